@@ -1,0 +1,111 @@
+#include "platform/log/Log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+namespace qb {
+namespace {
+
+struct LogState {
+  std::mutex mutex;
+  std::shared_ptr<spdlog::logger> logger;
+  std::vector<LogCapture*> captures;
+  std::atomic<int> level{static_cast<int>(LogLevel::Info)};
+};
+
+LogState& State() {
+  static LogState* state = new LogState();  // outlives static destructors that still log
+  return *state;
+}
+
+std::shared_ptr<spdlog::logger> MakeLogger(const std::string& dataDir, bool toStderr) {
+  std::vector<spdlog::sink_ptr> sinks;
+  if (toStderr) sinks.push_back(std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+  if (!dataDir.empty()) {
+    try {
+      std::filesystem::create_directories(dataDir);
+      sinks.push_back(std::make_shared<spdlog::sinks::basic_file_sink_mt>(
+          (std::filesystem::path(dataDir) / "quembly.log").string(), false));
+    } catch (const std::exception& e) {
+      fmt::print(stderr, "log: cannot open the log file in {}: {}\n", dataDir, e.what());
+    }
+  }
+  auto logger = std::make_shared<spdlog::logger>("quembly", sinks.begin(), sinks.end());
+  logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %^%l%$ %v");
+  logger->set_level(spdlog::level::trace);
+  logger->flush_on(spdlog::level::info);
+  return logger;
+}
+
+}  // namespace
+
+void Log::Configure(const std::string& dataDir, bool toStderr) {
+  auto logger = MakeLogger(dataDir, toStderr);
+  std::lock_guard lock(State().mutex);
+  State().logger = std::move(logger);
+}
+
+void Log::SetLevel(LogLevel level) { State().level = static_cast<int>(level); }
+
+void Log::Write(LogLevel level, std::string_view line) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  for (auto* c : s.captures) c->Record(level, line);
+  if (static_cast<int>(level) < s.level) return;
+  if (!s.logger) s.logger = MakeLogger("", true);
+  switch (level) {
+    case LogLevel::Debug: s.logger->debug("{}", line); break;
+    case LogLevel::Info: s.logger->info("{}", line); break;
+    case LogLevel::Error: s.logger->error("{}", line); break;
+  }
+}
+
+LogCapture::LogCapture() {
+  std::lock_guard lock(State().mutex);
+  State().captures.push_back(this);
+}
+
+LogCapture::~LogCapture() {
+  std::lock_guard lock(State().mutex);
+  auto& v = State().captures;
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+void LogCapture::Record(LogLevel level, std::string_view line) {
+  std::lock_guard lock(mutex_);
+  lines_.push_back({level, std::string(line)});
+}
+
+std::vector<LogLine> LogCapture::Lines() const {
+  std::lock_guard lock(mutex_);
+  return lines_;
+}
+
+bool LogCapture::Contains(std::string_view needle) const { return Count(needle) > 0; }
+
+bool LogCapture::Contains(LogLevel level, std::string_view needle) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(lines_.begin(), lines_.end(), [&](const LogLine& l) {
+    return l.level == level && l.text.find(needle) != std::string::npos;
+  });
+}
+
+int LogCapture::Count(std::string_view needle) const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) {
+    return l.text.find(needle) != std::string::npos;
+  }));
+}
+
+void LogCapture::Clear() {
+  std::lock_guard lock(mutex_);
+  lines_.clear();
+}
+
+}  // namespace qb

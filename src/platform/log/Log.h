@@ -1,0 +1,72 @@
+#pragma once
+// The engine's log: info and error lines to standard error and to a file in the
+// data folder. Tests capture lines through a LogCapture.
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <spdlog/fmt/fmt.h>
+
+namespace qb {
+
+enum class LogLevel { Debug, Info, Error };
+
+namespace Log {
+
+// Opens (or reopens) the log file `quembly.log` in `dataDir`; an empty dir logs to stderr only.
+// Safe to call again; a file that cannot be opened is reported on stderr and skipped.
+void Configure(const std::string& dataDir, bool toStderr = true);
+
+// Lowest level written; Debug lines are dropped by default.
+void SetLevel(LogLevel level);
+
+void Write(LogLevel level, std::string_view line);
+
+inline void Debug(std::string_view line) { Write(LogLevel::Debug, line); }
+inline void Info(std::string_view line) { Write(LogLevel::Info, line); }
+inline void Error(std::string_view line) { Write(LogLevel::Error, line); }
+
+template <typename... Args>
+void Infof(fmt::format_string<Args...> f, Args&&... args) {
+  Write(LogLevel::Info, fmt::format(f, std::forward<Args>(args)...));
+}
+template <typename... Args>
+void Errorf(fmt::format_string<Args...> f, Args&&... args) {
+  Write(LogLevel::Error, fmt::format(f, std::forward<Args>(args)...));
+}
+template <typename... Args>
+void Debugf(fmt::format_string<Args...> f, Args&&... args) {
+  Write(LogLevel::Debug, fmt::format(f, std::forward<Args>(args)...));
+}
+
+}  // namespace Log
+
+struct LogLine {
+  LogLevel level;
+  std::string text;
+};
+
+// While alive, records every line written (from any thread). Nested captures all record.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::vector<LogLine> Lines() const;
+  // Whether some line contains `needle` (at the given level, or any level).
+  bool Contains(std::string_view needle) const;
+  bool Contains(LogLevel level, std::string_view needle) const;
+  int Count(std::string_view needle) const;
+  void Clear();
+
+  void Record(LogLevel level, std::string_view line);
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<LogLine> lines_;
+};
+
+}  // namespace qb
