@@ -1,0 +1,113 @@
+#pragma once
+// Base of every behaviour attached to a GameObject, with the lifecycle the engine calls:
+//   Awake       when its object is created active, or first activated
+//   OnEnable    when it becomes enabled and its object active (also after Awake)
+//   Start       once, before its first Update (at the next start stage of a frame)
+//   FixedUpdate every physics step, Update every frame, LateUpdate after all updates
+//   trigger and collision callbacks after each physics step
+//   OnDisable   when disabled, deactivated or destroyed; OnDestroy when destroyed
+// Routines and delayed calls hosted by a component stop when it is destroyed;
+// routines also stop when its object is deactivated.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+
+#include "platform/engine/Ref.h"
+#include "platform/engine/Routine.h"
+
+namespace qb {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+
+class Component {
+ public:
+  Component() = default;
+  virtual ~Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  GameObject* gameObject() const { return gameObject_; }
+  Transform* transform() const;
+  const LifeToken& Life() const { return life_; }
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool value);
+  bool isActiveAndEnabled() const;
+  const std::string& tag() const;
+  bool CompareTag(std::string_view tag) const;
+
+  template <typename T>
+  T* GetComponent() const;
+
+  // Lifecycle, overridden by behaviours.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
+  virtual void OnDestroy() {}
+  virtual void OnApplicationFocus(bool focused) {}
+  virtual void OnTriggerEnter(Collider* other) {}
+  virtual void OnTriggerStay(Collider* other) {}
+  virtual void OnTriggerExit(Collider* other) {}
+  virtual void OnCollisionEnter(const Collision& collision) {}
+
+  // Routines: runs `routine` at once up to its first wait, then resumes it as its waits
+  // end. Refused (logged) when the object is inactive. A name lets StopCoroutine(name)
+  // stop every routine started under it.
+  RoutineId StartCoroutine(Routine routine);
+  RoutineId StartCoroutine(std::string_view name, Routine routine);
+  void StopCoroutine(std::string_view name);
+  void StopCoroutine(RoutineId id);
+  void StopAllCoroutines();
+  bool IsRoutineRunning(RoutineId id) const;
+
+  // Delayed calls by name, resolved against the names the class registered with an
+  // InvokeTable. Counted in scaled time; they die with the component.
+  void Invoke(std::string_view method, float seconds);
+  void InvokeRepeating(std::string_view method, float seconds, float repeatRate);
+  void CancelInvoke();
+  void CancelInvoke(std::string_view method);
+  bool IsInvoking(std::string_view method) const;
+
+ private:
+  friend class GameObject;
+  friend class World;
+  GameObject* gameObject_ = nullptr;
+  LifeToken life_;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // OnEnable delivered and not yet matched by OnDisable
+  bool destroying_ = false;
+};
+
+// Registry of the methods a class can call by name through Invoke. Declare one
+// static table per class in its .cpp:
+//   static const qb::InvokeTable<GameManager> kInvokable{{"RestartGame", &GameManager::RestartGame}};
+namespace invoke_detail {
+using Thunk = std::function<void(Component*)>;
+void Register(std::type_index type, std::string name, Thunk thunk);
+const Thunk* Find(std::type_index type, std::string_view name);
+}  // namespace invoke_detail
+
+template <typename T>
+class InvokeTable {
+ public:
+  InvokeTable(std::initializer_list<std::pair<const char*, void (T::*)()>> methods) {
+    for (auto& [name, fn] : methods) {
+      auto method = fn;
+      invoke_detail::Register(typeid(T), name,
+                              [method](Component* c) { (static_cast<T*>(c)->*method)(); });
+    }
+  }
+};
+
+}  // namespace qb

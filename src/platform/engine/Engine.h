@@ -1,0 +1,120 @@
+#pragma once
+// One engine context owns the world, time, scenes, input and the systems that modules
+// (physics, rendering, UI, network) plug in. The frame order, in one place (Engine::Frame):
+//   1. a pending scene load
+//   2. input poll, then systems' OnInput (UI events, network completions)
+//   3. Start of new components
+//   4. physics steps while the scaled time owed allows (fixed step 0.02 s; none at time
+//      scale 0): FixedUpdate, then each system's PhysicsStep (simulation, then the trigger
+//      and collision callbacks)
+//   5. Update
+//   6. routines waiting for a frame, for seconds or a condition; delayed calls and timed destroys
+//   7. LateUpdate, then systems' AfterLateUpdate
+//   8. render (systems' Render)
+//   9. routines waiting for the end of the frame
+//  10. destroys
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Input.h"
+
+namespace qb {
+
+class World;
+class PreferenceStore;
+
+// A module's hooks into the frame. Every hook is optional.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void OnInput() {}
+  virtual void BeforeFixedSteps() {}
+  virtual void PhysicsStep(float dt) {}
+  virtual void AfterLateUpdate() {}
+  virtual void Render() {}
+  virtual void OnSceneLoaded() {}
+};
+
+struct EngineDef {
+  std::string dataDir;              // persistent data folder; empty = none
+  std::uint32_t seed = 0;           // 0 = seeded from the clock
+  int screenWidth = 540;            // pixels
+  int screenHeight = 960;
+  float fixedDeltaTime = 0.02f;
+  float maximumDeltaTime = 0.1f;    // raw frame time is clamped to this
+  int maxStepsPerFrame = 8;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineDef def = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine most recently made and still alive.
+  static Engine& Current();
+  static Engine* CurrentOrNull();
+
+  // Runs one frame of `rawDeltaSeconds` real time.
+  void Frame(float rawDeltaSeconds);
+  // Runs `count` frames of `dt` each (tests and headless runs).
+  void RunFrames(int count, float dt = 0.02f);
+
+  World& world() { return *world_; }
+  const EngineDef& def() const { return def_; }
+
+  // Systems run in the order added; the engine does not own them.
+  void AddSystem(EngineSystem* system);
+  void RemoveSystem(EngineSystem* system);
+
+  void SetInputSource(InputSource* source);  // nullptr: no input
+  InputState& input() { return input_; }
+
+  void SetScreenSize(int width, int height);
+  void SetFocus(bool focused);
+  bool focused() const { return focused_; }
+  void RequestQuit() { quit_ = true; }
+  bool quitRequested() const { return quit_; }
+
+  // Time state (read through qb::Time).
+  struct Clock {
+    float deltaTime = 0, unscaledDeltaTime = 0, smoothDeltaTime = 0;
+    float timeScale = 1;
+    float fixedDeltaTime = 0.02f;
+    double time = 0, unscaledTime = 0, realTime = 0;
+    double accumulator = 0;
+    std::uint64_t frameCount = 0;
+    int targetFrameRate = -1;
+    bool inFixedStep = false;
+    bool smoothInitialised = false;
+  };
+  Clock& clock() { return clock_; }
+
+  // Scene state (used through qb::SceneManager).
+  struct SceneState {
+    std::string active;
+    std::string pending;
+    std::vector<std::shared_ptr<struct AsyncOperation>> waiting;
+    int loads = 0;
+  };
+  SceneState& scenes() { return scenes_; }
+  void LoadPendingScene();
+
+ private:
+  EngineDef def_;
+  std::unique_ptr<World> world_;
+  std::vector<EngineSystem*> systems_;
+  InputSource* inputSource_ = nullptr;
+  NullInputSource nullInput_;
+  InputState input_;
+  Clock clock_;
+  SceneState scenes_;
+  bool focused_ = true;
+  bool quit_ = false;
+  Engine* previous_ = nullptr;
+};
+
+}  // namespace qb

@@ -1,0 +1,137 @@
+#include "platform/engine/GameObject.h"
+
+#include <cassert>
+
+#include "platform/engine/World.h"
+#include "platform/log/Log.h"
+
+namespace qb {
+
+GameObject::GameObject(std::string n) : name(std::move(n)) {}
+
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(std::string name, Transform* parent) {
+  return World::Current().CreateObject(std::move(name), parent);
+}
+
+bool GameObject::activeInHierarchy() const {
+  for (const Transform* t = &transform_; t; t = t->parent())
+    if (!t->gameObject()->activeSelf_) return false;
+  return true;
+}
+
+void GameObject::SetActive(bool value) {
+  if (activeSelf_ == value) return;
+  bool was = activeInHierarchy();
+  activeSelf_ = value;
+  bool now = activeInHierarchy();
+  if (was != now) World::Current().ActivationChanged(this, now);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+  c->gameObject_ = this;
+  Component* raw = c.get();
+  components_.push_back(std::move(c));
+  World::Current().OnAttached(raw);
+}
+
+GameObject* GameObject::Find(std::string_view path) {
+  auto& world = World::Current();
+  if (path.empty()) return nullptr;
+  bool rooted = path.front() == '/';
+  if (rooted) path.remove_prefix(1);
+  std::size_t slash = path.find('/');
+  std::string_view first = path.substr(0, slash);
+  for (GameObject* go : world.Objects()) {
+    if (go->pendingDestroy_ || go->name != first) continue;
+    if (slash != std::string_view::npos || rooted) {
+      if (go->transform_.parent()) continue;  // a path starts at a root
+    }
+    GameObject* found = go;
+    if (slash != std::string_view::npos) {
+      Transform* t = go->transform_.Find(path.substr(slash + 1));
+      found = t ? t->gameObject() : nullptr;
+    }
+    if (found && found->activeInHierarchy()) return found;
+  }
+  return nullptr;
+}
+
+GameObject* GameObject::FindWithTag(std::string_view tag) {
+  for (GameObject* go : World::Current().Objects())
+    if (!go->pendingDestroy_ && go->tag == tag && go->activeInHierarchy()) return go;
+  return nullptr;
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
+  std::vector<GameObject*> out;
+  for (GameObject* go : World::Current().Objects())
+    if (!go->pendingDestroy_ && go->tag == tag && go->activeInHierarchy()) out.push_back(go);
+  return out;
+}
+
+void Destroy(GameObject* object, float seconds) {
+  if (!object) return;
+  World::Current().QueueDestroy(object, seconds);
+}
+
+void Destroy(Component* component) {
+  if (!component) return;
+  World::Current().QueueDestroy(component);
+}
+
+void DontDestroyOnLoad(GameObject* object) {
+  if (!object) return;
+  Transform* root = object->transform()->root();
+  root->gameObject()->keep_ = true;
+}
+
+// --- Component ---
+
+Transform* Component::transform() const { return gameObject_->transform(); }
+
+const std::string& Component::tag() const { return gameObject_->tag; }
+
+bool Component::CompareTag(std::string_view t) const { return gameObject_->tag == t; }
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && !destroying_ && gameObject_->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool value) {
+  if (enabled_ == value) return;
+  enabled_ = value;
+  World::Current().EnabledChanged(this, value);
+}
+
+RoutineId Component::StartCoroutine(Routine routine) {
+  return World::Current().StartRoutine(this, {}, std::move(routine));
+}
+
+RoutineId Component::StartCoroutine(std::string_view name, Routine routine) {
+  return World::Current().StartRoutine(this, name, std::move(routine));
+}
+
+void Component::StopCoroutine(std::string_view name) { World::Current().StopRoutines(this, name); }
+void Component::StopCoroutine(RoutineId id) { World::Current().StopRoutine(this, id); }
+void Component::StopAllCoroutines() { World::Current().StopRoutines(this); }
+bool Component::IsRoutineRunning(RoutineId id) const {
+  return World::Current().RoutineRunning(this, id);
+}
+
+void Component::Invoke(std::string_view method, float seconds) {
+  World::Current().AddInvoke(this, method, seconds, -1);
+}
+void Component::InvokeRepeating(std::string_view method, float seconds, float repeatRate) {
+  World::Current().AddInvoke(this, method, seconds, repeatRate);
+}
+void Component::CancelInvoke() { World::Current().CancelInvokes(this, {}); }
+void Component::CancelInvoke(std::string_view method) {
+  if (!method.empty()) World::Current().CancelInvokes(this, method);
+}
+bool Component::IsInvoking(std::string_view method) const {
+  return World::Current().HasInvoke(this, method);
+}
+
+}  // namespace qb

@@ -1,0 +1,62 @@
+#pragma once
+// Weak references to engine objects. A Ref reads as empty once its object has been
+// destroyed, so "is there a live one" is a real test and a destroyed object is never
+// touched through a stale pointer kept across frames.
+#include <cstddef>
+#include <memory>
+#include <type_traits>
+
+namespace qb {
+
+// Every engine object carries a life token; destroying the object releases it.
+class LifeToken {
+ public:
+  LifeToken() : token_(std::make_shared<char>(0)) {}
+  std::weak_ptr<char> Watch() const { return token_; }
+  bool Alive() const { return token_ != nullptr; }
+  void Release() { token_.reset(); }
+
+ private:
+  std::shared_ptr<char> token_;
+};
+
+template <typename T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* object) { Reset(object); }
+  template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(const Ref<U>& other) : ptr_(other.Raw()), alive_(other.Token()) {}
+
+  // The object, or nullptr once it has been destroyed.
+  T* get() const { return (ptr_ && !alive_.expired()) ? ptr_ : nullptr; }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  operator T*() const { return get(); }
+
+  void Reset(T* object = nullptr) {
+    ptr_ = object;
+    if (object) {
+      alive_ = object->Life().Watch();
+    } else {
+      alive_.reset();
+    }
+  }
+
+  // For conversions between Ref types only.
+  T* Raw() const { return ptr_; }
+  const std::weak_ptr<char>& Token() const { return alive_; }
+
+  template <typename U>
+  bool operator==(const Ref<U>& o) const { return get() == o.get(); }
+  bool operator==(const T* p) const { return get() == p; }
+  bool operator==(std::nullptr_t) const { return get() == nullptr; }
+
+ private:
+  T* ptr_ = nullptr;
+  std::weak_ptr<char> alive_;
+};
+
+}  // namespace qb

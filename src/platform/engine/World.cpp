@@ -1,0 +1,548 @@
+#include "platform/engine/World.h"
+
+#include <algorithm>
+#include <cassert>
+#include <unordered_map>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
+#include "platform/log/Log.h"
+
+namespace qb {
+
+struct World::RoutineEntry {
+  RoutineId id = 0;
+  Ref<Component> host;
+  const Component* hostRaw = nullptr;
+  std::string name;
+  Routine top;
+  RoutineState state;
+  bool stopped = false;
+  bool finished = false;
+};
+
+struct World::InvokeEntry {
+  Ref<Component> host;
+  const Component* hostRaw = nullptr;
+  std::string method;
+  const invoke_detail::Thunk* thunk = nullptr;
+  double due = 0;
+  double repeat = -1;
+  bool cancelled = false;
+};
+
+struct World::TimedDestroy {
+  Ref<GameObject> object;
+  double due = 0;
+};
+
+World::World() = default;
+
+World::~World() { DestroyAll(); }
+
+World& World::Current() { return Engine::Current().world(); }
+
+World* World::CurrentOrNull() {
+  Engine* e = Engine::CurrentOrNull();
+  return e ? &e->world() : nullptr;
+}
+
+GameObject* World::CreateObject(std::string name, Transform* parent) {
+  auto* go = new GameObject(std::move(name));
+  objects_.push_back(go);
+  if (buildDepth_ > 0) {
+    built_.push_back(go);
+  } else {
+    go->awakened_ = true;
+  }
+  if (parent) go->transform_.SetParent(parent, false);
+  return go;
+}
+
+void World::BeginBuild() { ++buildDepth_; }
+
+void World::EndBuild() {
+  assert(buildDepth_ > 0);
+  if (--buildDepth_ > 0) return;
+  std::vector<GameObject*> built;
+  built.swap(built_);
+  std::vector<Ref<GameObject>> refs(built.begin(), built.end());
+  for (auto& ref : refs) {
+    GameObject* go = ref.get();
+    if (!go || go->pendingDestroy_) continue;
+    go->awakened_ = true;
+    if (go->activeInHierarchy()) DeliverAwake(go);
+  }
+}
+
+void World::DeliverAwake(GameObject* go) {
+  // Index loop: an Awake may add components to this same object.
+  for (std::size_t i = 0; i < go->components_.size(); ++i) {
+    Component* c = go->components_[i].get();
+    if (c->destroying_) continue;
+    if (!go->activeInHierarchy()) return;
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      c->Awake();
+    }
+    if (c->enabled_ && !c->enabledCalled_ && go->activeInHierarchy()) {
+      c->enabledCalled_ = true;
+      c->OnEnable();
+    }
+    if (!c->started_) pendingStart_.emplace_back(c);
+  }
+}
+
+void World::OnAttached(Component* c) {
+  components_.push_back(c);
+  GameObject* go = c->gameObject_;
+  if (!go->awakened_ || !go->activeInHierarchy()) return;
+  c->awoken_ = true;
+  c->Awake();
+  if (c->enabled_ && !c->enabledCalled_ && go->activeInHierarchy() && !c->destroying_) {
+    c->enabledCalled_ = true;
+    c->OnEnable();
+  }
+  pendingStart_.emplace_back(c);
+}
+
+void World::ActivationChanged(GameObject* root, bool nowActive) {
+  // Gather first: callbacks may reshape the tree.
+  std::vector<Ref<GameObject>> affected;
+  std::vector<GameObject*> stack{root};
+  while (!stack.empty()) {
+    GameObject* go = stack.back();
+    stack.pop_back();
+    if (go != root && !go->activeSelf_) continue;  // its subtree did not change
+    affected.emplace_back(go);
+    const auto& ch = go->transform_.children();
+    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back((*it)->gameObject());
+  }
+  for (auto& ref : affected) {
+    GameObject* go = ref.get();
+    if (!go || go->pendingDestroy_ || !go->awakened_) continue;
+    if (nowActive) {
+      if (go->activeInHierarchy()) DeliverAwake(go);
+    } else {
+      for (std::size_t i = 0; i < go->components_.size(); ++i) {
+        Component* c = go->components_[i].get();
+        if (c->enabledCalled_) {
+          c->enabledCalled_ = false;
+          c->OnDisable();
+        }
+        StopRoutines(c);
+      }
+    }
+  }
+}
+
+void World::EnabledChanged(Component* c, bool nowEnabled) {
+  GameObject* go = c->gameObject_;
+  if (!go->awakened_ || !go->activeInHierarchy() || c->destroying_) return;
+  if (nowEnabled && !c->enabledCalled_) {
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      c->Awake();
+    }
+    c->enabledCalled_ = true;
+    c->OnEnable();
+    if (!c->started_) pendingStart_.emplace_back(c);
+  } else if (!nowEnabled && c->enabledCalled_) {
+    c->enabledCalled_ = false;
+    c->OnDisable();
+  }
+}
+
+void World::RunStarts() {
+  std::vector<Ref<Component>> later;
+  while (!pendingStart_.empty()) {
+    std::vector<Ref<Component>> batch;
+    batch.swap(pendingStart_);
+    for (auto& ref : batch) {
+      Component* c = ref.get();
+      if (!c || c->started_ || c->destroying_) continue;
+      if (!c->isActiveAndEnabled()) {
+        later.push_back(ref);  // starts once it is enabled and active
+        continue;
+      }
+      c->started_ = true;
+      c->Start();
+    }
+  }
+  // Inactive ones wait for their activation, which queues them again.
+  (void)later;
+}
+
+void World::RunFixedUpdate() {
+  std::size_t n = components_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+  }
+}
+
+void World::RunUpdate() {
+  std::size_t n = components_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
+  }
+}
+
+void World::RunLateUpdate() {
+  std::size_t n = components_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+  }
+}
+
+void World::BroadcastFocus(bool focused) {
+  std::size_t n = components_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->isActiveAndEnabled()) c->OnApplicationFocus(focused);
+  }
+}
+
+// --- routines ---
+
+void Routine::promise_type::unhandled_exception() {
+  if (state) state->failed = true;
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Log::Errorf("routine ended by an exception: {}", e.what());
+  } catch (...) {
+    Log::Error("routine ended by an unknown exception");
+  }
+}
+
+RoutineId World::StartRoutine(Component* host, std::string_view name, Routine routine) {
+  if (!routine.valid() || !host) return 0;
+  if (!host->gameObject()->activeInHierarchy() || host->destroying_) {
+    Log::Errorf("routine '{}' not started: object '{}' is inactive", name,
+                host->gameObject()->name);
+    return 0;
+  }
+  auto entry = std::make_unique<RoutineEntry>();
+  entry->id = nextRoutineId_++;
+  entry->host = host;
+  entry->hostRaw = host;
+  entry->name = std::string(name);
+  entry->top = std::move(routine);
+  entry->top.handle().promise().state = &entry->state;
+  entry->state.current = entry->top.handle();
+  RoutineEntry* e = entry.get();
+  RoutineId id = e->id;
+  routines_.push_back(std::move(entry));
+  ResumeEntry(*e);
+  return id;
+}
+
+void World::ResumeEntry(RoutineEntry& e) {
+  e.state.wait = WaitKind::None;
+  e.state.until = nullptr;
+  std::coroutine_handle<> h = e.state.current;
+  if (h && !h.done()) h.resume();
+  // `e` stays valid: entries are heap objects removed only by Compact.
+  if (e.top.done()) {
+    e.finished = true;
+    needsCompact_ = true;
+  }
+}
+
+void World::RunRoutines() {
+  double now = Time::time();
+  double real = Time::realtimeSinceStartup();
+  std::uint64_t frame = Time::frameCount();
+  std::size_t n = routines_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    RoutineEntry& e = *routines_[i];
+    if (e.stopped || e.finished) continue;
+    if (!e.host) {
+      e.stopped = true;
+      needsCompact_ = true;
+      continue;
+    }
+    bool ready = false;
+    switch (e.state.wait) {
+      case WaitKind::Seconds: ready = now >= e.state.resumeAt; break;
+      case WaitKind::RealSeconds: ready = real >= e.state.resumeAt; break;
+      case WaitKind::Frame: ready = frame > e.state.resumeAfterFrame; break;
+      case WaitKind::Until: ready = e.state.until && e.state.until(); break;
+      case WaitKind::EndOfFrame:
+      case WaitKind::None: break;
+    }
+    if (ready) ResumeEntry(*routines_[i]);
+  }
+}
+
+void World::RunEndOfFrame() {
+  std::size_t n = routines_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    RoutineEntry& e = *routines_[i];
+    if (e.stopped || e.finished || e.state.wait != WaitKind::EndOfFrame) continue;
+    if (!e.host) {
+      e.stopped = true;
+      needsCompact_ = true;
+      continue;
+    }
+    ResumeEntry(e);
+  }
+}
+
+void World::StopRoutines(Component* host) {
+  for (auto& e : routines_)
+    if (e->hostRaw == host && !e->finished) {
+      e->stopped = true;
+      needsCompact_ = true;
+    }
+}
+
+void World::StopRoutines(Component* host, std::string_view name) {
+  for (auto& e : routines_)
+    if (e->hostRaw == host && e->name == name && !e->finished) {
+      e->stopped = true;
+      needsCompact_ = true;
+    }
+}
+
+void World::StopRoutine(Component* host, RoutineId id) {
+  for (auto& e : routines_)
+    if (e->hostRaw == host && e->id == id) {
+      e->stopped = true;
+      needsCompact_ = true;
+    }
+}
+
+bool World::RoutineRunning(const Component* host, RoutineId id) const {
+  for (auto& e : routines_)
+    if (e->hostRaw == host && e->id == id) return !e->stopped && !e->finished;
+  return false;
+}
+
+std::size_t World::RoutineCount() const {
+  std::size_t n = 0;
+  for (auto& e : routines_)
+    if (!e->stopped && !e->finished) ++n;
+  return n;
+}
+
+// --- delayed calls ---
+
+namespace invoke_detail {
+namespace {
+std::unordered_map<std::type_index, std::unordered_map<std::string, Thunk>>& Table() {
+  static auto* table = new std::unordered_map<std::type_index, std::unordered_map<std::string, Thunk>>();
+  return *table;
+}
+}  // namespace
+void Register(std::type_index type, std::string name, Thunk thunk) {
+  Table()[type][std::move(name)] = std::move(thunk);
+}
+const Thunk* Find(std::type_index type, std::string_view name) {
+  auto& t = Table();
+  auto it = t.find(type);
+  if (it == t.end()) return nullptr;
+  auto m = it->second.find(std::string(name));
+  return m == it->second.end() ? nullptr : &m->second;
+}
+}  // namespace invoke_detail
+
+void World::AddInvoke(Component* host, std::string_view method, double delay, double repeat) {
+  const invoke_detail::Thunk* thunk = invoke_detail::Find(typeid(*host), method);
+  if (!thunk) {
+    Log::Errorf("Invoke: '{}' is not a method registered for this class", method);
+    assert(false && "Invoke of a method name the class did not register");
+    return;
+  }
+  InvokeEntry e;
+  e.host = host;
+  e.hostRaw = host;
+  e.method = std::string(method);
+  e.thunk = thunk;
+  e.due = Time::time() + std::max(0.0, delay);
+  e.repeat = repeat;
+  invokes_.push_back(std::move(e));
+}
+
+void World::CancelInvokes(Component* host, std::string_view method) {
+  for (auto& e : invokes_)
+    if (e.hostRaw == host && (method.empty() || e.method == method)) e.cancelled = true;
+  needsCompact_ = true;
+}
+
+bool World::HasInvoke(const Component* host, std::string_view method) const {
+  for (auto& e : invokes_)
+    if (!e.cancelled && e.hostRaw == host && e.host && (method.empty() || e.method == method))
+      return true;
+  return false;
+}
+
+void World::RunDelayedCalls() {
+  double now = Time::time();
+  std::size_t n = invokes_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (invokes_[i].cancelled) continue;
+    Component* host = invokes_[i].host.get();
+    if (!host) {
+      invokes_[i].cancelled = true;
+      needsCompact_ = true;
+      continue;
+    }
+    if (now < invokes_[i].due) continue;
+    const invoke_detail::Thunk* thunk = invokes_[i].thunk;
+    if (invokes_[i].repeat > 0) {
+      invokes_[i].due += invokes_[i].repeat;
+    } else {
+      invokes_[i].cancelled = true;
+      needsCompact_ = true;
+    }
+    (*thunk)(host);  // may add invokes: nothing is held across this call
+  }
+  for (std::size_t i = 0; i < timedDestroys_.size();) {
+    if (!timedDestroys_[i].object) {
+      timedDestroys_.erase(timedDestroys_.begin() + static_cast<long>(i));
+    } else if (now >= timedDestroys_[i].due) {
+      destroyQueue_.push_back(timedDestroys_[i].object);
+      timedDestroys_.erase(timedDestroys_.begin() + static_cast<long>(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
+// --- destruction ---
+
+void World::QueueDestroy(GameObject* object, double delaySeconds) {
+  if (object->pendingDestroy_) return;
+  if (delaySeconds > 0) {
+    timedDestroys_.push_back({Ref<GameObject>(object), Time::time() + delaySeconds});
+  } else {
+    destroyQueue_.emplace_back(object);
+  }
+}
+
+void World::QueueDestroy(Component* component) { componentDestroyQueue_.emplace_back(component); }
+
+void World::FlushDestroys() {
+  while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+    std::vector<Ref<Component>> comps;
+    comps.swap(componentDestroyQueue_);
+    for (auto& ref : comps)
+      if (Component* c = ref.get(); c && !c->destroying_) DestroyComponentNow(c);
+    std::vector<Ref<GameObject>> objs;
+    objs.swap(destroyQueue_);
+    for (auto& ref : objs)
+      if (GameObject* go = ref.get(); go && !go->pendingDestroy_) DestroyNow(go);
+  }
+  Compact();
+}
+
+void World::DestroyNow(GameObject* root) {
+  std::vector<GameObject*> tree;
+  std::vector<GameObject*> stack{root};
+  while (!stack.empty()) {
+    GameObject* go = stack.back();
+    stack.pop_back();
+    tree.push_back(go);
+    const auto& ch = go->transform_.children();
+    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back((*it)->gameObject());
+  }
+  for (GameObject* go : tree) go->pendingDestroy_ = true;
+  // Callbacks first, for the whole tree, while every object is still readable.
+  for (GameObject* go : tree)
+    for (std::size_t i = 0; i < go->components_.size(); ++i) {
+      Component* c = go->components_[i].get();
+      if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        c->OnDisable();
+      }
+    }
+  for (GameObject* go : tree)
+    for (std::size_t i = 0; i < go->components_.size(); ++i) {
+      Component* c = go->components_[i].get();
+      c->destroying_ = true;
+      StopRoutines(c);
+      CancelInvokes(c, {});
+      if (c->awoken_) c->OnDestroy();
+    }
+  for (GameObject* go : tree) {
+    go->life_.Release();
+    for (auto& c : go->components_) c->life_.Release();
+  }
+  root->transform_.DetachFromParent();
+  auto inTree = [&](GameObject* g) { return g->pendingDestroy_ && !g->life_.Alive(); };
+  objects_.erase(std::remove_if(objects_.begin(), objects_.end(), inTree), objects_.end());
+  components_.erase(std::remove_if(components_.begin(), components_.end(),
+                                   [](Component* c) { return !c->life_.Alive(); }),
+                    components_.end());
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    (*it)->transform_.children_.clear();
+    delete *it;
+  }
+  needsCompact_ = true;
+}
+
+void World::DestroyComponentNow(Component* c) {
+  if (c->enabledCalled_) {
+    c->enabledCalled_ = false;
+    c->OnDisable();
+  }
+  c->destroying_ = true;
+  StopRoutines(c);
+  CancelInvokes(c, {});
+  if (c->awoken_) c->OnDestroy();
+  c->life_.Release();
+  components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
+  auto& owned = c->gameObject_->components_;
+  owned.erase(std::remove_if(owned.begin(), owned.end(),
+                             [c](const std::unique_ptr<Component>& p) { return p.get() == c; }),
+              owned.end());
+  needsCompact_ = true;
+}
+
+void World::DestroyAllExceptKept() {
+  std::vector<Ref<GameObject>> roots;
+  for (GameObject* go : objects_)
+    if (!go->transform_.parent() && !go->keep_) roots.emplace_back(go);
+  for (auto& r : roots)
+    if (GameObject* go = r.get(); go && !go->pendingDestroy_) DestroyNow(go);
+  FlushDestroys();
+}
+
+void World::DestroyAll() {
+  while (!objects_.empty()) {
+    std::vector<Ref<GameObject>> roots;
+    for (GameObject* go : objects_)
+      if (!go->transform_.parent()) roots.emplace_back(go);
+    for (auto& r : roots)
+      if (GameObject* go = r.get(); go && !go->pendingDestroy_) DestroyNow(go);
+    destroyQueue_.clear();
+    componentDestroyQueue_.clear();
+  }
+  Compact();
+  routines_.clear();
+  invokes_.clear();
+}
+
+void World::Compact() {
+  if (!needsCompact_) return;
+  needsCompact_ = false;
+  // Frames of stopped routines are destroyed here, never while one of them runs.
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                 [](const std::unique_ptr<RoutineEntry>& e) {
+                                   return e->stopped || e->finished;
+                                 }),
+                  routines_.end());
+  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
+                                [](const InvokeEntry& e) { return e.cancelled; }),
+                 invokes_.end());
+  pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                     [](const Ref<Component>& r) { return !r; }),
+                      pendingStart_.end());
+}
+
+}  // namespace qb
