@@ -1,0 +1,74 @@
+#pragma once
+// The real audio backend: SDL's audio device with SDL_mixer, one mixer channel per voice.
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioDevice.h"
+
+struct Mix_Chunk;
+
+namespace qb {
+
+struct SdlAudioDef {
+  int sampleRate = 44100;   // asked of the device; it may run at another rate, and clips follow it
+  int channels = 2;         // the device gets exactly this many; SDL converts for the hardware
+  int bufferFrames = 1024;  // frames per mix: smaller answers faster and wakes the mixer more often
+  std::string driver{};     // SDL audio driver to try first; empty lets SDL choose (SDL_AUDIODRIVER applies)
+};
+
+class SdlMixerAudioDevice final : public AudioDevice {
+ public:
+  SdlMixerAudioDevice() = default;
+  ~SdlMixerAudioDevice() override;
+  SdlMixerAudioDevice(const SdlMixerAudioDevice&) = delete;
+  SdlMixerAudioDevice& operator=(const SdlMixerAudioDevice&) = delete;
+
+  // Opens SDL audio and SDL_mixer. When the driver fails (no sound card, no sound server) it falls back
+  // to SDL's "disk" driver if SDL_DISKAUDIOFILE is set, else to "dummy", logging the failure and the
+  // driver used. Returns false, logged, when even the fallback fails or another device of this kind is
+  // open (SDL_mixer is one per process); the device then plays nothing and play goes on.
+  // Voices created before opening work once it is open.
+  bool Open(const SdlAudioDef& def = {});
+  // Stops every voice and closes the device; voices stay valid. Safe when not open.
+  void Close();
+  bool IsOpen() const { return open_; }
+  // The SDL driver in use, such as "alsa", "pulseaudio", "dummy" or "disk"; empty when closed.
+  const std::string& DriverName() const { return driver_; }
+  // What the device consumes; meaningful once open.
+  const AudioFormat& Format() const { return format_; }
+
+  int CreateVoice() override;
+  void DestroyVoice(int voice) override;
+  void Play(int voice, std::shared_ptr<AudioClip> clip) override;
+  void Stop(int voice) override;
+  bool IsPlaying(int voice) const override;
+  void SetVolume(int voice, float volume) override;
+  void SetMuted(bool muted) override;
+  bool Muted() const override { return muted_; }
+  void Prepare(AudioClip& clip) override;
+
+ private:
+  struct Voice {
+    bool alive = false;
+    float volume = 1.0f;
+    // The chunk only points into the clip's converted samples, so the clip is held while the chunk lives.
+    Mix_Chunk* chunk = nullptr;
+    std::shared_ptr<AudioClip> clip;
+  };
+  bool Valid(int voice) const;
+  // Empty on success, else why the driver could not be used.
+  std::string TryDriver(const std::string& driver, const SdlAudioDef& def);
+  void Halt(int voice);
+  void ApplyVolume(int voice);
+  void EnsureChannels(int count);
+
+  std::vector<Voice> voices_;
+  bool open_ = false;
+  bool ownsSubsystem_ = false;
+  bool muted_ = false;
+  int mixerChannels_ = 0;
+  std::string driver_;
+  AudioFormat format_;
+};
+
+}  // namespace qb
