@@ -1,0 +1,30 @@
+#pragma once
+// The perspective camera the scene is seen through, and its background colour.
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/render/RenderFrame.h"
+
+namespace qb {
+
+class Camera : public Component {
+ public:
+  float fieldOfView = 60.0f;  // vertical, degrees
+  float nearClipPlane = 0.3f;
+  float farClipPlane = 1000.0f;
+  Color backgroundColor = Color::Hex(0x8fd3f4);
+  bool orthographic = false;
+  float orthographicSize = 5.0f;
+
+  // The camera on the object tagged "MainCamera" (else the first active camera), or nullptr.
+  static Camera* main();
+
+  RenderCamera ToRenderCamera() const;
+  // World point to screen pixels with the origin at the bottom left; z is the distance in front
+  // of the camera (negative behind it). Uses the engine's screen size.
+  Vector3 WorldToScreenPoint(Vector3 world) const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+}  // namespace qb

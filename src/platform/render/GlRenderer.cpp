@@ -1,0 +1,617 @@
+#include "platform/render/GlRenderer.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include <GLES3/gl3.h>
+
+#include "platform/log/Log.h"
+#include "platform/render/internal/DrawPlanner.h"
+#include "platform/render/internal/EffectGeometry.h"
+#include "platform/render/internal/GlShaders.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Texture.h"
+#include "platform/render/internal/UiGeometry.h"
+
+namespace qb {
+namespace {
+
+constexpr GLuint kInstanceAttrib = 3;  // model columns 3..6, colour 7, parameters 8
+constexpr int kShadowUnit = 1;
+
+struct MeshVertex {
+  float position[3];
+  float normal[3];
+  float uv[2];
+};
+
+struct MeshProgram {
+  GLuint id = 0;
+  GLint viewProjection = -1, shadowMatrix = -1, normalOffset = -1, texture = -1, shadowMap = -1, toLight = -1,
+        lightColor = -1, ambient = -1, cameraPosition = -1, shadowTexel = -1, shadowStrength = -1;
+
+  bool Build(const char* name, const std::string& defines, const char* fragment) {
+    id = GlShaders::BuildProgram(name, defines, GlShaders::kMeshVertex, fragment);
+    if (!id) return false;
+    viewProjection = glGetUniformLocation(id, "u_viewProjection");
+    shadowMatrix = glGetUniformLocation(id, "u_shadowMatrix");
+    normalOffset = glGetUniformLocation(id, "u_normalOffset");
+    texture = glGetUniformLocation(id, "u_texture");
+    shadowMap = glGetUniformLocation(id, "u_shadowMap");
+    toLight = glGetUniformLocation(id, "u_toLight");
+    lightColor = glGetUniformLocation(id, "u_lightColor");
+    ambient = glGetUniformLocation(id, "u_ambient");
+    cameraPosition = glGetUniformLocation(id, "u_cameraPosition");
+    shadowTexel = glGetUniformLocation(id, "u_shadowTexel");
+    shadowStrength = glGetUniformLocation(id, "u_shadowStrength");
+    glUseProgram(id);
+    if (texture >= 0) glUniform1i(texture, 0);
+    if (shadowMap >= 0) glUniform1i(shadowMap, kShadowUnit);
+    return true;
+  }
+};
+
+enum class Blend { Off, Premultiplied, Additive };
+
+// Light colours are authored like surface colours; squared, they add up in linear light.
+Vector3 LinearRgb(const Color& c, float scale = 1.0f) {
+  return {c.r * c.r * scale, c.g * c.g * scale, c.b * c.b * scale};
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+  GlRendererDef def;
+  RenderStats stats;
+  std::shared_ptr<GpuReleaseQueue> releases = std::make_shared<GpuReleaseQueue>();
+
+  MeshProgram lit[3];  // by shadow quality
+  MeshProgram unlit;
+  MeshProgram depth;
+  GLuint effectProgram = 0, uiProgram = 0;
+  GLint effectViewProjection = -1, uiScreenSize = -1;
+
+  GLuint shadowFramebuffer = 0, shadowTexture = 0;
+  int shadowFilterQuality = -1;
+  GLuint instanceBuffer = 0;
+  GLuint effectVao = 0, effectVertices = 0, effectIndices = 0;
+  GLuint uiVao = 0, uiVertices = 0, uiIndices = 0;
+  GLuint whiteTexture = 0, dotTexture = 0;
+
+  DrawPlanner planner;
+  FramePlan plan;
+  EffectGeometry effects;
+  UiGeometry ui;
+
+  // What is bound, so repeated binds are skipped and real switches counted.
+  GLuint boundProgram = 0, boundVao = 0, boundTexture = 0;
+  Blend blend = Blend::Off;
+  bool depthTest = true, depthWrite = true, cull = true, scissor = false;
+
+  ~Impl() {
+    ReleaseDead();
+    for (MeshProgram* p : {&lit[0], &lit[1], &lit[2], &unlit, &depth})
+      if (p->id) glDeleteProgram(p->id);
+    if (effectProgram) glDeleteProgram(effectProgram);
+    if (uiProgram) glDeleteProgram(uiProgram);
+    GLuint textures[] = {shadowTexture, whiteTexture, dotTexture};
+    glDeleteTextures(3, textures);
+    if (shadowFramebuffer) glDeleteFramebuffers(1, &shadowFramebuffer);
+    GLuint buffers[] = {instanceBuffer, effectVertices, effectIndices, uiVertices, uiIndices};
+    glDeleteBuffers(5, buffers);
+    GLuint arrays[] = {effectVao, uiVao};
+    glDeleteVertexArrays(2, arrays);
+    // Meshes and textures still alive keep names of this context; the expired queue stops them from
+    // deleting those later, and the context frees them when it goes.
+  }
+
+  bool Init() {
+    if (!glGetString(GL_VERSION)) {
+      Log::Error("GlRenderer: no current GL context");
+      return false;
+    }
+    if (!lit[0].Build("lit", "#define SHADOW 0\n", GlShaders::kMeshFragment) ||
+        !lit[1].Build("lit, hard shadows", "#define SHADOW 1\n", GlShaders::kMeshFragment) ||
+        !lit[2].Build("lit, soft shadows", "#define SHADOW 2\n", GlShaders::kMeshFragment) ||
+        !unlit.Build("unlit", "#define SHADOW 0\n#define UNLIT 1\n", GlShaders::kMeshFragment) ||
+        !depth.Build("shadow depth", "#define DEPTH_ONLY 1\n", GlShaders::kDepthFragment))
+      return false;
+    effectProgram = GlShaders::BuildProgram("effects", "", GlShaders::kEffectVertex, GlShaders::kEffectFragment);
+    uiProgram = GlShaders::BuildProgram("overlay", "", GlShaders::kUiVertex, GlShaders::kUiFragment);
+    if (!effectProgram || !uiProgram) return false;
+    effectViewProjection = glGetUniformLocation(effectProgram, "u_viewProjection");
+    uiScreenSize = glGetUniformLocation(uiProgram, "u_screenSize");
+    for (GLuint p : {effectProgram, uiProgram}) {
+      glUseProgram(p);
+      glUniform1i(glGetUniformLocation(p, "u_texture"), 0);
+    }
+    glUseProgram(0);
+
+    glGenBuffers(1, &instanceBuffer);
+    MakeStream(effectVao, effectVertices, effectIndices, [] {
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
+                            reinterpret_cast<void*>(offsetof(EffectVertex, position)));
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
+                            reinterpret_cast<void*>(offsetof(EffectVertex, uv)));
+      glEnableVertexAttribArray(2);
+      glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(EffectVertex),
+                            reinterpret_cast<void*>(offsetof(EffectVertex, color)));
+    });
+    MakeStream(uiVao, uiVertices, uiIndices, [] {
+      auto attrib = [](GLuint loc, GLint n, GLenum type, GLboolean norm, size_t offset) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, n, type, norm, sizeof(UiVertex), reinterpret_cast<void*>(offset));
+      };
+      attrib(0, 2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, position));
+      attrib(1, 2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, uv));
+      attrib(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, color));
+      attrib(3, 2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, local));
+      attrib(4, 4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, shape));
+      attrib(5, 4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, fill));
+    });
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    whiteTexture = MakeTexture(1, 1, white, GL_NEAREST, GL_CLAMP_TO_EDGE, false);
+    // A soft round dot for particles that bring no texture of their own (premultiplied white).
+    constexpr int kDot = 32;
+    std::vector<uint8_t> dot(kDot * kDot * 4);
+    for (int y = 0; y < kDot; ++y)
+      for (int x = 0; x < kDot; ++x) {
+        float dx = (x + 0.5f) / kDot * 2 - 1, dy = (y + 0.5f) / kDot * 2 - 1;
+        float a = Mathf::Clamp01(1.0f - std::sqrt(dx * dx + dy * dy));
+        a = a * a * (3 - 2 * a);
+        uint8_t v = static_cast<uint8_t>(a * 255 + 0.5f);
+        uint8_t* p = &dot[(y * kDot + x) * 4];
+        p[0] = p[1] = p[2] = p[3] = v;
+      }
+    dotTexture = MakeTexture(kDot, kDot, dot.data(), GL_LINEAR, GL_CLAMP_TO_EDGE, false);
+
+    int size = std::max(16, def.shadowMapSize);
+    def.shadowMapSize = size;
+    glGenTextures(1, &shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    SetShadowFilter(1);
+    glGenFramebuffers(1, &shadowFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+      Log::Errorf("GlRenderer: the {0}x{0} shadow map framebuffer is incomplete (0x{1:x})", size, status);
+      return false;
+    }
+    GLenum err = glGetError();
+    if (err != GL_NO_ERROR) Log::Errorf("GlRenderer: GL error 0x{:x} while setting up", err);
+    return true;
+  }
+
+  template <typename F>
+  void MakeStream(GLuint& vao, GLuint& vertices, GLuint& indices, F layout) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vertices);
+    glGenBuffers(1, &indices);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vertices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
+    layout();
+    glBindVertexArray(0);
+  }
+
+  GLuint MakeTexture(int w, int h, const uint8_t* pixels, GLint filter, GLint wrap, bool mipmaps) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    mipmaps ? (filter == GL_LINEAR ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    boundTexture = t;
+    return t;
+  }
+
+  void SetShadowFilter(int quality) {
+    if (quality == shadowFilterQuality) return;
+    shadowFilterQuality = quality;
+    // Soft shadows let the hardware blend four compares per tap; hard ones take the nearest texel.
+    // On the shadow map's own unit, so the colour unit's bind cache stays true.
+    GLint f = quality >= 2 ? GL_LINEAR : GL_NEAREST;
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+  }
+
+  void ReleaseDead() {
+    GpuReleaseQueue& q = *releases;
+    if (!q.buffers.empty()) glDeleteBuffers(static_cast<GLsizei>(q.buffers.size()), q.buffers.data());
+    if (!q.vertexArrays.empty()) {
+      for (GLuint v : q.vertexArrays)
+        if (v == boundVao) boundVao = 0;
+      glDeleteVertexArrays(static_cast<GLsizei>(q.vertexArrays.size()), q.vertexArrays.data());
+    }
+    if (!q.textures.empty()) glDeleteTextures(static_cast<GLsizei>(q.textures.size()), q.textures.data());
+    q.buffers.clear();
+    q.vertexArrays.clear();
+    q.textures.clear();
+  }
+
+  // --- state, counted ---
+  void UseProgram(GLuint p) {
+    if (p == boundProgram) return;
+    glUseProgram(p);
+    boundProgram = p;
+    ++stats.stateChanges;
+  }
+  void BindVao(GLuint v) {
+    if (v == boundVao) return;
+    glBindVertexArray(v);
+    boundVao = v;
+    ++stats.stateChanges;
+  }
+  void BindTexture(GLuint t) {
+    if (t == boundTexture) return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, t);
+    boundTexture = t;
+    ++stats.stateChanges;
+  }
+  void SetBlend(Blend b) {
+    if (b == blend) return;
+    if (b == Blend::Off) {
+      glDisable(GL_BLEND);
+    } else {
+      if (blend == Blend::Off) glEnable(GL_BLEND);
+      glBlendFunc(GL_ONE, b == Blend::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    }
+    blend = b;
+    ++stats.stateChanges;
+  }
+  void SetDepth(bool test, bool write) {
+    if (test != depthTest) {
+      test ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+      depthTest = test;
+      ++stats.stateChanges;
+    }
+    if (write != depthWrite) {
+      glDepthMask(write ? GL_TRUE : GL_FALSE);
+      depthWrite = write;
+      ++stats.stateChanges;
+    }
+  }
+  void SetCull(bool on) {
+    if (on == cull) return;
+    on ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+    cull = on;
+    ++stats.stateChanges;
+  }
+  void SetScissor(bool on, const Rect2D& r, int targetHeight) {
+    if (on) {
+      int x = static_cast<int>(std::floor(r.x)), y = static_cast<int>(std::floor(r.y));
+      int w = static_cast<int>(std::ceil(r.x + r.width)) - x, h = static_cast<int>(std::ceil(r.y + r.height)) - y;
+      glScissor(x, targetHeight - (y + h), std::max(w, 0), std::max(h, 0));
+    }
+    if (on != scissor) {
+      on ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
+      scissor = on;
+    }
+    ++stats.stateChanges;
+  }
+  // GL state is not ours between frames (a screenshot read, another library): start each frame from
+  // a known state.
+  void ResetState() {
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The game's world is left-handed (x right, y up, z ahead); seen through a GL view its
+    // outward faces wind clockwise.
+    glFrontFace(GL_CW);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    boundProgram = boundVao = boundTexture = 0;
+    blend = Blend::Off;
+    depthTest = depthWrite = cull = true;
+    scissor = false;
+  }
+
+  // --- resources ---
+  void EnsureUploaded(const Mesh& mesh) {
+    GpuBinding& g = mesh.gpu();
+    if (g.OwnedBy(releases)) return;
+    const MeshData& d = mesh.data();
+    std::vector<MeshVertex> vertices(d.vertexCount());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+      MeshVertex& v = vertices[i];
+      v.position[0] = d.positions[i].x;
+      v.position[1] = d.positions[i].y;
+      v.position[2] = d.positions[i].z;
+      v.normal[0] = d.normals[i].x;
+      v.normal[1] = d.normals[i].y;
+      v.normal[2] = d.normals[i].z;
+      v.uv[0] = d.uvs[i].x;
+      v.uv[1] = d.uvs[i].y;
+    }
+    glGenVertexArrays(1, &g.vertexArray);
+    glGenBuffers(1, &g.vertexBuffer);
+    glGenBuffers(1, &g.indexBuffer);
+    BindVao(g.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indexBuffer);
+    if (d.vertexCount() <= 0xffff) {
+      std::vector<uint16_t> small(d.indices.begin(), d.indices.end());
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(small.size() * 2), small.data(), GL_STATIC_DRAW);
+    } else {
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * 4), d.indices.data(),
+                   GL_STATIC_DRAW);
+    }
+    for (GLuint k = 0; k < 6; ++k) {
+      glEnableVertexAttribArray(kInstanceAttrib + k);
+      glVertexAttribDivisor(kInstanceAttrib + k, 1);
+    }
+    g.owner = releases;
+    g.uploadedVersion = 1;
+  }
+
+  GLuint TextureName(const Texture* t, GLuint fallback) {
+    if (!t) return fallback;
+    GpuBinding& g = t->gpu();
+    if (g.OwnedBy(releases) && g.uploadedVersion == t->version()) return g.texture;
+    if (g.OwnedBy(releases) && g.texture) {
+      GLuint old = g.texture;
+      if (old == boundTexture) boundTexture = 0;
+      glDeleteTextures(1, &old);
+    }
+    const TextureDef& d = t->def();
+    g.texture = MakeTexture(t->width(), t->height(), t->pixels().data(),
+                                d.filter == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST,
+                                d.wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE, d.mipmaps);
+    g.owner = releases;
+    g.uploadedVersion = t->version();
+    ++stats.stateChanges;
+    return g.texture;
+  }
+
+  // --- drawing ---
+  void DrawBatches(const std::vector<DrawBatch>& batches, const MeshProgram* forLit, bool shadowPass) {
+    for (const DrawBatch& b : batches) {
+      EnsureUploaded(*b.mesh);
+      if (!shadowPass) {
+        UseProgram((b.flags & kBatchUnlit) ? unlit.id : forLit->id);
+        BindTexture(TextureName(b.texture, whiteTexture));
+      }
+      SetCull(!(b.flags & kBatchDoubleSided));
+      const GpuBinding& g = b.mesh->gpu();
+      BindVao(g.vertexArray);
+      // The instance attributes point at this batch's slice of the frame's instance buffer.
+      glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+      size_t base = static_cast<size_t>(b.firstInstance) * sizeof(InstanceData);
+      for (GLuint k = 0; k < 4; ++k)
+        glVertexAttribPointer(kInstanceAttrib + k, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, model) + k * 16));
+      glVertexAttribPointer(kInstanceAttrib + 4, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                            reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+      glVertexAttribPointer(kInstanceAttrib + 5, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                            reinterpret_cast<void*>(base + offsetof(InstanceData, params)));
+      const MeshData& d = b.mesh->data();
+      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(d.indices.size()),
+                              d.vertexCount() <= 0xffff ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(b.instanceCount));
+      ++stats.drawCalls;
+      if (shadowPass) ++stats.shadowDrawCalls;
+      stats.triangles += static_cast<int64_t>(d.triangleCount()) * b.instanceCount;
+    }
+  }
+
+  void SetMeshUniforms(const MeshProgram& p, const RenderFrame& f, const Matrix4x4& shadowMatrix) {
+    UseProgram(p.id);
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, plan.viewProjection.m);
+    Vector3 toLight = (-f.light.direction).normalized();
+    if (toLight.sqrMagnitude() == 0) toLight = Vector3::up();
+    glUniform3f(p.toLight, toLight.x, toLight.y, toLight.z);
+    Vector3 lc = LinearRgb(f.light.color, std::max(f.light.intensity, 0.0f));
+    glUniform3f(p.lightColor, lc.x, lc.y, lc.z);
+    Vector3 am = LinearRgb(f.light.ambient);
+    glUniform3f(p.ambient, am.x, am.y, am.z);
+    glUniform3f(p.cameraPosition, plan.cameraPosition.x, plan.cameraPosition.y, plan.cameraPosition.z);
+    if (p.shadowMatrix >= 0) glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, shadowMatrix.m);
+    if (p.normalOffset >= 0) glUniform1f(p.normalOffset, plan.shadow.texelSize * 1.5f);
+    float texel = 1.0f / def.shadowMapSize;
+    if (p.shadowTexel >= 0) glUniform2f(p.shadowTexel, texel, texel);
+    if (p.shadowStrength >= 0) glUniform1f(p.shadowStrength, Mathf::Clamp01(f.shadowStrength));
+  }
+
+  void ShadowPass() {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glViewport(0, 0, def.shadowMapSize, def.shadowMapSize);
+    SetDepth(true, true);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    UseProgram(depth.id);
+    glUniformMatrix4fv(depth.viewProjection, 1, GL_FALSE, plan.shadow.viewProjection.m);
+    DrawBatches(plan.casters, nullptr, true);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ++stats.stateChanges;
+  }
+
+  template <typename V>
+  void Upload(GLuint vao, GLuint vertices, GLuint indices, const std::vector<V>& v, const std::vector<uint32_t>& i) {
+    BindVao(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(V)), v.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(i.size() * 4), i.data(), GL_STREAM_DRAW);
+  }
+
+  void DrawEffects(const RenderFrame& f) {
+    effects.Build(f, plan.view);
+    if (effects.runs().empty()) return;
+    UseProgram(effectProgram);
+    glUniformMatrix4fv(effectViewProjection, 1, GL_FALSE, plan.viewProjection.m);
+    Upload(effectVao, effectVertices, effectIndices, effects.vertices(), effects.indices());
+    SetCull(false);
+    for (const EffectRun& r : effects.runs()) {
+      SetBlend(r.additive ? Blend::Additive : Blend::Premultiplied);
+      SetDepth(r.depthTest, false);
+      BindTexture(TextureName(r.texture, r.particles ? dotTexture : whiteTexture));
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(static_cast<size_t>(r.firstIndex) * 4));
+      ++stats.drawCalls;
+      stats.triangles += r.indexCount / 3;
+    }
+  }
+
+  void DrawOverlay(const RenderFrame& f) {
+    ui.Build(f.ui);
+    if (ui.runs().empty()) return;
+    UseProgram(uiProgram);
+    glUniform2f(uiScreenSize, static_cast<float>(f.width), static_cast<float>(f.height));
+    Upload(uiVao, uiVertices, uiIndices, ui.vertices(), ui.indices());
+    SetCull(false);
+    SetDepth(false, false);
+    SetBlend(Blend::Premultiplied);
+    bool clipped = false;
+    Rect2D clip;
+    for (const UiRun& r : ui.runs()) {
+      if (r.clipped != clipped || (r.clipped && !(r.clip == clip))) {
+        SetScissor(r.clipped, r.clip, f.height);
+        clipped = r.clipped;
+        clip = r.clip;
+      }
+      BindTexture(TextureName(r.texture, whiteTexture));
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(static_cast<size_t>(r.firstIndex) * 4));
+      ++stats.drawCalls;
+      stats.triangles += r.indexCount / 3;
+    }
+    if (clipped) SetScissor(false, {}, f.height);
+  }
+
+  void Render(const RenderFrame& f) {
+    assert(f.width > 0 && f.height > 0 && "a frame needs its target size");
+    if (f.width <= 0 || f.height <= 0) return;
+    ReleaseDead();
+    ResetState();
+    planner.Plan(f, def.shadowMapSize, plan, def.shadowCasterReach);
+    stats.meshDraws = static_cast<int>(f.meshes.size());
+    stats.culled = plan.culled;
+    stats.instances = plan.visible;
+    stats.shadowCasters = plan.casterInstances;
+    stats.sprites = static_cast<int>(f.sprites.size());
+    stats.trails = static_cast<int>(f.trails.size());
+    stats.particles = static_cast<int>(f.particles.size());
+    stats.uiQuads = static_cast<int>(f.ui.size());
+
+    if (!plan.instances.empty()) {
+      glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(plan.instances.size() * sizeof(InstanceData)),
+                   plan.instances.data(), GL_STREAM_DRAW);
+    }
+    int quality = std::clamp(f.shadowQuality, 0, 2);
+    bool shadows = plan.shadows && quality > 0;
+    if (shadows) ShadowPass();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, f.width, f.height);
+    SetDepth(true, true);
+    if (f.clearBackground) {
+      glClearColor(f.background.r, f.background.g, f.background.b, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+      glClear(GL_DEPTH_BUFFER_BIT);
+    }
+
+    // Maps the light's clip space onto the map's 0..1 texture and depth range.
+    Matrix4x4 bias = Matrix4x4::TRS({0.5f, 0.5f, 0.5f}, Quaternion::identity(), {0.5f, 0.5f, 0.5f});
+    Matrix4x4 shadowMatrix = bias * plan.shadow.viewProjection;
+    const MeshProgram& litProgram = lit[shadows ? quality : 0];
+    if (shadows) {
+      SetShadowFilter(quality);
+      glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+      glBindTexture(GL_TEXTURE_2D, shadowTexture);
+      glActiveTexture(GL_TEXTURE0);
+      ++stats.stateChanges;
+    }
+    SetMeshUniforms(unlit, f, shadowMatrix);
+    SetMeshUniforms(litProgram, f, shadowMatrix);
+    DrawBatches(plan.opaque, &litProgram, false);
+    if (!plan.transparent.empty()) {
+      SetBlend(Blend::Premultiplied);
+      SetDepth(true, false);
+      DrawBatches(plan.transparent, &litProgram, false);
+    }
+    DrawEffects(f);
+    DrawOverlay(f);
+
+    SetDepth(true, true);
+    SetBlend(Blend::Off);
+    BindVao(0);
+    if (shadows) {
+      // Leave no depth texture bound where a later sampler might read it.
+      glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glActiveTexture(GL_TEXTURE0);
+    }
+#ifndef NDEBUG
+    if (GLenum err = glGetError(); err != GL_NO_ERROR) Log::Errorf("GlRenderer: GL error 0x{:x} in a frame", err);
+#endif
+  }
+};
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererDef& def) {
+  auto impl = std::make_unique<Impl>();
+  impl->def = def;
+  if (!impl->Init()) return nullptr;
+  return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
+}
+
+GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+GlRenderer::~GlRenderer() = default;
+
+void GlRenderer::BeginFrame() {
+  impl_->stats = {};
+  impl_->ReleaseDead();
+}
+
+void GlRenderer::Render(const RenderFrame& frame) { impl_->Render(frame); }
+
+const RenderStats& GlRenderer::Stats() const { return impl_->stats; }
+
+}  // namespace qb

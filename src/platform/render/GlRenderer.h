@@ -1,0 +1,35 @@
+#pragma once
+// The OpenGL ES 3.0 renderer. Per frame: a shadow-map pass from the light (when the frame's shadow
+// quality asks for one), the opaque meshes as instanced batches, blended meshes back to front,
+// sprites, trails and particles, then the overlay in screen pixels. Lighting is lambert with a soft
+// ambient and a gentle highlight, computed in linear light and shown through a gamma curve.
+#include <memory>
+
+#include "platform/render/Renderer.h"
+
+namespace qb {
+
+struct GlRendererDef {
+  int shadowMapSize = 2048;  // texels on each side of the depth map
+  float shadowCasterReach = 40.0f;  // world units above the view that casters are looked for
+};
+
+class GlRenderer final : public Renderer {
+ public:
+  // Needs a current GL ES 3.0 context (a Window's) and must be destroyed before it. Null (logged)
+  // when there is none or a program does not build.
+  static std::unique_ptr<GlRenderer> Create(const GlRendererDef& def = {});
+  ~GlRenderer() override;
+
+  void BeginFrame() override;
+  void Render(const RenderFrame& frame) override;
+  const RenderStats& Stats() const override;
+  bool IsNull() const override { return false; }
+
+ private:
+  struct Impl;
+  explicit GlRenderer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qb

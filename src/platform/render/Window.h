@@ -1,0 +1,70 @@
+#pragma once
+// The game's window and its OpenGL ES 3.0 context (SDL2, video only). With `offscreen` it uses
+// SDL's offscreen driver: a GL context through EGL with no display server, for tests and
+// screenshots; everything else behaves the same.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL2/SDL.h>
+
+namespace qb {
+
+struct WindowDef {
+  int width = 540;  // window size in screen units (portrait phone shape)
+  int height = 960;
+  std::string title = "Quembly";
+  bool offscreen = false;
+  bool resizable = true;
+  bool highDpi = true;      // the drawable may be larger than the window on dense screens
+  bool vsync = true;        // best effort: some drivers refuse
+  int msaaSamples = 4;      // 0 = off; falls back to none when no such framebuffer exists
+};
+
+class Window {
+ public:
+  // Opens the window and makes its context current. Null (logged) when SDL video or a GL ES 3.0
+  // context is not available.
+  static std::unique_ptr<Window> Create(const WindowDef& def = {});
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Hands every pending event to `handler` (may be empty); notes quit requests and size changes.
+  void PollEvents(const std::function<void(const SDL_Event&)>& handler);
+  bool quitRequested() const { return quitRequested_; }
+
+  // Size in screen units, the space of SDL's pointer events.
+  int windowWidth() const;
+  int windowHeight() const;
+  // Size in pixels of what GL draws into (what a RenderFrame's width and height should be); larger
+  // than the window's on a high-density screen.
+  int drawableWidth() const { return drawableWidth_; }
+  int drawableHeight() const { return drawableHeight_; }
+  int samples() const { return samples_; }
+  bool offscreen() const { return offscreen_; }
+  SDL_Window* handle() const { return window_; }
+
+  void SetVsync(bool on);
+  // Shows the frame drawn.
+  void Swap();
+  // The back buffer's pixels as RGBA8, rows top first. Read after drawing and before Swap.
+  std::vector<uint8_t> ReadPixels() const;
+
+ private:
+  Window() = default;
+  void UpdateDrawableSize();
+
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  bool ownsVideo_ = false;
+  bool offscreen_ = false;
+  bool quitRequested_ = false;
+  int drawableWidth_ = 0;
+  int drawableHeight_ = 0;
+  int samples_ = 0;
+};
+
+}  // namespace qb

@@ -1,0 +1,428 @@
+// Renders small scenes offscreen (SDL's offscreen driver, EGL, no display) and checks what a player
+// would see in the pixels read back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include <GLES3/gl3.h>
+
+#include "platform/log/Log.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Png.h"
+#include "platform/render/Primitives.h"
+#include "platform/render/Texture.h"
+#include "platform/render/Window.h"
+
+namespace qb {
+namespace {
+
+constexpr int kWidth = 270;
+constexpr int kHeight = 480;
+
+struct Rgb {
+  int r, g, b;
+  int luma() const { return (r * 3 + g * 6 + b) / 10; }
+};
+
+class GlRendererTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    WindowDef def;
+    def.width = kWidth;
+    def.height = kHeight;
+    def.offscreen = true;
+    def.vsync = false;
+    window_ = Window::Create(def).release();
+    if (window_) renderer_ = GlRenderer::Create().release();
+  }
+  static void TearDownTestSuite() {
+    delete renderer_;
+    renderer_ = nullptr;
+    delete window_;
+    window_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!window_) GTEST_SKIP() << "no OpenGL ES 3.0 context can be created here (SDL offscreen/EGL)";
+    ASSERT_NE(renderer_, nullptr) << "the GL renderer did not build its programs";
+    frame_.width = window_->drawableWidth();
+    frame_.height = window_->drawableHeight();
+    frame_.camera.position = {0, 6, -8};
+    frame_.camera.rotation = Quaternion::Euler(32, 0, 0);
+    frame_.camera.fieldOfView = 60;
+    frame_.background = Color::Hex(0x336699);
+  }
+
+  // Draws the frame and reads the pixels back (before the swap, as a screenshot does).
+  void Draw() {
+    renderer_->BeginFrame();
+    renderer_->Render(frame_);
+    pixels_ = window_->ReadPixels();
+    window_->Swap();
+  }
+
+  Rgb At(int x, int y) const {
+    const uint8_t* p = &pixels_[(static_cast<size_t>(y) * frame_.width + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  // The pixel a world point lands on.
+  Rgb AtWorld(Vector3 p) const {
+    float aspect = static_cast<float>(frame_.width) / frame_.height;
+    Matrix4x4 vp = frame_.camera.ProjectionMatrix(aspect) * frame_.camera.ViewMatrix();
+    Vector3 ndc = vp.MultiplyPoint(p);
+    int x = static_cast<int>((ndc.x * 0.5f + 0.5f) * frame_.width);
+    int y = static_cast<int>((0.5f - ndc.y * 0.5f) * frame_.height);
+    EXPECT_TRUE(x >= 0 && y >= 0 && x < frame_.width && y < frame_.height) << "off screen";
+    return At(std::clamp(x, 0, frame_.width - 1), std::clamp(y, 0, frame_.height - 1));
+  }
+
+  MeshDraw& AddMesh(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material, Vector3 at,
+                    Vector3 scale = Vector3::one()) {
+    MeshDraw& d = frame_.meshes.emplace_back();
+    d.mesh = mesh.get();
+    d.material = material.get();
+    d.model = Matrix4x4::TRS(at, Quaternion::identity(), scale);
+    return d;
+  }
+
+  static Window* window_;
+  static GlRenderer* renderer_;
+  RenderFrame frame_;
+  std::vector<uint8_t> pixels_;
+};
+
+Window* GlRendererTest::window_ = nullptr;
+GlRenderer* GlRendererTest::renderer_ = nullptr;
+
+// The scene: a floor, a few boxes, a sphere over the floor casting a shadow, a sprite, and an
+// overlay with a half radial fill and a plain rect.
+class SceneTest : public GlRendererTest {
+ protected:
+  void SetUp() override {
+    GlRendererTest::SetUp();
+    if (IsSkipped()) return;
+    floorMat_->specular = 0;  // so lit floor is the same brightness everywhere
+    AddMesh(Mesh::Shared(PrimitiveShape::Plane), floorMat_, {0, 0, 2});
+    AddMesh(Mesh::Shared(PrimitiveShape::Box), boxMat_, {-2.5f, 0.5f, 0});
+    AddMesh(Mesh::Shared(PrimitiveShape::Box), boxMat_, {2.5f, 0.5f, 4});
+    AddMesh(Mesh::Shared(PrimitiveShape::RoundedBox), otherMat_, {-2.5f, 0.5f, 5}, {1, 1, 1});
+    AddMesh(Mesh::Shared(PrimitiveShape::Sphere), ballMat_, kSphere, {1.5f, 1.5f, 1.5f});
+    AddMesh(Mesh::Shared(PrimitiveShape::Cylinder), otherMat_, {2.5f, 1, -1}, {0.6f, 0.5f, 0.6f});
+
+    SpriteDraw& s = frame_.sprites.emplace_back();
+    s.model = Matrix4x4::TRS(kSprite, Quaternion::Euler(90, 0, 0), {1.2f, 1.2f, 1});
+    s.color = Color(1, 0, 1, 1);
+
+    UiQuad& radial = frame_.ui.emplace_back();
+    radial.rect = kRadialRect;
+    radial.color = Color(0, 1, 0, 1);
+    radial.fill = UiFill::Radial360;
+    radial.fillAmount = 0.5f;
+    UiQuad& plain = frame_.ui.emplace_back();
+    plain.rect = kPlainRect;
+    plain.color = Color(1, 0.5f, 0, 1);
+  }
+
+  // The sphere's shadow centre on the floor along the light, and floor beside it.
+  Vector3 ShadowSpot() const {
+    Vector3 d = frame_.light.direction.normalized();
+    return kSphere + d * (-kSphere.y / d.y);
+  }
+  Vector3 LitSpot() const { return ShadowSpot() + Vector3(2.2f, 0, 0); }
+
+  static constexpr Vector3 kSphere{0, 1.6f, 1};
+  static constexpr Vector3 kSprite{1.6f, 0.02f, 6.5f};
+  static constexpr Rect2D kRadialRect{20, 20, 100, 100};
+  static constexpr Rect2D kPlainRect{160, 400, 90, 50};
+  std::shared_ptr<Material> floorMat_ = Material::Create(Color::Hex(0xe8e0d0), "floor");
+  std::shared_ptr<Material> boxMat_ = Material::Create(Color::Hex(0xf05a5a), "box");
+  std::shared_ptr<Material> otherMat_ = Material::Create(Color::Hex(0x5ab4f0), "other");
+  std::shared_ptr<Material> ballMat_ = Material::Create(Color::Hex(0xffd23c), "ball");
+};
+
+TEST_F(SceneTest, DrawsTheSceneAndWritesAScreenshot) {
+  frame_.shadowQuality = 2;
+  Draw();
+  std::string path = std::string(QUEMBLY_TEST_BINARY_DIR) + "/render_scene.png";
+  EXPECT_TRUE(WritePng(path, frame_.width, frame_.height, pixels_));
+
+  // Not one flat colour: count distinct colours.
+  std::vector<uint32_t> seen;
+  for (size_t i = 0; i < pixels_.size() && seen.size() < 64; i += 4 * 37) {
+    uint32_t c = pixels_[i] | pixels_[i + 1] << 8 | pixels_[i + 2] << 16;
+    if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+  }
+  EXPECT_GT(seen.size(), 8u);
+
+  // Sky above the floor's far edge.
+  Rgb sky = At(frame_.width / 2, 2);
+  EXPECT_EQ(sky.r, 0x33);
+  EXPECT_EQ(sky.g, 0x66);
+  EXPECT_EQ(sky.b, 0x99);
+
+  // The plain overlay rect, exactly its colour.
+  Rgb plain = At(static_cast<int>(kPlainRect.x + kPlainRect.width / 2), static_cast<int>(kPlainRect.y + kPlainRect.height / 2));
+  EXPECT_NEAR(plain.r, 255, 1);
+  EXPECT_NEAR(plain.g, 128, 1);
+  EXPECT_NEAR(plain.b, 0, 1);
+
+  // The sprite shows its colour on the floor.
+  Rgb sprite = AtWorld(kSprite);
+  EXPECT_GT(sprite.r, 200);
+  EXPECT_LT(sprite.g, 60);
+  EXPECT_GT(sprite.b, 200);
+}
+
+TEST_F(SceneTest, RadialFillOfHalfCoversHalfItsRect) {
+  Draw();
+  int green = 0, total = 0;
+  for (int y = static_cast<int>(kRadialRect.y); y < kRadialRect.y + kRadialRect.height; ++y)
+    for (int x = static_cast<int>(kRadialRect.x); x < kRadialRect.x + kRadialRect.width; ++x) {
+      Rgb c = At(x, y);
+      green += c.g > 200 && c.r < 40 && c.b < 40;
+      ++total;
+    }
+  EXPECT_NEAR(static_cast<double>(green) / total, 0.5, 0.03);
+  // From the bottom, clockwise: the left half.
+  int midY = static_cast<int>(kRadialRect.y + kRadialRect.height / 2);
+  EXPECT_GT(At(static_cast<int>(kRadialRect.x + 20), midY).g, 200);
+  EXPECT_LT(At(static_cast<int>(kRadialRect.x + kRadialRect.width - 20), midY).g, 200);
+}
+
+TEST_F(SceneTest, SphereShadowDarkensTheFloorOnlyWhenShadowsAreOn) {
+  struct Case {
+    int quality;
+    bool shadowed;
+  };
+  for (Case c : {Case{0, false}, Case{1, true}, Case{2, true}}) {
+    SCOPED_TRACE(testing::Message() << "shadow quality " << c.quality);
+    frame_.shadowQuality = c.quality;
+    Draw();
+    Rgb inShadow = AtWorld(ShadowSpot());
+    Rgb lit = AtWorld(LitSpot());
+    if (c.shadowed) {
+      EXPECT_LT(inShadow.luma() + 40, lit.luma()) << "shadow " << inShadow.luma() << " lit " << lit.luma();
+    } else {
+      EXPECT_NEAR(inShadow.luma(), lit.luma(), 3);
+    }
+  }
+}
+
+TEST_F(SceneTest, ReceiveShadowsOffKeepsTheFloorLit) {
+  frame_.shadowQuality = 2;
+  frame_.meshes[0].receiveShadows = false;
+  Draw();
+  EXPECT_NEAR(AtWorld(ShadowSpot()).luma(), AtWorld(LitSpot()).luma(), 3);
+}
+
+TEST_F(GlRendererTest, ChangingAMaterialColourRecoloursEveryUser) {
+  auto shared = Material::Create(Color(1, 0, 0), "shared");
+  auto other = Material::Create(Color(0, 1, 0), "other");
+  const Vector3 spots[] = {{-2, 1, 2}, {2, 1, 2}, {0, 1, 5}};
+  AddMesh(Mesh::Shared(PrimitiveShape::Box), shared, spots[0]);
+  AddMesh(Mesh::Shared(PrimitiveShape::Box), shared, spots[1]);
+  AddMesh(Mesh::Shared(PrimitiveShape::Box), other, spots[2]);
+  // Look at the faces toward the camera.
+  auto face = [](Vector3 p) { return p + Vector3(0, 0, -0.5f); };
+
+  Draw();
+  for (int i = 0; i < 2; ++i) EXPECT_GT(AtWorld(face(spots[i])).r, 150) << "box " << i;
+  shared->color = Color(0, 0, 1);
+  Draw();
+  for (int i = 0; i < 2; ++i) {
+    Rgb c = AtWorld(face(spots[i]));
+    EXPECT_GT(c.b, 150) << "box " << i;
+    EXPECT_LT(c.r, 40) << "box " << i;
+  }
+  Rgb untouched = AtWorld(face(spots[2]));
+  EXPECT_GT(untouched.g, 150);
+  EXPECT_LT(untouched.b, 40);
+}
+
+TEST_F(GlRendererTest, ThreeHundredBoxesSharingMeshAndMaterialTakeFewDrawCalls) {
+  auto mat = Material::Create(Color::Hex(0x7ac74f));
+  for (int i = 0; i < 300; ++i)
+    AddMesh(Mesh::Shared(PrimitiveShape::Box), mat, {(i % 15 - 7) * 0.8f, 0.3f, (i / 15) * 0.8f}, {0.5f, 0.5f, 0.5f});
+  for (int quality : {0, 2}) {
+    SCOPED_TRACE(testing::Message() << "shadow quality " << quality);
+    frame_.shadowQuality = quality;
+    Draw();
+    const RenderStats& s = renderer_->Stats();
+    EXPECT_EQ(s.meshDraws, 300);
+    EXPECT_EQ(s.instances + s.culled, 300);
+    EXPECT_GT(s.instances, 200);
+    EXPECT_LE(s.drawCalls, 10);
+    if (quality > 0) {
+      EXPECT_GT(s.shadowCasters, 200);
+      EXPECT_GE(s.shadowDrawCalls, 1);
+    }
+  }
+}
+
+TEST_F(GlRendererTest, BoxesBehindTheCameraAreCulled) {
+  auto mat = Material::Create(Color::Hex(0x7ac74f));
+  for (int i = 0; i < 50; ++i) AddMesh(Mesh::Shared(PrimitiveShape::Box), mat, {(i % 10 - 5) * 1.5f, 1, -20.0f - i / 10});
+  for (int i = 0; i < 10; ++i) AddMesh(Mesh::Shared(PrimitiveShape::Box), mat, {(i - 5) * 0.9f, 0.5f, 4});
+  Draw();
+  const RenderStats& s = renderer_->Stats();
+  EXPECT_EQ(s.culled, 50);
+  EXPECT_EQ(s.instances, 10);
+  EXPECT_EQ(s.triangles, 10 * 12);
+  EXPECT_GT(AtWorld({0.4f, 0.5f, 3.5f}).g, AtWorld({0.4f, 0.5f, 3.5f}).b) << "the boxes in front show";
+}
+
+TEST_F(GlRendererTest, ReadPixelsPutsTheSkyOnTopAndTheFloorBelow) {
+  frame_.camera.position = {0, 1, -10};
+  frame_.camera.rotation = Quaternion::identity();
+  auto ground = Material::Create(Color(0.9f, 0.2f, 0.1f));
+  ground->unlit = true;
+  AddMesh(Mesh::Shared(PrimitiveShape::Plane), ground, {0, 0, 40}, {20, 1, 20});
+  Draw();
+  Rgb top = At(frame_.width / 2, 0), bottom = At(frame_.width / 2, frame_.height - 1);
+  EXPECT_EQ(top.b, 0x99);
+  EXPECT_NEAR(bottom.r, 230, 2);
+  EXPECT_NEAR(bottom.b, 26, 2);
+}
+
+TEST_F(GlRendererTest, UnlitMaterialShowsItsColourUntouchedByLight) {
+  auto flat = Material::Create(Color(0.2f, 0.8f, 0.4f));
+  flat->unlit = true;
+  AddMesh(Mesh::Shared(PrimitiveShape::Box), flat, {0, 1, 2}, {2, 2, 2});
+  frame_.shadowQuality = 2;
+  Draw();
+  for (Vector3 p : {Vector3{0, 1, 1}, Vector3{0, 2, 2}}) {  // front face and top face
+    Rgb c = AtWorld(p);
+    EXPECT_NEAR(c.r, 51, 2);
+    EXPECT_NEAR(c.g, 204, 2);
+    EXPECT_NEAR(c.b, 102, 2);
+  }
+}
+
+TEST_F(GlRendererTest, LitFacesShadeByTheirAngleToTheLight) {
+  auto white = Material::Create(Color(0.8f, 0.8f, 0.8f));
+  white->specular = 0;
+  AddMesh(Mesh::Shared(PrimitiveShape::Box), white, {0, 1, 2}, {2, 2, 2});
+  Draw();
+  // The light comes from above, behind the camera and from the right: the top face is brightest,
+  // the face toward the camera next, and neither is black.
+  int top = AtWorld({0, 2, 2}).luma(), front = AtWorld({0, 1, 1}).luma();
+  EXPECT_GT(top, front + 10);
+  EXPECT_GT(front, 90);
+}
+
+TEST_F(GlRendererTest, OverlayTexturesShowUprightAndUpdateAfterSetPixels) {
+  TextureDef nearest;
+  nearest.filter = TextureFilter::Nearest;
+  auto tex = Texture::FromPixels(2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}, nearest);
+  UiQuad& q = frame_.ui.emplace_back();
+  q.rect = {0, 0, 100, 100};
+  q.texture = tex.get();
+  Draw();
+  struct Case {
+    int x, y, r, g, b;
+  };
+  for (Case c : {Case{25, 25, 255, 0, 0}, Case{75, 25, 0, 255, 0}, Case{25, 75, 0, 0, 255}, Case{75, 75, 255, 255, 255}}) {
+    Rgb p = At(c.x, c.y);
+    EXPECT_EQ(p.r, c.r) << c.x << "," << c.y;
+    EXPECT_EQ(p.g, c.g) << c.x << "," << c.y;
+    EXPECT_EQ(p.b, c.b) << c.x << "," << c.y;
+  }
+  tex->SetPixels(1, 1, {255, 255, 0, 255});
+  Draw();
+  Rgb p = At(25, 25);
+  EXPECT_EQ(p.r, 255);
+  EXPECT_EQ(p.g, 255);
+  EXPECT_EQ(p.b, 0);
+}
+
+TEST_F(GlRendererTest, OverlayBlendsRoundsAndClips) {
+  UiQuad& half = frame_.ui.emplace_back();
+  half.rect = {0, 0, 60, 60};
+  half.color = Color(1, 1, 1, 0.5f);
+  UiQuad& round = frame_.ui.emplace_back();
+  round.rect = {100, 0, 100, 100};
+  round.color = Color(1, 1, 1, 1);
+  round.cornerRadius = 30;
+  UiQuad& clipped = frame_.ui.emplace_back();
+  clipped.rect = {0, 200, 270, 200};
+  clipped.color = Color(1, 0, 0, 1);
+  clipped.clipped = true;
+  clipped.clip = {10, 210, 20, 20};
+  Draw();
+  Rgb veil = At(30, 30);  // half white over the sky
+  EXPECT_NEAR(veil.r, 128 + 0x33 * 127 / 255, 2);
+  EXPECT_NEAR(veil.g, 128 + 0x66 * 127 / 255, 2);
+  EXPECT_NEAR(veil.b, 128 + 0x99 * 127 / 255, 2);
+  EXPECT_EQ(At(101, 1).b, 0x99) << "the rounded corner is cut away";
+  EXPECT_EQ(At(150, 50).r, 255);
+  EXPECT_EQ(At(150, 1).r, 255) << "the straight edge is kept";
+  EXPECT_EQ(At(15, 215).r, 255);
+  EXPECT_EQ(At(100, 300).r, 0x33) << "outside the clip nothing is drawn";
+}
+
+TEST_F(GlRendererTest, TrailsAndParticlesShowInTheWorld) {
+  const Vector3 trail[] = {{-1, 0.1f, 2}, {-1, 0.1f, 4}, {-1, 0.1f, 6}};
+  TrailDraw style;
+  style.headWidth = 0.8f;
+  style.tailWidth = 0.8f;
+  style.headColor = Color(1, 0, 0, 1);
+  style.tailColor = Color(1, 0, 0, 1);
+  frame_.AddTrail(trail, 3, style);
+  frame_.BeginParticles();
+  Particle p;
+  p.position = {1.5f, 1, 3};
+  p.size = 1.5f;
+  p.color = Color(0, 0, 1, 1);
+  frame_.particles.push_back(p);
+  frame_.EndParticles();
+  Draw();
+  Rgb t = AtWorld({-1, 0.1f, 3});
+  EXPECT_GT(t.r, 200);
+  EXPECT_LT(t.b, 40);
+  Rgb dot = AtWorld(p.position);
+  EXPECT_GT(dot.b, 200);
+  EXPECT_LT(dot.r, 20);
+  EXPECT_EQ(renderer_->Stats().trails, 1);
+  EXPECT_EQ(renderer_->Stats().particles, 1);
+}
+
+TEST_F(GlRendererTest, MeshesOutliveARendererAndAreUploadedAgainByTheNext) {
+  auto mat = Material::Create(Color(1, 0, 0));
+  mat->unlit = true;
+  AddMesh(Mesh::Shared(PrimitiveShape::Box), mat, {0, 1, 2}, {2, 2, 2});
+  Draw();  // uploaded by the suite's renderer
+  {
+    auto other = GlRenderer::Create();
+    ASSERT_NE(other, nullptr);
+    other->BeginFrame();
+    other->Render(frame_);
+    std::vector<uint8_t> px = window_->ReadPixels();
+    window_->Swap();
+    size_t at = (static_cast<size_t>(frame_.height / 2) * frame_.width + frame_.width / 2) * 4;
+    EXPECT_EQ(px[at], 255) << "the second renderer draws the box with buffers of its own";
+  }
+  // The second renderer is gone; the first still draws the same mesh.
+  Draw();
+  EXPECT_EQ(At(frame_.width / 2, frame_.height / 2).r, 255);
+}
+
+TEST_F(GlRendererTest, ADestroyedMeshGivesItsBuffersBack) {
+  auto mesh = Mesh::Create(Primitives::Sphere());
+  auto mat = Material::Create();
+  AddMesh(mesh, mat, {0, 1, 2});
+  Draw();
+  GLuint buffer = mesh->gpu().vertexBuffer;
+  ASSERT_NE(buffer, 0u);
+  EXPECT_TRUE(glIsBuffer(buffer));
+  frame_.Clear();
+  mesh.reset();
+  renderer_->BeginFrame();
+  EXPECT_FALSE(glIsBuffer(buffer));
+}
+
+}  // namespace
+}  // namespace qb

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/render/Window.h"
+
+namespace qb {
+namespace {
+
+std::unique_ptr<Window> OpenOffscreen(int samples) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  WindowDef def;
+  def.width = 120;
+  def.height = 200;
+  def.offscreen = true;
+  def.vsync = false;
+  def.msaaSamples = samples;
+  return Window::Create(def);
+}
+
+TEST(WindowTest, OffscreenWindowHasTheAskedSizeAndSamples) {
+  for (int samples : {0, 4}) {
+    auto w = OpenOffscreen(samples);
+    if (!w) GTEST_SKIP() << "no OpenGL ES 3.0 context can be created here (SDL offscreen/EGL)";
+    EXPECT_TRUE(w->offscreen());
+    EXPECT_EQ(w->windowWidth(), 120);
+    EXPECT_EQ(w->windowHeight(), 200);
+    EXPECT_EQ(w->drawableWidth(), 120);
+    EXPECT_EQ(w->drawableHeight(), 200);
+    if (samples == 0) EXPECT_EQ(w->samples(), 0);
+    else EXPECT_GE(w->samples(), 0) << "falls back to no multisampling when refused";
+    EXPECT_EQ(w->ReadPixels().size(), 120u * 200u * 4u);
+  }
+}
+
+TEST(WindowTest, PollEventsHandsOverEveryEventAndNotesQuit) {
+  auto w = OpenOffscreen(0);
+  if (!w) GTEST_SKIP() << "no OpenGL ES 3.0 context can be created here (SDL offscreen/EGL)";
+  w->PollEvents(nullptr);  // drain what opening the window queued
+  EXPECT_FALSE(w->quitRequested());
+  SDL_Event user{};
+  user.type = SDL_USEREVENT;
+  user.user.code = 42;
+  SDL_PushEvent(&user);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  std::vector<Uint32> seen;
+  int code = 0;
+  w->PollEvents([&](const SDL_Event& e) {
+    seen.push_back(e.type);
+    if (e.type == SDL_USEREVENT) code = e.user.code;
+  });
+  EXPECT_NE(std::find(seen.begin(), seen.end(), static_cast<Uint32>(SDL_USEREVENT)), seen.end());
+  EXPECT_EQ(code, 42);
+  EXPECT_TRUE(w->quitRequested());
+}
+
+}  // namespace
+}  // namespace qb
