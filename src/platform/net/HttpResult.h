@@ -1,0 +1,35 @@
+#pragma once
+// What became of an HTTP request: a body, an HTTP error status, or no answer at all.
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace qb {
+
+struct HttpResult {
+  enum class Kind {
+    Ok,            // a 2xx answer; `body` holds it
+    NetworkError,  // no usable answer: refused, DNS, TLS, time-out, too large, bad scheme, offline, cancelled
+    HttpError,     // the server answered with a status outside 2xx; `body` holds its answer
+  };
+
+  Kind kind = Kind::NetworkError;
+  // The final HTTP status after redirects; 0 for network errors.
+  long status = 0;
+  // The answer's bytes exactly as received (empty for network errors).
+  std::string body;
+  // Empty for Ok; curl's message or ours ("offline", "body too large", "cancelled") for network
+  // errors; "HTTP <status>" for HTTP errors.
+  std::string error;
+
+  bool IsOk() const { return kind == Kind::Ok; }
+  bool IsNetworkError() const { return kind == Kind::NetworkError; }
+  bool IsHttpError() const { return kind == Kind::HttpError; }
+
+  // The body viewed as raw bytes; valid while this result lives and is unchanged.
+  std::span<const std::uint8_t> Bytes() const {
+    return {reinterpret_cast<const std::uint8_t*>(body.data()), body.size()};
+  }
+};
+
+}  // namespace qb

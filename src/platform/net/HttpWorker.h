@@ -1,0 +1,76 @@
+#pragma once
+// Internal to the net module: the thread that runs libcurl transfers for an HttpClient.
+// It never sees an HttpRequest; it takes jobs by id and gives back results by id.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/net/HttpRequest.h"
+#include "platform/net/HttpResult.h"
+#include "platform/net/HttpSettings.h"
+
+namespace qb {
+
+struct HttpJob {
+  std::uint64_t id = 0;
+  HttpMethod method = HttpMethod::Get;
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> form;  // POST only
+};
+
+struct HttpFinished {
+  std::uint64_t id = 0;
+  HttpResult result;
+};
+
+class HttpWorker {
+ public:
+  // Starts the thread. Any thread may call Submit, Cancel and TakeFinished.
+  explicit HttpWorker(const HttpSettings& settings);
+  // Stops the thread promptly; running transfers are dropped without a result.
+  ~HttpWorker();
+  HttpWorker(const HttpWorker&) = delete;
+  HttpWorker& operator=(const HttpWorker&) = delete;
+
+  // Every submitted job yields exactly one HttpFinished, a cancelled one included, unless the
+  // worker is destroyed first.
+  void Submit(HttpJob job);
+  // Drops the transfer of `id`; it finishes as the network error "cancelled". Unknown or already
+  // finished ids are ignored.
+  void Cancel(std::uint64_t id);
+  // Results finished since the last call, in the order they finished.
+  std::vector<HttpFinished> TakeFinished();
+
+ // One running transfer; defined and used only in HttpWorker.cpp.
+  struct Transfer;
+
+ private:
+
+  void Run();
+  void Wake();
+  void StartTransfer(HttpJob job);
+  void CompleteTransfer(Transfer& transfer, int curlCode);
+  void RemoveTransfer(std::uint64_t id);
+  void Post(std::uint64_t id, HttpResult result);
+
+  const HttpSettings settings_;
+  void* multi_ = nullptr;  // CURLM*, used by the worker thread only (wakeup aside)
+
+  std::mutex mutex_;  // guards the three queues below
+  std::vector<HttpJob> submitted_;
+  std::unordered_set<std::uint64_t> cancelled_;
+  std::vector<HttpFinished> finished_;
+
+  std::atomic<bool> stop_{false};
+  std::unordered_map<std::uint64_t, std::unique_ptr<Transfer>> active_;  // worker thread only
+  std::thread thread_;
+};
+
+}  // namespace qb

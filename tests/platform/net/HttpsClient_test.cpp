@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/net/HttpClient.h"
+#include "platform/net/LocalHttpServer.h"
+
+extern char** environ;
+
+namespace qb {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// Runs a program with an argument vector and waits for it; returns its exit status (-1: not run).
+int Run(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// A self-signed certificate and key for the address 127.0.0.1, made with the openssl tool.
+bool MakeCertificate(const fs::path& dir, const std::string& name) {
+  std::string key = (dir / (name + ".key")).string();
+  std::string cert = (dir / (name + ".pem")).string();
+  return Run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+              "-nodes", "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1",
+              "-addext", "subjectAltName=IP:127.0.0.1"}) == 0 &&
+         fs::exists(key) && fs::exists(cert);
+}
+
+class HttpsClientTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string pattern = (fs::temp_directory_path() / "quembly-https-XXXXXX").string();
+    if (mkdtemp(pattern.data())) dir_ = pattern;
+    ready_ = !dir_.empty() && MakeCertificate(dir_, "server") && MakeCertificate(dir_, "stranger");
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(ready_) << "could not make test certificates with the openssl tool";
+    auto server = std::make_unique<httplib::SSLServer>((dir_ / "server.pem").c_str(),
+                                                       (dir_ / "server.key").c_str());
+    ASSERT_TRUE(server->is_valid());
+    server->Get("/Levels.txt", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("secure levels\r\n", "text/plain");
+    });
+    server_ = std::make_unique<test::LocalHttpServer>(std::move(server), "https");
+    ASSERT_TRUE(server_->Start());
+  }
+
+  HttpResult Fetch(const std::string& caFile, const std::string& url) {
+    HttpSettings settings;
+    settings.caFile = caFile;
+    settings.totalTimeout = 10s;
+    HttpClient client(settings);
+    auto request = client.Get(url);
+    EXPECT_TRUE(client.WaitAll(20s));
+    return request->result();
+  }
+
+  static inline fs::path dir_;
+  static inline bool ready_ = false;
+  std::unique_ptr<test::LocalHttpServer> server_;
+};
+
+TEST_F(HttpsClientTest, TrustedCertificateIsAccepted) {
+  HttpResult r = Fetch((dir_ / "server.pem").string(), server_->Url("/Levels.txt"));
+  EXPECT_EQ(r.kind, HttpResult::Kind::Ok) << r.error;
+  EXPECT_EQ(r.body, "secure levels\r\n");
+}
+
+TEST_F(HttpsClientTest, PeersThatCannotBeVerifiedAreRefused) {
+  struct Case {
+    const char* name;
+    std::string caFile;
+    std::string url;
+  };
+  std::string port = std::to_string(server_->port());
+  const Case cases[] = {
+      {"system authorities only", "", server_->Url("/Levels.txt")},
+      {"another certificate trusted", (dir_ / "stranger.pem").string(), server_->Url("/Levels.txt")},
+      {"trust file missing", (dir_ / "missing.pem").string(), server_->Url("/Levels.txt")},
+      // The certificate names 127.0.0.1 only, so the host name check must fail.
+      {"name does not match", (dir_ / "server.pem").string(), "https://localhost:" + port + "/Levels.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpResult r = Fetch(c.caFile, c.url);
+    EXPECT_EQ(r.kind, HttpResult::Kind::NetworkError);
+    EXPECT_EQ(r.body, "");
+    // Refused for the certificate, not for want of a connection.
+    EXPECT_NE(r.error.find("certificate"), std::string::npos) << r.error;
+  }
+}
+
+}  // namespace
+}  // namespace qb
