@@ -1,0 +1,55 @@
+#include "platform/audio/AudioSource.h"
+
+#include "platform/engine/Time.h"
+
+namespace qb {
+namespace {
+AudioSystem* g_audio = nullptr;
+}
+
+void AudioSource::Awake() {
+  device_ = AudioSystem::Device();
+  if (device_) {
+    voice_ = device_->CreateVoice();
+    device_->SetVolume(voice_, volume);
+  }
+  if (playOnAwake) Play();
+}
+
+void AudioSource::OnDestroy() {
+  // The device may have gone with the system at shutdown; only a live one gets the voice back.
+  if (device_ && device_ == AudioSystem::Device() && voice_ >= 0) device_->DestroyVoice(voice_);
+  voice_ = -1;
+  device_ = nullptr;
+}
+
+void AudioSource::Play() {
+  if (!device_ || voice_ < 0 || device_ != AudioSystem::Device()) return;
+  device_->SetVolume(voice_, volume);
+  device_->Play(voice_, clip);
+}
+
+void AudioSource::Stop() {
+  if (device_ && voice_ >= 0 && device_ == AudioSystem::Device()) device_->Stop(voice_);
+}
+
+bool AudioSource::isPlaying() const {
+  return device_ && voice_ >= 0 && device_ == AudioSystem::Device() && device_->IsPlaying(voice_);
+}
+
+AudioSystem::AudioSystem(Engine& engine, AudioDevice& device) : engine_(engine), device_(device) {
+  previous_ = g_audio;
+  g_audio = this;
+  engine_.AddSystem(this);
+}
+
+AudioSystem::~AudioSystem() {
+  engine_.RemoveSystem(this);
+  if (g_audio == this) g_audio = previous_;
+}
+
+void AudioSystem::AfterLateUpdate() { device_.Update(Time::unscaledDeltaTime()); }
+
+AudioDevice* AudioSystem::Device() { return g_audio ? &g_audio->device_ : nullptr; }
+
+}  // namespace qb
