@@ -1,13 +1,29 @@
 #include "app/GameApp.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
+#include <SDL2/SDL.h>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/RecordingAudioDevice.h"
+#include "platform/audio/SdlMixerAudioDevice.h"
+#include "platform/device/DesktopDevice.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/World.h"
+#include "platform/input/SdlInput.h"
 #include "platform/log/Log.h"
+#include "platform/net/HttpSystem.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Window.h"
 
 namespace quembly {
 
@@ -23,38 +39,186 @@ std::string ResolveDataDir(const Options& options) {
 
 namespace {
 
-int RunHeadless(qb::Engine& engine, const Options& options) {
+enum class Mode { Headless, Window, Screenshot };
+
+// Everything the game stands on, made in dependency order and torn down in reverse: the
+// world's objects go first, while every service their OnDestroy may touch still exists.
+class Services {
+ public:
+  Services(const Options& options, Mode mode) : mode_(mode) {
+    dataDir_ = ResolveDataDir(options);
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir_, ec);
+    qb::Log::Configure(ec ? std::string() : dataDir_);
+    if (ec) qb::Log::Errorf("data folder {} cannot be made ({}); saves stay in memory", dataDir_, ec.message());
+
+    store_ = std::make_unique<qb::SqlitePreferenceStore>(dataDir_);
+    qb::PlayerPrefs::Use(store_.get());
+
+    qb::DeviceOverrides overrides;
+    overrides.offline = options.offline;
+    overrides.dataFolder = dataDir_;
+    if (options.memoryMB >= 0) overrides.systemMemoryMB = options.memoryMB;
+    device_ = std::make_unique<qb::DesktopDevice>(overrides);
+    qb::Device::Use(device_.get());
+
+    qb::EngineDef def;
+    def.dataDir = dataDir_;
+    def.seed = options.seed;
+    def.screenWidth = options.width;
+    def.screenHeight = options.height;
+    engine_ = std::make_unique<qb::Engine>(def);
+
+    qb::HttpSettings http;
+    http.offline = options.offline;
+    http_ = std::make_unique<qb::HttpClient>(http);
+    httpSystem_ = std::make_unique<qb::HttpSystem>(*engine_, *http_);
+
+    if (mode != Mode::Headless) {
+      qb::WindowDef wd;
+      wd.width = options.width;
+      wd.height = options.height;
+      wd.offscreen = mode == Mode::Screenshot;
+      window_ = qb::Window::Create(wd);
+      if (window_) renderer_ = qb::GlRenderer::Create();
+      if (!window_ || !renderer_) {
+        qb::Log::Error("no OpenGL ES 3.0 window could be opened; running without one");
+        renderer_.reset();
+        window_.reset();
+      } else {
+        engine_->SetScreenSize(window_->drawableWidth(), window_->drawableHeight());
+        input_.SetSizes(window_->windowWidth(), window_->windowHeight(), window_->drawableWidth(),
+                        window_->drawableHeight());
+        engine_->SetInputSource(&input_);
+      }
+    }
+    if (!renderer_) renderer_ = std::make_unique<qb::NullRenderer>();
+    renderSystem_ = std::make_unique<qb::RenderSystem>(*engine_, *renderer_, window_.get());
+
+    if (mode == Mode::Window && window_) {
+      auto mixer = std::make_unique<qb::SdlMixerAudioDevice>();
+      if (mixer->Open()) audio_ = std::move(mixer);
+    }
+    if (!audio_) audio_ = std::make_unique<qb::RecordingAudioDevice>();
+    audioSystem_ = std::make_unique<qb::AudioSystem>(*engine_, *audio_);
+  }
+
+  ~Services() {
+    engine_->world().DestroyAll();
+    audioSystem_.reset();
+    audio_.reset();
+    renderSystem_.reset();
+    renderer_.reset();
+    httpSystem_.reset();
+    http_.reset();
+    engine_.reset();
+    window_.reset();
+    qb::Device::Use(nullptr);
+    device_.reset();
+    qb::PlayerPrefs::Use(nullptr);
+    store_.reset();
+  }
+
+  qb::Engine& engine() { return *engine_; }
+  qb::Window* window() { return window_.get(); }
+  qb::RenderSystem& render() { return *renderSystem_; }
+  qb::SdlInput& input() { return input_; }
+  bool quitRequested() const {
+    return engine_->quitRequested() || device_->QuitRequested() || (window_ && window_->quitRequested());
+  }
+
+ private:
+  Mode mode_;
+  std::string dataDir_;
+  std::unique_ptr<qb::SqlitePreferenceStore> store_;
+  std::unique_ptr<qb::DesktopDevice> device_;
+  std::unique_ptr<qb::Engine> engine_;
+  std::unique_ptr<qb::HttpClient> http_;
+  std::unique_ptr<qb::HttpSystem> httpSystem_;
+  std::unique_ptr<qb::Window> window_;
+  std::unique_ptr<qb::Renderer> renderer_;
+  std::unique_ptr<qb::RenderSystem> renderSystem_;
+  std::unique_ptr<qb::AudioDevice> audio_;
+  std::unique_ptr<qb::AudioSystem> audioSystem_;
+  qb::SdlInput input_;
+};
+
+int RunHeadless(Services& s, const Options& options) {
   long long frames = options.frames < 0 ? 600 : options.frames;
   long long ran = 0;
-  for (; ran < frames && !engine.quitRequested(); ++ran) engine.Frame(0.02f);
+  for (; ran < frames && !s.quitRequested(); ++ran) s.engine().Frame(0.02f);
   qb::Log::Infof("headless run ended after {} frames", ran);
   return 0;
+}
+
+void PumpWindow(Services& s) {
+  qb::Window* w = s.window();
+  w->PollEvents([&](const SDL_Event& e) {
+    s.input().Handle(e);
+    if (e.type == SDL_WINDOWEVENT) {
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) s.engine().SetFocus(true);
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) s.engine().SetFocus(false);
+    }
+  });
+  s.engine().SetScreenSize(w->drawableWidth(), w->drawableHeight());
+  s.input().SetSizes(w->windowWidth(), w->windowHeight(), w->drawableWidth(), w->drawableHeight());
+}
+
+int RunWindow(Services& s, const Options& options) {
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  long long frame = 0;
+  while (!s.quitRequested() && (options.frames < 0 || frame < options.frames)) {
+    auto start = Clock::now();
+    PumpWindow(s);
+    if (s.quitRequested()) break;
+    float dt = std::chrono::duration<float>(start - last).count();
+    last = start;
+    s.engine().Frame(frame == 0 ? 0.02f : dt);
+    ++frame;
+    int fps = qb::Time::targetFrameRate();
+    if (fps > 0) {
+      auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+      std::this_thread::sleep_until(due);
+    }
+  }
+  qb::Log::Infof("window closed after {} frames", frame);
+  return 0;
+}
+
+int RunScreenshot(Services& s, const Options& options) {
+  if (!s.window()) {
+    qb::Log::Error("--screenshot needs an OpenGL ES 3.0 context, and none could be made");
+    return 1;
+  }
+  bool saved = false;
+  long long at = options.atFrame < 1 ? 1 : options.atFrame;
+  for (long long frame = 1; frame <= at && !s.quitRequested(); ++frame) {
+    if (frame == at) s.render().RequestScreenshot(options.screenshot, [&](bool ok) { saved = ok; });
+    PumpWindow(s);
+    s.engine().Frame(0.02f);
+  }
+  return saved ? 0 : 1;
 }
 
 }  // namespace
 
 int RunGame(const Options& options) {
-  std::string dataDir = ResolveDataDir(options);
-  std::error_code ec;
-  std::filesystem::create_directories(dataDir, ec);
-  qb::Log::Configure(ec ? std::string() : dataDir);
-  if (ec) qb::Log::Errorf("data folder {} cannot be made ({}); saves stay in memory", dataDir, ec.message());
-
-  qb::SqlitePreferenceStore store(dataDir);
-  qb::PlayerPrefs::Use(&store);
-
-  qb::EngineDef def;
-  def.dataDir = dataDir;
-  def.seed = options.seed;
-  def.screenWidth = options.width;
-  def.screenHeight = options.height;
-  int code = 0;
-  {
-    qb::Engine engine(def);
-    code = RunHeadless(engine, options);
+  Mode mode = Mode::Window;
+  if (!options.screenshot.empty()) {
+    mode = Mode::Screenshot;
+  } else if (options.headless) {
+    mode = Mode::Headless;
   }
-  qb::PlayerPrefs::Use(nullptr);
-  return code;
+  Services services(options, mode);
+  switch (mode) {
+    case Mode::Headless: return RunHeadless(services, options);
+    case Mode::Screenshot: return RunScreenshot(services, options);
+    case Mode::Window:
+      if (!services.window()) return RunHeadless(services, options);
+      return RunWindow(services, options);
+  }
+  return 0;
 }
 
 }  // namespace quembly

@@ -31,6 +31,7 @@ std::string UsageText() {
        "  --screenshot FILE   render offscreen, save frame --at-frame as a PNG, and exit\n"
        "  --at-frame N        the frame --screenshot saves (default 60)\n"
        "  --offline           every network request fails as with no connection\n"
+       "  --memory-mb N       report N megabytes of system memory (sets the shadow quality)\n"
        "  --version           print the version and exit\n"
        "  --help              print this text and exit\n";
   return o.str();
@@ -70,6 +71,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       if (!v) return r;
       if (!ParseNumber(*v, o.seed)) {
         r.error = "--seed takes a number from 0 to 4294967295, not '" + *v + "'";
+        return r;
+      }
+    } else if (a == "--memory-mb") {
+      const std::string* v = value("--memory-mb");
+      if (!v) return r;
+      if (!ParseNumber(*v, o.memoryMB) || o.memoryMB < 0) {
+        r.error = "--memory-mb takes a whole number of megabytes, not '" + *v + "'";
         return r;
       }
     } else if (a == "--data-dir") {

@@ -17,6 +17,7 @@ struct Options {
   int width = 540;
   int height = 960;
   bool offline = false;
+  int memoryMB = -1;              // -1: the machine's
   bool help = false;
   bool version = false;
 };

@@ -11,6 +11,10 @@ namespace qb {
 
 class Device {
  public:
+  // The device of the running game, set by the app (and tests); nullptr when none.
+  static Device* Current();
+  static void Use(Device* device);
+
   virtual ~Device() = default;
 
   // Physical memory in megabytes.
