@@ -1,0 +1,10 @@
+#include "gameplay/GameSettings.h"
+
+namespace quembly {
+
+GameSettings& GameSettings::Current() {
+  static GameSettings settings;
+  return settings;
+}
+
+}  // namespace quembly
