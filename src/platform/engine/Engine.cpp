@@ -114,14 +114,8 @@ void Engine::Frame(float raw) {
   clock_.realTime = std::chrono::duration<double>(frameStart - g_processStart).count();
   ++clock_.frameCount;
 
-  LoadPendingScene();
-
-  InputSource* src = inputSource_ ? inputSource_ : &nullInput_;
-  src->Poll(input_);
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnInput();
-
-  world_->RunStarts();
-
+  // The clock moves first, so every stage of the frame (scene builders and Start included)
+  // reads this frame's time, and a wait counts from the frame it is started in.
   raw = std::clamp(raw, 0.0f, def_.maximumDeltaTime);
   clock_.unscaledDeltaTime = raw;
   clock_.deltaTime = raw * clock_.timeScale;
@@ -133,6 +127,14 @@ void Engine::Frame(float raw) {
   }
   clock_.time += clock_.deltaTime;
   clock_.unscaledTime += raw;
+
+  LoadPendingScene();
+
+  InputSource* src = inputSource_ ? inputSource_ : &nullInput_;
+  src->Poll(input_);
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnInput();
+
+  world_->RunStarts();
 
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeforeFixedSteps();
   if (clock_.timeScale > 0) {
@@ -254,9 +256,14 @@ Scene SceneManager::GetActiveScene() {
 
 const Template* Template::Register(std::string name, Builder build) {
   auto& reg = TemplateRegistry();
+  // A name registered again is redefined in place: pointers handed out earlier stay valid.
+  if (auto it = reg.find(name); it != reg.end()) {
+    *it->second = Template(name, std::move(build));
+    return it->second.get();
+  }
   auto t = std::make_unique<Template>(name, std::move(build));
   const Template* raw = t.get();
-  reg[std::move(name)] = std::move(t);
+  reg.emplace(std::move(name), std::move(t));
   return raw;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // One engine context owns the world, time, scenes, input and the systems that modules
 // (physics, rendering, UI, network) plug in. The frame order, in one place (Engine::Frame):
+//   0. the clock advances (Time reads this frame's values from here on)
 //   1. a pending scene load
 //   2. input poll, then systems' OnInput (UI events, network completions)
 //   3. Start of new components

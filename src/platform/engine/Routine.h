@@ -12,6 +12,11 @@
 // A routine started with Component::StartCoroutine runs at once up to its first wait.
 // Pass state into routines as parameters by value: a capturing lambda coroutine called as a
 // temporary leaves its captures dangling. Never put co_await inside ?: (g++ 12 miscompiles it).
+// g++ 12 also destroys a lambda written inside a co_await expression twice: when it captures
+// anything with a destructor (shared_ptr, string, Ref), name it first:
+//     auto loaded = [op] { return op->isDone; };
+//     co_await qb::WaitUntil(loaded);
+// Lambdas capturing only pointers, references or `this` are safe in place.
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -39,6 +44,7 @@ class Routine {
   struct promise_type {
     RoutineState* state = nullptr;
     std::coroutine_handle<> continuation;
+    std::exception_ptr error;  // thrown out of an awaited routine, rethrown in its awaiter
 
     Routine get_return_object() {
       return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -80,7 +86,8 @@ class Routine {
   bool done() const { return !handle_ || handle_.done(); }
   Handle handle() const { return handle_; }
 
-  // Awaiting a routine runs it inside the awaiting one.
+  // Awaiting a routine runs it inside the awaiting one; an exception that ends it comes out
+  // of the co_await (uncaught, it ends the awaiting routine too and is logged once).
   bool await_ready() const noexcept { return done(); }
   std::coroutine_handle<> await_suspend(Handle parent) noexcept {
     auto& p = handle_.promise();
@@ -89,7 +96,9 @@ class Routine {
     if (p.state) p.state->current = handle_;
     return handle_;
   }
-  void await_resume() const noexcept {}
+  void await_resume() const {
+    if (handle_ && handle_.promise().error) std::rethrow_exception(handle_.promise().error);
+  }
 
  private:
   void Reset() {

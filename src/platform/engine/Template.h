@@ -20,7 +20,8 @@ class Template {
   // Fills `root` (already named after the template) with components and children.
   void Build(GameObject& root) const { build_(root); }
 
-  // Templates registered by name live for the whole run.
+  // Templates registered by name live for the whole run; registering a name again redefines
+  // it, and pointers returned earlier build the new definition.
   static const Template* Register(std::string name, Builder build);
   static const Template* Get(std::string_view name);  // nullptr if absent
 

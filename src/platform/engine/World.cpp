@@ -10,6 +10,13 @@
 #include "platform/log/Log.h"
 
 namespace qb {
+namespace {
+// Scaled time is a sum of float frame times, so 25 frames of 0.02 s fall short of 0.5 s by a
+// few nanoseconds. A timed wait counts as over within this slack, far below any frame's length.
+constexpr double kTimeSlack = 1e-4;
+
+bool Due(double now, double due) { return now + kTimeSlack >= due; }
+}  // namespace
 
 struct World::RoutineEntry {
   RoutineId id = 0;
@@ -209,6 +216,12 @@ void World::BroadcastFocus(bool focused) {
 // --- routines ---
 
 void Routine::promise_type::unhandled_exception() {
+  // An awaited routine hands its exception to the one awaiting it, as a call would; the
+  // outermost routine logs it and ends.
+  if (continuation) {
+    error = std::current_exception();
+    return;
+  }
   if (state) state->failed = true;
   try {
     throw;
@@ -268,8 +281,8 @@ void World::RunRoutines() {
     }
     bool ready = false;
     switch (e.state.wait) {
-      case WaitKind::Seconds: ready = now >= e.state.resumeAt; break;
-      case WaitKind::RealSeconds: ready = real >= e.state.resumeAt; break;
+      case WaitKind::Seconds: ready = Due(now, e.state.resumeAt); break;
+      case WaitKind::RealSeconds: ready = Due(real, e.state.resumeAt); break;
       case WaitKind::Frame: ready = frame > e.state.resumeAfterFrame; break;
       case WaitKind::Until: ready = e.state.until && e.state.until(); break;
       case WaitKind::EndOfFrame:
@@ -319,7 +332,7 @@ void World::StopRoutine(Component* host, RoutineId id) {
 
 bool World::RoutineRunning(const Component* host, RoutineId id) const {
   for (auto& e : routines_)
-    if (e->hostRaw == host && e->id == id) return !e->stopped && !e->finished;
+    if (e->hostRaw == host && e->id == id) return !e->stopped && !e->finished && e->host;
   return false;
 }
 
@@ -354,7 +367,8 @@ const Thunk* Find(std::type_index type, std::string_view name) {
 void World::AddInvoke(Component* host, std::string_view method, double delay, double repeat) {
   const invoke_detail::Thunk* thunk = invoke_detail::Find(typeid(*host), method);
   if (!thunk) {
-    Log::Errorf("Invoke: '{}' is not a method registered for this class", method);
+    Log::Errorf("Invoke: '{}' is not a method registered for the class of a component on '{}'", method,
+                host->gameObject()->name);
     assert(false && "Invoke of a method name the class did not register");
     return;
   }
@@ -392,7 +406,7 @@ void World::RunDelayedCalls() {
       needsCompact_ = true;
       continue;
     }
-    if (now < invokes_[i].due) continue;
+    if (!Due(now, invokes_[i].due)) continue;
     const invoke_detail::Thunk* thunk = invokes_[i].thunk;
     if (invokes_[i].repeat > 0) {
       invokes_[i].due += invokes_[i].repeat;
@@ -405,7 +419,7 @@ void World::RunDelayedCalls() {
   for (std::size_t i = 0; i < timedDestroys_.size();) {
     if (!timedDestroys_[i].object) {
       timedDestroys_.erase(timedDestroys_.begin() + static_cast<long>(i));
-    } else if (now >= timedDestroys_[i].due) {
+    } else if (Due(now, timedDestroys_[i].due)) {
       destroyQueue_.push_back(timedDestroys_[i].object);
       timedDestroys_.erase(timedDestroys_.begin() + static_cast<long>(i));
     } else {
@@ -438,6 +452,7 @@ void World::FlushDestroys() {
     for (auto& ref : objs)
       if (GameObject* go = ref.get(); go && !go->pendingDestroy_) DestroyNow(go);
   }
+  Bury();
   Compact();
 }
 
@@ -464,9 +479,7 @@ void World::DestroyNow(GameObject* root) {
   for (GameObject* go : tree)
     for (std::size_t i = 0; i < go->components_.size(); ++i) {
       Component* c = go->components_[i].get();
-      c->destroying_ = true;
-      StopRoutines(c);
-      CancelInvokes(c, {});
+      c->destroying_ = true;  // refuses new routines; running ones are swept by Bury
       if (c->awoken_) c->OnDestroy();
     }
   for (GameObject* go : tree) {
@@ -474,15 +487,9 @@ void World::DestroyNow(GameObject* root) {
     for (auto& c : go->components_) c->life_.Release();
   }
   root->transform_.DetachFromParent();
-  auto inTree = [&](GameObject* g) { return g->pendingDestroy_ && !g->life_.Alive(); };
-  objects_.erase(std::remove_if(objects_.begin(), objects_.end(), inTree), objects_.end());
-  components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                   [](Component* c) { return !c->life_.Alive(); }),
-                    components_.end());
-  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
-    (*it)->transform_.children_.clear();
-    delete *it;
-  }
+  // Freed by Bury, once per flush: removing each tree from the world's lists on its own
+  // made destroying a whole scene quadratic in its size.
+  graveyard_.insert(graveyard_.end(), tree.begin(), tree.end());
   needsCompact_ = true;
 }
 
@@ -492,16 +499,39 @@ void World::DestroyComponentNow(Component* c) {
     c->OnDisable();
   }
   c->destroying_ = true;
-  StopRoutines(c);
-  CancelInvokes(c, {});
   if (c->awoken_) c->OnDestroy();
   c->life_.Release();
-  components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
   auto& owned = c->gameObject_->components_;
-  owned.erase(std::remove_if(owned.begin(), owned.end(),
-                             [c](const std::unique_ptr<Component>& p) { return p.get() == c; }),
-              owned.end());
+  auto it = std::find_if(owned.begin(), owned.end(),
+                         [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+  if (it != owned.end()) {
+    componentGraveyard_.push_back(std::move(*it));
+    owned.erase(it);
+  }
   needsCompact_ = true;
+}
+
+void World::Bury() {
+  if (graveyard_.empty() && componentGraveyard_.empty()) return;
+  objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                [](GameObject* g) { return g->pendingDestroy_ && !g->life_.Alive(); }),
+                 objects_.end());
+  components_.erase(std::remove_if(components_.begin(), components_.end(),
+                                   [](Component* c) { return !c->life_.Alive(); }),
+                    components_.end());
+  for (auto& e : routines_)
+    if (!e->finished && !e->host) e->stopped = true;
+  for (auto& e : invokes_)
+    if (!e.host) e.cancelled = true;
+  // Routine frames go before their hosts' memory does: a local's destructor may still read it.
+  needsCompact_ = true;
+  Compact();
+  for (auto it = graveyard_.rbegin(); it != graveyard_.rend(); ++it) {
+    (*it)->transform_.children_.clear();
+    delete *it;
+  }
+  graveyard_.clear();
+  componentGraveyard_.clear();
 }
 
 void World::DestroyAllExceptKept() {
@@ -522,6 +552,7 @@ void World::DestroyAll() {
       if (GameObject* go = r.get(); go && !go->pendingDestroy_) DestroyNow(go);
     destroyQueue_.clear();
     componentDestroyQueue_.clear();
+    Bury();
   }
   Compact();
   routines_.clear();

@@ -84,6 +84,9 @@ class World {
   void DeliverAwake(GameObject* go);
   void DestroyNow(GameObject* go);
   void DestroyComponentNow(Component* c);
+  // Drops what the destroys of this flush left: list entries, routines and delayed calls of
+  // the dead, then their memory.
+  void Bury();
   void Compact();
   void ResumeEntry(RoutineEntry& e);
 
@@ -92,6 +95,8 @@ class World {
   std::vector<Ref<Component>> pendingStart_;
   std::vector<GameObject*> built_;       // made inside the current build
   int buildDepth_ = 0;
+  std::vector<GameObject*> graveyard_;    // destroyed, not yet freed (see Bury)
+  std::vector<std::unique_ptr<Component>> componentGraveyard_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
   std::vector<TimedDestroy> timedDestroys_;
