@@ -1,0 +1,60 @@
+#pragma once
+// Sprites drawn in code for the game's art, so no binary art ships: white shapes with antialiased
+// edges (tint them with the Image's colour), straight alpha, premultiplied when they become
+// textures. Each call with the same parameters returns the same sprite (made once, kept for the
+// life of the process). Sizes are texture pixels. Main thread only.
+#include <memory>
+
+#include "platform/engine/Math.h"
+#include "platform/render/Sprite.h"
+
+namespace qb {
+
+struct RoundedRectDef {
+  float radius = 32;                // corner radius, pixels of the texture
+  float border = 0;                 // > 0: a band this thick around the edge in borderColor
+  Color fill = Color::white();      // alpha 0 with a border: an outline only
+  Color borderColor = Color::white();
+};
+
+enum class Icon {
+  Play,        // a triangle pointing right
+  Gear,        // settings
+  SpeakerOn,
+  SpeakerOff,
+  Vibration,
+  Lock,
+  Check,
+  Arrow,       // pointing right
+  Close,       // an X
+  Share,
+  Home,
+  Shirt,       // skins
+};
+
+namespace Shapes {
+
+// A filled circle.
+std::shared_ptr<Sprite> Disc(int diameter = 128);
+// A circle outline `thickness` pixels wide (the countdown ring, a selection ring).
+std::shared_ptr<Sprite> Ring(int diameter = 256, float thickness = 24);
+// A rounded rectangle as a nine-slice sprite (its borders cover the corners), for panels and
+// buttons of any size: use it with Image::Type::Sliced.
+std::shared_ptr<Sprite> RoundedRect(const RoundedRectDef& def = {});
+inline std::shared_ptr<Sprite> RoundedRect(float radius, float border = 0) {
+  RoundedRectDef def;
+  def.radius = radius;
+  def.border = border;
+  return RoundedRect(def);
+}
+// A five-pointed star, point up; `innerRatio` is the inner radius over the outer one.
+std::shared_ptr<Sprite> Star(int size = 128, float innerRatio = 0.45f);
+// A soft round glow: opaque in the middle, fading to nothing at the edge.
+std::shared_ptr<Sprite> Glow(int size = 128);
+// A simple pictogram on a square.
+std::shared_ptr<Sprite> IconSprite(Icon icon, int size = 128);
+
+const char* IconName(Icon icon);
+
+}  // namespace Shapes
+}  // namespace qb
