@@ -1,0 +1,864 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/World.h"
+#include "platform/log/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/internal/PhysicsInternal.h"
+
+namespace qb {
+namespace {
+
+PhysicsWorld* g_current = nullptr;
+
+}  // namespace
+
+// --- PhysicsWorld ---
+
+PhysicsWorld::PhysicsWorld(Engine& engine, PhysicsDef def)
+    : engine_(engine), impl_(std::make_unique<Impl>(def)) {
+  previous_ = g_current;
+  g_current = this;
+  engine_.AddSystem(this);
+  // Components enabled before this world existed join it now; those still being built
+  // join through their OnEnable (joining twice is harmless).
+  for (GameObject* go : engine_.world().Objects()) {
+    if (go->destroyed() || !go->activeInHierarchy()) continue;
+    for (const auto& c : go->components()) {
+      if (!c->enabled()) continue;
+      if (auto* rb = dynamic_cast<Rigidbody*>(c.get())) {
+        impl_->AddBody(rb);
+      } else if (auto* col = dynamic_cast<Collider*>(c.get())) {
+        impl_->AddCollider(col);
+      }
+    }
+  }
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  engine_.RemoveSystem(this);
+  impl_.reset();
+  if (g_current == this) {
+    g_current = previous_;
+  } else {
+    for (PhysicsWorld* w = g_current; w; w = w->previous_)
+      if (w->previous_ == this) w->previous_ = previous_;
+  }
+}
+
+PhysicsWorld* PhysicsWorld::Current() { return g_current; }
+
+void PhysicsWorld::PhysicsStep(float dt) {
+  Impl& w = *impl_;
+  w.Sync(dt);
+  for (auto& b : w.bodies)
+    if (b->inWorld && !b->kinematic) b->stepVelocity = physics_detail::FromBt(b->body->getLinearVelocity());
+  // Bullet's own accumulator is off: the engine owns the fixed step.
+  w.world->stepSimulation(dt, 0);
+  w.WriteBack();
+  w.GatherAndDispatch();
+}
+
+Vector3 PhysicsWorld::gravity() const { return physics_detail::FromBt(impl_->gravity); }
+
+void PhysicsWorld::SetGravity(Vector3 gravity) {
+  impl_->gravity = physics_detail::ToBt(gravity);
+  impl_->world->setGravity(impl_->gravity);
+  for (auto& b : impl_->bodies) {
+    Rigidbody* rb = b->rigidbody.get();
+    if (b->inWorld && !b->kinematic && rb && rb->useGravity()) {
+      b->body->setGravity(impl_->gravity);
+      b->body->activate(true);
+    }
+  }
+}
+
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
+                           bool hitTriggers) {
+  return impl_->Raycast(origin, direction, maxDistance, hit, hitTriggers);
+}
+
+int PhysicsWorld::simulatedObjectCount() const { return impl_->world->getNumCollisionObjects(); }
+
+// --- Physics ---
+
+bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
+                      bool hitTriggers) {
+  PhysicsWorld* w = PhysicsWorld::Current();
+  return w && w->Raycast(origin, direction, maxDistance, hit, hitTriggers);
+}
+
+Vector3 Physics::gravity() {
+  PhysicsWorld* w = PhysicsWorld::Current();
+  return w ? w->gravity() : Vector3{};
+}
+
+void Physics::SetGravity(Vector3 gravity) {
+  if (PhysicsWorld* w = PhysicsWorld::Current()) w->SetGravity(gravity);
+}
+
+namespace physics_detail {
+namespace {
+
+// New solid contacts count once the shapes are this close; Bullet keeps contact points
+// a little before they touch, and a resting contact hovers around zero.
+constexpr float kContactOffset = 0.01f;
+
+bool NearlySame(const btTransform& a, const btTransform& b) {
+  constexpr float kEps = 1e-5f;
+  if ((a.getOrigin() - b.getOrigin()).length2() > kEps * kEps) return false;
+  btQuaternion qa = a.getRotation(), qb = b.getRotation();
+  return std::fabs(std::fabs(qa.dot(qb)) - 1.0f) < kEps;
+}
+
+void Wake(const btCollisionObject* o) {
+  const btRigidBody* rb = btRigidBody::upcast(o);
+  if (rb && !rb->isStaticOrKinematicObject()) const_cast<btRigidBody*>(rb)->activate(true);
+}
+
+template <typename T>
+void EraseValue(std::vector<T*>& v, T* value) {
+  v.erase(std::remove(v.begin(), v.end(), value), v.end());
+}
+
+Rigidbody* OwnerOf(const ColliderEntry* e) { return e->body ? e->body->rigidbody.get() : nullptr; }
+
+enum class TriggerKind { Enter, Stay, Exit };
+
+// Calls `call` on every component of the collider's object, and of its body's object when
+// that is another one. A disabled component hears contacts too (it may want to enable
+// itself in response, and the hole keeps releasing obstacles after it stops steering);
+// inactive objects and objects or components being destroyed hear nothing.
+template <typename F>
+void DeliverTo(Collider* self, Rigidbody* body, F&& call) {
+  Ref<GameObject> objects[2] = {self->gameObject(), nullptr};
+  if (body && body->gameObject() != self->gameObject()) objects[1] = body->gameObject();
+  for (auto& ref : objects) {
+    GameObject* go = ref.get();
+    if (!go || go->destroyed() || !go->activeInHierarchy()) continue;
+    std::vector<Ref<Component>> targets;
+    for (Component* c : go->GetComponents<Component>()) targets.emplace_back(c);  // skips those being destroyed
+    for (auto& t : targets) {
+      Component* c = t.get();
+      if (c && !c->gameObject()->destroyed() && c->gameObject()->activeInHierarchy()) call(c);
+    }
+  }
+}
+
+void DeliverTrigger(TriggerKind kind, const Ref<Collider>& self, const Ref<Rigidbody>& body,
+                    const Ref<Collider>& other) {
+  Collider* s = self.get();
+  if (!s || !other) return;
+  DeliverTo(s, body.get(), [&](Component* c) {
+    Collider* o = other.get();
+    if (!o) return;
+    switch (kind) {
+      case TriggerKind::Enter: c->OnTriggerEnter(o); break;
+      case TriggerKind::Stay: c->OnTriggerStay(o); break;
+      case TriggerKind::Exit: c->OnTriggerExit(o); break;
+    }
+  });
+}
+
+}  // namespace
+
+// --- WorldImpl: set-up ---
+
+WorldImpl::WorldImpl(const PhysicsDef& def) {
+  config = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+  broadphase = std::make_unique<btDbvtBroadphase>();
+  solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                    config.get());
+  gravity = ToBt(def.gravity);
+  world->setGravity(gravity);
+  // Static colliders rest in the broadphase until moved (their boxes are refreshed by
+  // hand then); active objects are refreshed by Bullet every step.
+  world->setForceUpdateAllAabbs(false);
+}
+
+WorldImpl::~WorldImpl() {
+  pairs.clear();
+  for (auto& e : colliders)
+    if (Collider* c = e->collider.get(); c && c->entry_ == e.get()) c->entry_ = nullptr;
+  for (auto& b : bodies)
+    if (Rigidbody* rb = b->rigidbody.get(); rb && rb->entry_ == b.get()) rb->entry_ = nullptr;
+  world.reset();  // unlinks every object still in it, so it goes before them
+  bodies.clear();
+  colliders.clear();
+}
+
+// --- WorldImpl: component hooks ---
+
+void WorldImpl::AddCollider(Collider* c) {
+  if (c->entry_) return;
+  auto e = std::make_unique<ColliderEntry>();
+  e->world = this;
+  e->collider = c;
+  e->transform = c->transform();
+  e->id = c->id();
+  c->entry_ = e.get();
+  colliders.push_back(std::move(e));
+  structureDirty = true;
+}
+
+void WorldImpl::RemoveCollider(Collider* c, bool deliverExits) {
+  ColliderEntry* e = c->entry_;
+  if (!e) return;
+  c->entry_ = nullptr;
+  e->removed = true;
+  structureDirty = true;
+  DeliverExitsFor(e->id, deliverExits);
+}
+
+void WorldImpl::ColliderChanged(Collider* c, bool shape) {
+  ColliderEntry* e = c->entry_;
+  if (!e) return;
+  e->settingsDirty = true;
+  if (shape) e->shapeDirty = true;
+  structureDirty = true;
+}
+
+void WorldImpl::AddBody(Rigidbody* rb) {
+  if (rb->entry_) return;
+  auto b = std::make_unique<BodyEntry>();
+  b->world = this;
+  b->rigidbody = rb;
+  b->transform = rb->transform();
+  rb->entry_ = b.get();
+  bodies.push_back(std::move(b));
+  structureDirty = true;
+  ownershipDirty = true;
+}
+
+void WorldImpl::RemoveBody(Rigidbody* rb) {
+  BodyEntry* b = rb->entry_;
+  if (!b) return;
+  rb->entry_ = nullptr;
+  b->removed = true;
+  structureDirty = true;
+}
+
+void WorldImpl::BodyChanged(Rigidbody* rb) {
+  BodyEntry* b = rb->entry_;
+  if (!b) return;
+  b->needsRebuild = true;
+  structureDirty = true;
+}
+
+void WorldImpl::BodyMoved(Rigidbody* rb) {
+  if (rb->entry_) moved.emplace_back(rb);
+}
+
+void WorldImpl::DeliverExitsFor(std::uint64_t id, bool deliver) {
+  // Taken out of the pair table before any callback runs: a callback that disables
+  // another collider re-enters here and must not see these pairs again.
+  std::vector<PairState> gone;
+  for (auto it = pairs.begin(); it != pairs.end();) {
+    if (it->first.a == id || it->first.b == id) {
+      if (it->second.trigger && it->second.entered) gone.push_back(it->second);
+      it = pairs.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (!deliver) return;
+  for (const PairState& p : gone) {
+    DeliverTrigger(TriggerKind::Exit, p.a, p.bodyA, p.b);
+    DeliverTrigger(TriggerKind::Exit, p.b, p.bodyB, p.a);
+  }
+}
+
+// --- WorldImpl: structure ---
+
+BodyEntry* WorldImpl::FindOwner(const Collider& c) const {
+  for (const Transform* t = c.transform(); t; t = t->parent()) {
+    for (const auto& comp : t->gameObject()->components()) {
+      auto* rb = dynamic_cast<Rigidbody*>(comp.get());
+      if (rb && rb->entry_ && rb->entry_->world == this && !rb->entry_->removed) return rb->entry_;
+    }
+  }
+  return nullptr;
+}
+
+void WorldImpl::RemoveObject(ColliderEntry& e) {
+  if (e.objectInWorld) world->removeCollisionObject(e.object.get());
+  e.objectInWorld = false;
+  e.object.reset();
+}
+
+void WorldImpl::RemoveRigidBody(BodyEntry& b) {
+  if (b.inWorld) world->removeRigidBody(b.body.get());
+  b.inWorld = false;
+}
+
+void WorldImpl::RebuildShape(ColliderEntry& e) {
+  Collider* c = e.collider.get();
+  assert(c);
+  // Nothing in the simulation may point at the old shape once it is freed.
+  RemoveObject(e);
+  if (e.body) {
+    RemoveRigidBody(*e.body);
+    e.body->needsRebuild = true;
+  } else {
+    e.settingsDirty = true;
+  }
+  e.builtScale = c->transform()->lossyScale();
+  e.shape = MakeShape(*c, e.builtScale, e.volume);
+  e.shapeDirty = false;
+}
+
+btTransform WorldImpl::ShapePoseInBody(const ColliderEntry& e, const BodyEntry& b) const {
+  const Collider* c = e.collider.get();
+  const Transform* ct = c->transform();
+  const Transform* bt = b.rigidbody->transform();
+  btTransform rel = btTransform::getIdentity();
+  if (ct != bt) rel = PoseOf(*bt).inverse() * PoseOf(*ct);
+  btTransform offset(btQuaternion::getIdentity(), ToBt(Vector3::Scale(ct->lossyScale(), c->center())));
+  return rel * offset;
+}
+
+void WorldImpl::BuildStatic(ColliderEntry& e) {
+  Collider* c = e.collider.get();
+  assert(c && e.shape);
+  RemoveObject(e);
+  Transform* t = c->transform();
+  auto obj = std::make_unique<btCollisionObject>();
+  obj->setCollisionShape(e.shape.get());
+  btTransform offset(btQuaternion::getIdentity(), ToBt(Vector3::Scale(t->lossyScale(), c->center())));
+  obj->setWorldTransform(PoseOf(*t) * offset);
+  obj->setUserPointer(static_cast<EntryBase*>(&e));
+  e.builtTrigger = c->isTrigger();
+  if (e.builtTrigger) {
+    obj->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    obj->forceActivationState(DISABLE_DEACTIVATION);
+    world->addCollisionObject(obj.get(), kStaticTrigger, kStaticTriggerMask);
+  } else {
+    obj->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    obj->setFriction(c->material().friction);
+    obj->setRestitution(c->material().bounciness);
+    world->addCollisionObject(obj.get(), kStatic, kStaticMask);
+    // Asleep, a static collider is neither refreshed nor tested against sleeping bodies.
+    obj->forceActivationState(ISLAND_SLEEPING);
+  }
+  e.object = std::move(obj);
+  e.objectInWorld = true;
+  e.settingsDirty = false;
+  e.syncedVersion = t->version();
+}
+
+void WorldImpl::PlaceTriggerProxies(BodyEntry& b) {
+  btTransform objectPose =
+      b.body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), b.centerOfMass).inverse();
+  for (ColliderEntry* e : b.colliders) {
+    if (!e->builtTrigger) continue;
+    if (!e->object) {
+      auto obj = std::make_unique<btCollisionObject>();
+      obj->setCollisionShape(e->shape.get());
+      obj->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+      obj->forceActivationState(DISABLE_DEACTIVATION);
+      obj->setUserPointer(static_cast<EntryBase*>(e));
+      e->object = std::move(obj);
+    }
+    e->object->setWorldTransform(objectPose * e->shapePose);
+    if (!e->objectInWorld) {
+      world->addCollisionObject(e->object.get(), kBodyTrigger, kBodyTriggerMask);
+      e->objectInWorld = true;
+    }
+  }
+}
+
+void WorldImpl::RebuildBody(BodyEntry& b) {
+  Rigidbody* rb = b.rigidbody.get();
+  assert(rb);
+  RemoveRigidBody(b);
+  Transform* t = rb->transform();
+
+  b.solids.clear();
+  for (ColliderEntry* e : b.colliders) {
+    Collider* c = e->collider.get();
+    e->shapePose = ShapePoseInBody(*e, b);
+    e->syncedVersion = c->transform()->version();
+    e->settingsDirty = false;
+    bool trigger = c->isTrigger();
+    if (!trigger) RemoveObject(*e);  // it was the trigger shape of this body until now
+    e->builtTrigger = trigger;
+    if (!trigger) b.solids.push_back(e);
+  }
+
+  // The centre of mass sits at the volume-weighted middle of the solid shapes.
+  btVector3 com(0, 0, 0);
+  float volume = 0;
+  for (ColliderEntry* s : b.solids) {
+    com += s->shapePose.getOrigin() * s->volume;
+    volume += s->volume;
+  }
+  if (volume > 0) com /= volume;
+  b.centerOfMass = com;
+  btTransform toCom(btQuaternion::getIdentity(), com);
+
+  b.body.reset();
+  b.compound.reset();
+  btCollisionShape* shape = nullptr;
+  if (!b.solids.empty()) {
+    b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
+    for (ColliderEntry* s : b.solids) b.compound->addChildShape(toCom.inverse() * s->shapePose, s->shape.get());
+    shape = b.compound.get();
+  } else {
+    if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
+    shape = b.empty.get();
+  }
+
+  bool kinematic = rb->isKinematic();
+  b.kinematic = kinematic;
+  float mass = kinematic ? 0.0f : rb->mass();
+  btVector3 inertia(0, 0, 0);
+  if (!kinematic) {
+    if (b.compound) {
+      b.compound->calculateLocalInertia(mass, inertia);
+    } else {
+      inertia = btVector3(1, 1, 1) * (mass / 6.0f);  // as a unit cube: it has no shape to turn
+    }
+  }
+  btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+  info.m_startWorldTransform = PoseOf(*t) * toCom;
+  info.m_linearDamping = rb->drag();
+  info.m_angularDamping = rb->angularDrag();
+  PhysicsMaterial material = b.solids.empty() ? PhysicsMaterial{} : b.solids.front()->collider->material();
+  info.m_friction = material.friction;
+  info.m_restitution = material.bounciness;
+  b.body = std::make_unique<btRigidBody>(info);
+  btRigidBody* body = b.body.get();
+  body->setUserPointer(static_cast<EntryBase*>(&b));
+
+  if (kinematic) {
+    body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    body->forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    if (!rb->useGravity()) body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    if (rb->freezeRotation()) body->setAngularFactor(0);
+    body->setLinearVelocity(ToBt(rb->velocity()));
+    body->setAngularVelocity(ToBt(rb->angularVelocity()));
+    body->forceActivationState(ACTIVE_TAG);
+  }
+  int group = 0, mask = 0;  // a body with no solid shape meets nothing but still moves
+  if (!b.solids.empty()) {
+    group = kinematic ? kKinematic : kDynamic;
+    mask = kinematic ? kKinematicMask : kDynamicMask;
+  }
+  world->addRigidBody(body, group, mask);
+  body->setGravity(!kinematic && rb->useGravity() ? gravity : btVector3(0, 0, 0));
+  b.inWorld = true;
+  b.needsRebuild = false;
+  b.syncedVersion = t->version();
+  PlaceTriggerProxies(b);
+  b.proxiesDirty = false;
+  if (rb->pushed_ || rb->velocitySet_ || rb->wakeRequested_) moved.emplace_back(rb);
+}
+
+void WorldImpl::ApplyStructure() {
+  structureDirty = false;
+
+  // Bodies resting on anything that goes away or changes wake up and fall.
+  for (auto& b : bodies)
+    if ((b->removed || b->needsRebuild) && b->inWorld) disturbed.insert(b->body.get());
+  for (auto& e : colliders)
+    if ((e->removed || e->settingsDirty || e->shapeDirty || e->needsOwner) && e->objectInWorld)
+      disturbed.insert(e->object.get());
+  WakeDisturbed();
+
+  // Bodies that left: their colliders look for a new owner (or become static).
+  for (auto& b : bodies) {
+    if (!b->removed) continue;
+    RemoveRigidBody(*b);
+    for (ColliderEntry* e : b->colliders) {
+      RemoveObject(*e);
+      e->body = nullptr;
+      e->needsOwner = true;
+    }
+  }
+  bodies.erase(std::remove_if(bodies.begin(), bodies.end(), [](const auto& b) { return b->removed; }),
+               bodies.end());
+
+  // Colliders that left.
+  for (auto& e : colliders) {
+    if (!e->removed) continue;
+    RemoveObject(*e);
+    if (e->body) {
+      RemoveRigidBody(*e->body);  // its compound still points at this shape
+      EraseValue(e->body->colliders, e.get());
+      EraseValue(e->body->solids, e.get());
+      e->body->needsRebuild = true;
+      e->body = nullptr;
+    }
+  }
+  colliders.erase(std::remove_if(colliders.begin(), colliders.end(), [](const auto& e) { return e->removed; }),
+                  colliders.end());
+
+  // Owners.
+  for (auto& e : colliders) {
+    if (!ownershipDirty && !e->needsOwner) continue;
+    e->needsOwner = false;
+    BodyEntry* owner = FindOwner(*e->collider);
+    if (owner == e->body) continue;
+    RemoveObject(*e);
+    if (e->body) {
+      RemoveRigidBody(*e->body);
+      EraseValue(e->body->colliders, e.get());
+      EraseValue(e->body->solids, e.get());
+      e->body->needsRebuild = true;
+    }
+    e->body = owner;
+    if (owner) {
+      owner->colliders.push_back(e.get());
+      owner->needsRebuild = true;
+    } else {
+      e->settingsDirty = true;
+    }
+  }
+  ownershipDirty = false;
+
+  // Shapes and static colliders.
+  for (auto& e : colliders) {
+    if (e->shapeDirty) RebuildShape(*e);
+    if (!e->settingsDirty) continue;
+    if (e->body) {
+      e->body->needsRebuild = true;
+      e->settingsDirty = false;
+    } else {
+      BuildStatic(*e);
+    }
+  }
+
+  for (auto& b : bodies)
+    if (b->needsRebuild) RebuildBody(*b);
+}
+
+// --- WorldImpl: per-step synchronisation ---
+
+void WorldImpl::SyncColliders() {
+  for (auto& ep : colliders) {
+    ColliderEntry& e = *ep;
+    if (e.removed) continue;
+    Transform* t = e.transform;
+    unsigned version = t->version();
+    if (version == e.syncedVersion) continue;
+    e.syncedVersion = version;
+    Collider* c = e.collider.get();
+    // Moved, rescaled or reparented.
+    if (t->lossyScale() != e.builtScale) {
+      e.shapeDirty = true;
+      structureDirty = true;
+    }
+    if (FindOwner(*c) != e.body) {
+      e.needsOwner = true;
+      structureDirty = true;
+    }
+    if (e.shapeDirty || e.needsOwner || e.settingsDirty) continue;  // rebuilt at its new pose
+    if (e.body) {
+      if (t == e.body->transform) continue;  // moves with its body
+      btTransform pose = ShapePoseInBody(e, *e.body);
+      if (NearlySame(pose, e.shapePose)) continue;
+      if (e.builtTrigger) {
+        e.shapePose = pose;
+        e.body->proxiesDirty = true;
+      } else {
+        e.body->needsRebuild = true;  // a part of the compound moved within its body
+        structureDirty = true;
+      }
+    } else if (e.objectInWorld) {
+      btTransform offset(btQuaternion::getIdentity(), ToBt(Vector3::Scale(e.builtScale, c->center())));
+      e.object->setWorldTransform(PoseOf(*t) * offset);
+      world->updateSingleAabb(e.object.get());
+      if (!e.builtTrigger) disturbed.insert(e.object.get());
+    }
+  }
+}
+
+void WorldImpl::SyncBodies() {
+  for (auto& bp : bodies) {
+    BodyEntry& b = *bp;
+    if (!b.inWorld) continue;
+    Transform* t = b.transform;
+    unsigned version = t->version();
+    if (version != b.syncedVersion) {
+      b.syncedVersion = version;
+      btTransform pose = PoseOf(*t) * btTransform(btQuaternion::getIdentity(), b.centerOfMass);
+      // A kinematic body only gets its new place: Bullet derives its velocity from the
+      // move, so it pushes what it runs into. A dynamic one is teleported.
+      b.body->setWorldTransform(pose);
+      if (!b.kinematic) {
+        b.body->setInterpolationWorldTransform(pose);
+        b.body->activate(true);
+      }
+      b.proxiesDirty = true;
+    }
+    if (b.proxiesDirty) {
+      PlaceTriggerProxies(b);
+      b.proxiesDirty = false;
+    }
+  }
+}
+
+void WorldImpl::ApplyMotion(float dt) {
+  std::vector<Ref<Rigidbody>> list;
+  list.swap(moved);
+  for (auto& ref : list) {
+    Rigidbody* rb = ref.get();
+    if (!rb || !rb->entry_ || !rb->entry_->inWorld) continue;
+    BodyEntry& b = *rb->entry_;
+    bool wake = rb->wakeRequested_;
+    rb->wakeRequested_ = false;
+    if (b.kinematic) {  // kinematic bodies go only where their transform puts them
+      rb->pushes_ = {};
+      rb->pushed_ = false;
+      rb->velocitySet_ = false;
+      continue;
+    }
+    btRigidBody* body = b.body.get();
+    if (rb->velocitySet_) {
+      body->setLinearVelocity(ToBt(rb->velocity_));
+      body->setAngularVelocity(ToBt(rb->angularVelocity_));
+      rb->velocitySet_ = false;
+      wake = true;
+    }
+    if (rb->pushed_) {
+      const Rigidbody::Pushes& p = rb->pushes_;
+      body->applyCentralForce(ToBt(p.force + p.acceleration * rb->mass()));
+      body->applyCentralImpulse(ToBt(p.impulse));
+      body->setLinearVelocity(body->getLinearVelocity() + ToBt(p.velocityChange) * body->getLinearFactor());
+      body->applyTorque(ToBt(p.torque));
+      body->applyTorqueImpulse(ToBt(p.angularImpulse));
+      body->setAngularVelocity(body->getAngularVelocity() +
+                               ToBt(p.angularVelocityChange + p.angularAcceleration * dt) * body->getAngularFactor());
+      rb->pushes_ = {};
+      rb->pushed_ = false;
+      wake = true;
+    }
+    if (wake) body->activate(true);
+  }
+}
+
+void WorldImpl::WakeDisturbed() {
+  if (disturbed.empty()) return;
+  int n = dispatcher->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    if (disturbed.count(m->getBody0())) Wake(m->getBody1());
+    if (disturbed.count(m->getBody1())) Wake(m->getBody0());
+  }
+  disturbed.clear();
+}
+
+void WorldImpl::Sync(float dt) {
+  SyncColliders();
+  if (structureDirty) ApplyStructure();
+  SyncBodies();
+  WakeDisturbed();
+  ApplyMotion(dt);
+}
+
+void WorldImpl::SyncForQuery() {
+  SyncColliders();
+  if (structureDirty) ApplyStructure();
+  SyncBodies();
+  WakeDisturbed();
+  world->updateAabbs();
+}
+
+void WorldImpl::WriteBack() {
+  for (auto& bp : bodies) {
+    BodyEntry& b = *bp;
+    if (!b.inWorld || b.kinematic) continue;
+    Rigidbody* rb = b.rigidbody.get();
+    btRigidBody* body = b.body.get();
+    rb->velocity_ = FromBt(body->getLinearVelocity());
+    rb->angularVelocity_ = FromBt(body->getAngularVelocity());
+    if (!body->isActive()) continue;
+    btTransform pose =
+        body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), b.centerOfMass).inverse();
+    Transform* t = b.transform;
+    t->SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+    b.syncedVersion = t->version();
+    for (ColliderEntry* e : b.colliders) e->syncedVersion = e->transform->version();
+    PlaceTriggerProxies(b);
+  }
+}
+
+// --- WorldImpl: events ---
+
+namespace {
+
+ColliderEntry* Resolve(const btCollisionObject* o, int childIndex) {
+  auto* base = static_cast<EntryBase*>(o->getUserPointer());
+  if (!base) return nullptr;
+  if (!base->isBody) return static_cast<ColliderEntry*>(base);
+  auto* b = static_cast<BodyEntry*>(base);
+  if (childIndex >= 0 && childIndex < static_cast<int>(b->solids.size()))
+    return b->solids[static_cast<std::size_t>(childIndex)];
+  return b->solids.size() == 1 ? b->solids.front() : nullptr;
+}
+
+Vector3 VelocityOf(const ColliderEntry* e) {
+  if (!e->body || !e->body->inWorld) return {};
+  if (e->body->kinematic) return FromBt(e->body->body->getLinearVelocity());
+  return e->body->stepVelocity;
+}
+
+struct Touch {
+  ColliderEntry* first = nullptr;   // the side Bullet calls A
+  ColliderEntry* second = nullptr;  // the side Bullet calls B
+  bool trigger = false;
+  float distance = 0;  // closest point
+  btVector3 pointA, pointB, normalOnB;
+};
+
+struct Event {
+  enum Kind { Exit, Enter, Stay, CollisionEnter } kind;
+  PairKey key;
+  PairState state;        // exits: the pair as it was
+  Collision forA, forB;   // collisions: what each side receives (A = lower id)
+};
+
+}  // namespace
+
+void WorldImpl::GatherAndDispatch() {
+  std::map<PairKey, Touch> touching;
+  int n = dispatcher->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    int points = m->getNumContacts();
+    for (int j = 0; j < points; ++j) {
+      const btManifoldPoint& p = m->getContactPoint(j);
+      ColliderEntry* a = Resolve(m->getBody0(), p.m_index0);
+      ColliderEntry* b = Resolve(m->getBody1(), p.m_index1);
+      if (!a || !b || a == b || (a->body && a->body == b->body)) continue;
+      bool trigger = a->builtTrigger || b->builtTrigger;
+      float d = p.getDistance();
+      if (trigger) {
+        if (d > 0 || (!a->body && !b->body)) continue;
+      } else {
+        bool dynamic = (a->body && !a->body->kinematic) || (b->body && !b->body->kinematic);
+        if (!dynamic) continue;
+      }
+      PairKey key = a->id < b->id ? PairKey{a->id, b->id} : PairKey{b->id, a->id};
+      auto [it, added] = touching.try_emplace(key);
+      Touch& t = it->second;
+      if (added || d < t.distance) {
+        t = Touch{a, b, trigger, d, p.getPositionWorldOnA(), p.getPositionWorldOnB(), p.m_normalWorldOnB};
+      }
+    }
+  }
+
+  std::vector<Event> events;
+  std::map<PairKey, PairState> next;
+  for (auto& [key, state] : pairs) {
+    auto it = touching.find(key);
+    bool still = it != touching.end() && it->second.trigger == state.trigger;
+    if (!still && state.trigger && state.entered) events.push_back(Event{Event::Exit, key, state, {}, {}});
+  }
+  for (auto& [key, t] : touching) {
+    auto known = pairs.find(key);
+    bool same = known != pairs.end() && known->second.trigger == t.trigger;
+    if (!same && !t.trigger && t.distance > kContactOffset) continue;  // close, not touching yet
+    ColliderEntry* lo = t.first->id == key.a ? t.first : t.second;
+    ColliderEntry* hi = lo == t.first ? t.second : t.first;
+    PairState state;
+    if (same) state = known->second;
+    state.a = lo->collider;
+    state.b = hi->collider;
+    state.bodyA = OwnerOf(lo);
+    state.bodyB = OwnerOf(hi);
+    state.trigger = t.trigger;
+    if (!same) state.entered = false;
+    next[key] = state;
+    if (t.trigger) {
+      events.push_back(Event{same && state.entered ? Event::Stay : Event::Enter, key, {}, {}, {}});
+    } else if (!same) {
+      Event ev{Event::CollisionEnter, key, {}, {}, {}};
+      Vector3 point = FromBt((t.pointA + t.pointB) * 0.5f);
+      Vector3 towardFirst = FromBt(t.normalOnB);  // Bullet's normal points from B to A
+      Vector3 vLo = VelocityOf(lo), vHi = VelocityOf(hi);
+      Vector3 towardLo = lo == t.first ? towardFirst : -towardFirst;
+      ev.forA = Collision{hi->collider.get(), hi->collider->gameObject(), OwnerOf(hi), vHi - vLo, point, towardLo};
+      ev.forB = Collision{lo->collider.get(), lo->collider->gameObject(), OwnerOf(lo), vLo - vHi, point, -towardLo};
+      events.push_back(std::move(ev));
+    }
+  }
+  pairs.swap(next);
+
+  // Delivery. Callbacks may disable colliders (their exits are delivered on the spot and
+  // their pairs leave the table) but destroy nothing before the end of the frame, so
+  // every object named here stays readable; a pair no longer in the table is skipped.
+  for (Event& ev : events) {
+    if (ev.kind == Event::Exit) {
+      DeliverTrigger(TriggerKind::Exit, ev.state.a, ev.state.bodyA, ev.state.b);
+      DeliverTrigger(TriggerKind::Exit, ev.state.b, ev.state.bodyB, ev.state.a);
+      continue;
+    }
+    auto it = pairs.find(ev.key);
+    if (it == pairs.end()) continue;
+    if (ev.kind == Event::Enter) it->second.entered = true;
+    PairState state = it->second;
+    if (ev.kind == Event::CollisionEnter) {
+      Collision forA = ev.forA, forB = ev.forB;
+      if (Collider* a = state.a.get())
+        DeliverTo(a, state.bodyA.get(), [&](Component* c) { c->OnCollisionEnter(forA); });
+      if (!pairs.count(ev.key)) continue;
+      if (Collider* b = state.b.get())
+        DeliverTo(b, state.bodyB.get(), [&](Component* c) { c->OnCollisionEnter(forB); });
+      continue;
+    }
+    TriggerKind kind = ev.kind == Event::Enter ? TriggerKind::Enter : TriggerKind::Stay;
+    DeliverTrigger(kind, state.a, state.bodyA, state.b);
+    if (!pairs.count(ev.key)) continue;
+    DeliverTrigger(kind, state.b, state.bodyB, state.a);
+  }
+}
+
+// --- WorldImpl: queries ---
+
+namespace {
+struct ClosestHit : btCollisionWorld::ClosestRayResultCallback {
+  using ClosestRayResultCallback::ClosestRayResultCallback;
+  int childIndex = -1;
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+  }
+};
+}  // namespace
+
+bool WorldImpl::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
+                        bool hitTriggers) {
+  Vector3 dir = direction.normalized();
+  if (dir.sqrMagnitude() == 0 || !(maxDistance > 0)) return false;
+  SyncForQuery();
+  btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
+  ClosestHit cb(from, to);
+  cb.m_collisionFilterGroup = kDynamic;
+  cb.m_collisionFilterMask = kDynamic | kStatic | kKinematic | (hitTriggers ? kBodyTrigger | kStaticTrigger : 0);
+  world->rayTest(from, to, cb);
+  if (!cb.hasHit()) return false;
+  ColliderEntry* e = Resolve(cb.m_collisionObject, cb.childIndex);
+  Collider* c = e ? e->collider.get() : nullptr;
+  if (!c) return false;
+  hit.point = FromBt(cb.m_hitPointWorld);
+  hit.normal = FromBt(cb.m_hitNormalWorld).normalized();
+  hit.distance = cb.m_closestHitFraction * maxDistance;
+  hit.collider = c;
+  hit.rigidbody = OwnerOf(e);
+  hit.transform = c->transform();
+  return true;
+}
+
+}  // namespace physics_detail
+}  // namespace qb

@@ -1,0 +1,84 @@
+#pragma once
+// The physics of one engine, on Bullet: an EngineSystem that owns the simulation.
+//
+//   qb::Engine engine;
+//   qb::PhysicsWorld physics(engine);   // adds itself to the engine, removes itself when destroyed
+//
+// It must be destroyed before its engine. Rigidbody and collider components join the
+// most recent live PhysicsWorld (PhysicsWorld::Current()) when they are enabled on an
+// active object; those that existed before it was made are picked up by its constructor.
+//
+// Each physics step (after FixedUpdate):
+//   1. component changes since the last step are applied: colliders and bodies added,
+//      removed, switched between trigger and solid or kinematic and dynamic, resized;
+//      static and kinematic colliders follow their transforms (unchanged ones skipped);
+//      velocities and forces are applied;
+//   2. the simulation advances by one fixed step;
+//   3. dynamic bodies' positions and rotations are written back to their transforms;
+//   4. contact events are gathered, then delivered.
+//
+// Events, delivered to the components of each collider's object and of its rigid body's
+// object when that is another one, each receiving the other collider. Disabled components
+// receive them too (so a behaviour can enable itself in response); inactive objects and
+// objects being destroyed do not.
+//   - OnTriggerEnter on the first step two colliders overlap, OnTriggerStay on every
+//     following step they still do, OnTriggerExit on the first step they no longer do,
+//     when at least one of them is a trigger and at least one has a Rigidbody (a
+//     kinematic one counts). Two colliders without any Rigidbody report nothing.
+//   - OnCollisionEnter on the first step two solid colliders touch, when at least one
+//     belongs to a dynamic body.
+// A collider that is disabled, deactivated or destroyed while overlapping gives
+// OnTriggerExit at once, to the other side and to its own object if that is still active
+// (never to an object being destroyed); one turned solid gives it at the next step. Callbacks may destroy objects, switch triggers and
+// kinematic flags, reparent, add forces: such changes take effect in the next step.
+#include <memory>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Math.h"
+
+namespace qb {
+
+class Collider;
+class Rigidbody;
+struct RaycastHit;
+
+struct PhysicsDef {
+  Vector3 gravity{0, -9.81f, 0};
+};
+
+class PhysicsWorld : public EngineSystem {
+ public:
+  explicit PhysicsWorld(Engine& engine, PhysicsDef def = {});
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  // The most recently made PhysicsWorld still alive, or nullptr.
+  static PhysicsWorld* Current();
+
+  void PhysicsStep(float dt) override;
+
+  Vector3 gravity() const;
+  void SetGravity(Vector3 gravity);
+
+  // Closest collider hit by the ray within maxDistance (the direction need not be unit
+  // length); triggers only when asked. Sees the components as they are now.
+  bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
+               bool hitTriggers = false);
+
+  // Bullet collision objects in the simulation (bodies, static colliders, trigger
+  // shapes of bodies), for tests and diagnostics.
+  int simulatedObjectCount() const;
+
+  struct Impl;
+
+ private:
+  friend class Collider;
+  friend class Rigidbody;
+
+  Engine& engine_;
+  std::unique_ptr<Impl> impl_;
+  PhysicsWorld* previous_ = nullptr;
+};
+
+}  // namespace qb

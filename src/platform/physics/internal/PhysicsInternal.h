@@ -1,0 +1,187 @@
+#pragma once
+// Internal to the physics module (and its tests): how components map onto Bullet.
+//
+// Every enabled Collider and Rigidbody has an entry owned by the PhysicsWorld. Entries
+// hold weak references to their components, so a destroyed component is never touched;
+// components hold a pointer to their entry until they leave the world. Bullet objects
+// are owned by the entries and are only changed at the start of a step (or before a
+// query), never while Bullet runs or while events are delivered.
+//
+// Bullet objects:
+//   - a Rigidbody is one btRigidBody whose compound shape holds its solid colliders
+//     (an empty shape when it has none, so it still integrates);
+//   - a trigger collider of a body is a separate collision object that follows the body
+//     (Bullet's no-contact-response flag is per object, not per shape);
+//   - a collider without a body is a static collision object.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace qb {
+
+class Collider;
+class Rigidbody;
+class Component;
+class GameObject;
+class Transform;
+struct Collision;
+
+namespace physics_detail {
+
+// Collision filter groups. Pairs that can never give an event or a contact response
+// (static-static, kinematic-static, kinematic-kinematic solids, static trigger-static)
+// are kept out of the broadphase altogether.
+enum Group : int {
+  kDynamic = btBroadphaseProxy::DefaultFilter,
+  kStatic = btBroadphaseProxy::StaticFilter,
+  kKinematic = btBroadphaseProxy::KinematicFilter,
+  kBodyTrigger = btBroadphaseProxy::SensorTrigger,  // a trigger collider of a body
+  kStaticTrigger = 64,                              // a trigger collider without a body
+};
+constexpr int kDynamicMask = kDynamic | kStatic | kKinematic | kBodyTrigger | kStaticTrigger;
+constexpr int kKinematicMask = kDynamic | kBodyTrigger | kStaticTrigger;
+constexpr int kStaticMask = kDynamic | kBodyTrigger;
+constexpr int kBodyTriggerMask = btBroadphaseProxy::AllFilter;
+constexpr int kStaticTriggerMask = kDynamic | kKinematic | kBodyTrigger;
+
+inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+btTransform PoseOf(const Transform& t);  // world position and rotation, scale left out
+
+struct BodyEntry;
+struct WorldImpl;
+
+// What a Bullet object's user pointer points at.
+struct EntryBase {
+  bool isBody = false;
+};
+
+struct ColliderEntry : EntryBase {
+  WorldImpl* world = nullptr;
+  Ref<Collider> collider;
+  Transform* transform = nullptr;  // the collider's object's; valid while the entry is not removed
+  std::uint64_t id = 0;
+  bool removed = false;       // left the world; deleted at the next sync
+  bool needsOwner = true;     // owner to be resolved again
+  bool settingsDirty = true;  // trigger flag, material or shape changed
+  bool shapeDirty = true;
+
+  BodyEntry* body = nullptr;  // owner; nullptr = static
+  bool builtTrigger = false;  // trigger flag as Bullet has it
+  std::unique_ptr<btCollisionShape> shape;
+  Vector3 builtScale{1, 1, 1};
+  float volume = 0;
+  // Standalone object: a static collider, or the trigger shape of a body.
+  std::unique_ptr<btCollisionObject> object;
+  bool objectInWorld = false;
+  btTransform shapePose = btTransform::getIdentity();  // in the owner's object frame
+  unsigned syncedVersion = 0;
+};
+
+struct BodyEntry : EntryBase {
+  BodyEntry() { isBody = true; }
+  WorldImpl* world = nullptr;
+  Ref<Rigidbody> rigidbody;
+  Transform* transform = nullptr;  // the body's object's; valid while the entry is not removed
+  bool removed = false;
+  bool needsRebuild = true;
+
+  std::vector<ColliderEntry*> colliders;  // all that belong to it
+  std::vector<ColliderEntry*> solids;     // in compound child order
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btEmptyShape> empty;
+  std::unique_ptr<btRigidBody> body;
+  bool inWorld = false;
+  bool kinematic = false;   // as built
+  btVector3 centerOfMass{0, 0, 0};  // in the object's frame
+  unsigned syncedVersion = 0;
+  bool proxiesDirty = false;  // trigger shapes to be put where the body is
+  Vector3 stepVelocity;       // at the start of the current step, for collision reports
+};
+
+struct PairKey {
+  std::uint64_t a = 0, b = 0;  // collider ids, a < b
+  auto operator<=>(const PairKey&) const = default;
+};
+
+struct PairState {
+  Ref<Collider> a, b;
+  Ref<Rigidbody> bodyA, bodyB;
+  bool trigger = false;
+  bool entered = false;  // enter delivered (stays and exits only follow a delivered enter)
+};
+
+struct WorldImpl {
+  explicit WorldImpl(const PhysicsDef& def);
+  ~WorldImpl();
+
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  btVector3 gravity;
+
+  std::vector<std::unique_ptr<ColliderEntry>> colliders;
+  std::vector<std::unique_ptr<BodyEntry>> bodies;
+  bool structureDirty = false;
+  bool ownershipDirty = false;
+  std::vector<Ref<Rigidbody>> moved;  // velocities, forces or wake requests to apply
+  std::unordered_set<const btCollisionObject*> disturbed;  // their resting partners wake
+
+  std::map<PairKey, PairState> pairs;
+
+  // Component hooks.
+  void AddCollider(Collider* c);
+  void RemoveCollider(Collider* c, bool deliverExits);
+  void ColliderChanged(Collider* c, bool shape);
+  void AddBody(Rigidbody* rb);
+  void RemoveBody(Rigidbody* rb);
+  void BodyChanged(Rigidbody* rb);
+  void BodyMoved(Rigidbody* rb);
+
+  // Step stages.
+  void Sync(float dt);
+  void SyncForQuery();
+  void ApplyStructure();
+  void SyncColliders();
+  void SyncBodies();
+  void ApplyMotion(float dt);
+  void WriteBack();
+  void GatherAndDispatch();
+
+  // Helpers.
+  BodyEntry* FindOwner(const Collider& c) const;
+  void RebuildShape(ColliderEntry& e);
+  void RebuildBody(BodyEntry& b);
+  void BuildStatic(ColliderEntry& e);
+  void RemoveObject(ColliderEntry& e);
+  void RemoveRigidBody(BodyEntry& b);
+  void PlaceTriggerProxies(BodyEntry& b);
+  btTransform ShapePoseInBody(const ColliderEntry& e, const BodyEntry& b) const;
+  void WakeDisturbed();
+  void DeliverExitsFor(std::uint64_t colliderId, bool deliver);
+  bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers);
+};
+
+// Builds the Bullet shape of a collider at the given lossy scale; `volume` receives its volume.
+std::unique_ptr<btCollisionShape> MakeShape(const Collider& c, Vector3 lossyScale, float& volume);
+
+}  // namespace physics_detail
+
+struct PhysicsWorld::Impl : physics_detail::WorldImpl {
+  using WorldImpl::WorldImpl;
+};
+
+}  // namespace qb
