@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include <GLES3/gl3.h>
@@ -32,7 +33,7 @@ struct MeshVertex {
 struct MeshProgram {
   GLuint id = 0;
   GLint viewProjection = -1, shadowMatrix = -1, normalOffset = -1, texture = -1, shadowMap = -1, toLight = -1,
-        lightColor = -1, ambient = -1, cameraPosition = -1, shadowTexel = -1, shadowStrength = -1;
+        lightColor = -1, ambient = -1, cameraPosition = -1, shadowTexel = -1, shadowStrength = -1, holeCuts = -1;
 
   bool Build(const char* name, const std::string& defines, const char* fragment) {
     id = GlShaders::BuildProgram(name, defines, GlShaders::kMeshVertex, fragment);
@@ -48,6 +49,7 @@ struct MeshProgram {
     cameraPosition = glGetUniformLocation(id, "u_cameraPosition");
     shadowTexel = glGetUniformLocation(id, "u_shadowTexel");
     shadowStrength = glGetUniformLocation(id, "u_shadowStrength");
+    holeCuts = glGetUniformLocation(id, "u_holeCuts");
     glUseProgram(id);
     if (texture >= 0) glUniform1i(texture, 0);
     if (shadowMap >= 0) glUniform1i(shadowMap, kShadowUnit);
@@ -69,9 +71,11 @@ struct GlRenderer::Impl {
   RenderStats stats;
   std::shared_ptr<GpuReleaseQueue> releases = std::make_shared<GpuReleaseQueue>();
 
-  MeshProgram lit[3];  // by shadow quality
-  MeshProgram unlit;
-  MeshProgram depth;
+  // The hole-cut twins discard the pixels inside the frame's cut discs. Only cutByHole surfaces
+  // use them, so every other draw keeps a shader without discard (and early depth rejection).
+  MeshProgram lit[3], litCut[3];  // by shadow quality
+  MeshProgram unlit, unlitCut;
+  MeshProgram depth, depthCut;
   GLuint effectProgram = 0, uiProgram = 0;
   GLint effectViewProjection = -1, uiScreenSize = -1;
 
@@ -94,7 +98,8 @@ struct GlRenderer::Impl {
 
   ~Impl() {
     ReleaseDead();
-    for (MeshProgram* p : {&lit[0], &lit[1], &lit[2], &unlit, &depth})
+    for (MeshProgram* p : {&lit[0], &lit[1], &lit[2], &litCut[0], &litCut[1], &litCut[2], &unlit, &unlitCut, &depth,
+                           &depthCut})
       if (p->id) glDeleteProgram(p->id);
     if (effectProgram) glDeleteProgram(effectProgram);
     if (uiProgram) glDeleteProgram(uiProgram);
@@ -114,11 +119,18 @@ struct GlRenderer::Impl {
       Log::Error("GlRenderer: no current GL context");
       return false;
     }
+    const std::string cut =
+        "#define HOLE_CUT 1\n#define HOLE_CUTS " + std::to_string(RenderFrame::kMaxHoleCuts) + "\n";
     if (!lit[0].Build("lit", "#define SHADOW 0\n", GlShaders::kMeshFragment) ||
         !lit[1].Build("lit, hard shadows", "#define SHADOW 1\n", GlShaders::kMeshFragment) ||
         !lit[2].Build("lit, soft shadows", "#define SHADOW 2\n", GlShaders::kMeshFragment) ||
         !unlit.Build("unlit", "#define SHADOW 0\n#define UNLIT 1\n", GlShaders::kMeshFragment) ||
-        !depth.Build("shadow depth", "#define DEPTH_ONLY 1\n", GlShaders::kDepthFragment))
+        !depth.Build("shadow depth", "#define DEPTH_ONLY 1\n", GlShaders::kDepthFragment) ||
+        !litCut[0].Build("lit, hole cut", "#define SHADOW 0\n" + cut, GlShaders::kMeshFragment) ||
+        !litCut[1].Build("lit, hard shadows, hole cut", "#define SHADOW 1\n" + cut, GlShaders::kMeshFragment) ||
+        !litCut[2].Build("lit, soft shadows, hole cut", "#define SHADOW 2\n" + cut, GlShaders::kMeshFragment) ||
+        !unlitCut.Build("unlit, hole cut", "#define SHADOW 0\n#define UNLIT 1\n" + cut, GlShaders::kMeshFragment) ||
+        !depthCut.Build("shadow depth, hole cut", "#define DEPTH_ONLY 1\n" + cut, GlShaders::kDepthFragment))
       return false;
     effectProgram = GlShaders::BuildProgram("effects", "", GlShaders::kEffectVertex, GlShaders::kEffectFragment);
     uiProgram = GlShaders::BuildProgram("overlay", "", GlShaders::kUiVertex, GlShaders::kUiFragment);
@@ -408,11 +420,17 @@ struct GlRenderer::Impl {
   }
 
   // --- drawing ---
-  void DrawBatches(const std::vector<DrawBatch>& batches, const MeshProgram* forLit, bool shadowPass) {
+  // `forLit` and `forLitCut`: the lit programs of this frame's shadow quality; unused in the shadow pass.
+  void DrawBatches(const std::vector<DrawBatch>& batches, const MeshProgram* forLit, const MeshProgram* forLitCut,
+                   bool shadowPass) {
     for (const DrawBatch& b : batches) {
       EnsureUploaded(*b.mesh);
-      if (!shadowPass) {
-        UseProgram((b.flags & kBatchUnlit) ? unlit.id : forLit->id);
+      const bool cut = (b.flags & kBatchHoleCut) != 0;
+      if (shadowPass) {
+        UseProgram(cut ? depthCut.id : depth.id);
+      } else {
+        const MeshProgram* p = (b.flags & kBatchUnlit) ? (cut ? &unlitCut : &unlit) : (cut ? forLitCut : forLit);
+        UseProgram(p->id);
         BindTexture(TextureName(b.texture, whiteTexture));
       }
       SetCull(!(b.flags & kBatchDoubleSided));
@@ -454,18 +472,37 @@ struct GlRenderer::Impl {
     float texel = 1.0f / def.shadowMapSize;
     if (p.shadowTexel >= 0) glUniform2f(p.shadowTexel, texel, texel);
     if (p.shadowStrength >= 0) glUniform1f(p.shadowStrength, Mathf::Clamp01(f.shadowStrength));
+    SetHoleCuts(p, f);
   }
 
-  void ShadowPass() {
+  // Unused discs get radius 0, which opens nothing.
+  void SetHoleCuts(const MeshProgram& p, const RenderFrame& f) {
+    if (p.holeCuts < 0) return;
+    float discs[RenderFrame::kMaxHoleCuts * 3] = {};
+    int n = std::clamp(f.holeCutCount, 0, RenderFrame::kMaxHoleCuts);
+    for (int i = 0; i < n; ++i) {
+      discs[i * 3 + 0] = f.holeCuts[i].x;
+      discs[i * 3 + 1] = f.holeCuts[i].z;
+      discs[i * 3 + 2] = std::max(f.holeCuts[i].radius, 0.0f);
+    }
+    glUniform3fv(p.holeCuts, RenderFrame::kMaxHoleCuts, discs);
+  }
+
+  void ShadowPass(const RenderFrame& f) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
     glViewport(0, 0, def.shadowMapSize, def.shadowMapSize);
     SetDepth(true, true);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
+    if (plan.holeCutDrawn) {
+      UseProgram(depthCut.id);
+      glUniformMatrix4fv(depthCut.viewProjection, 1, GL_FALSE, plan.shadow.viewProjection.m);
+      SetHoleCuts(depthCut, f);
+    }
     UseProgram(depth.id);
     glUniformMatrix4fv(depth.viewProjection, 1, GL_FALSE, plan.shadow.viewProjection.m);
-    DrawBatches(plan.casters, nullptr, true);
+    DrawBatches(plan.casters, nullptr, nullptr, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     ++stats.stateChanges;
@@ -546,7 +583,7 @@ struct GlRenderer::Impl {
     }
     int quality = std::clamp(f.shadowQuality, 0, 2);
     bool shadows = plan.shadows && quality > 0;
-    if (shadows) ShadowPass();
+    if (shadows) ShadowPass(f);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, f.width, f.height);
@@ -562,6 +599,7 @@ struct GlRenderer::Impl {
     Matrix4x4 bias = Matrix4x4::TRS({0.5f, 0.5f, 0.5f}, Quaternion::identity(), {0.5f, 0.5f, 0.5f});
     Matrix4x4 shadowMatrix = bias * plan.shadow.viewProjection;
     const MeshProgram& litProgram = lit[shadows ? quality : 0];
+    const MeshProgram& litCutProgram = litCut[shadows ? quality : 0];
     if (shadows) {
       SetShadowFilter(quality);
       glActiveTexture(GL_TEXTURE0 + kShadowUnit);
@@ -569,13 +607,17 @@ struct GlRenderer::Impl {
       glActiveTexture(GL_TEXTURE0);
       ++stats.stateChanges;
     }
+    if (plan.holeCutDrawn) {
+      SetMeshUniforms(unlitCut, f, shadowMatrix);
+      SetMeshUniforms(litCutProgram, f, shadowMatrix);
+    }
     SetMeshUniforms(unlit, f, shadowMatrix);
     SetMeshUniforms(litProgram, f, shadowMatrix);
-    DrawBatches(plan.opaque, &litProgram, false);
+    DrawBatches(plan.opaque, &litProgram, &litCutProgram, false);
     if (!plan.transparent.empty()) {
       SetBlend(Blend::Premultiplied);
       SetDepth(true, false);
-      DrawBatches(plan.transparent, &litProgram, false);
+      DrawBatches(plan.transparent, &litProgram, &litCutProgram, false);
     }
     DrawEffects(f);
     DrawOverlay(f);

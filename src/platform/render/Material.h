@@ -24,6 +24,9 @@ class Material {
   bool transparent = false;  // blended over the opaque scene, sorted back to front, casts no shadow
   bool doubleSided = false;  // both faces drawn (flat pieces seen from below)
   float specular = 0.2f;     // strength of the soft highlight; 0 for matte
+  // A surface the frame's hole cuts open (the track): inside a cut disc it is not drawn and casts
+  // no shadow. Costs a per-pixel test and turns off early depth rejection for these draws only.
+  bool cutByHole = false;
   std::string name;          // for logs
 };
 

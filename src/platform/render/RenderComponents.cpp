@@ -8,6 +8,7 @@
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/render/HoleCut.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
@@ -191,6 +192,8 @@ void RenderSystem::Add(TrailRenderer* r) { AddTo(r); }
 void RenderSystem::Remove(TrailRenderer* r) { RemoveFrom(r); }
 void RenderSystem::Add(ParticleSystem* p) { AddTo(p); }
 void RenderSystem::Remove(ParticleSystem* p) { RemoveFrom(p); }
+void RenderSystem::Add(HoleCut* h) { AddTo(h); }
+void RenderSystem::Remove(HoleCut* h) { RemoveFrom(h); }
 const std::vector<Camera*>& RenderSystem::Cameras() { return Registry<Camera>(); }
 const std::vector<Light*>& RenderSystem::Lights() { return Registry<Light>(); }
 
@@ -270,6 +273,16 @@ void RenderSystem::Fill(RenderFrame& frame, int width, int height) {
     style.tailColor = t->endColor;
     style.additive = t->additive;
     frame.AddTrail(points.data(), points.size(), style);
+  }
+  for (HoleCut* h : Registry<HoleCut>()) {
+    Vector3 p = h->transform()->position();
+    if (!frame.AddHoleCut(p.x, p.z, h->worldRadius())) {
+      static bool told = false;
+      if (!told) Log::Errorf("RenderSystem: more than {} hole cuts; '{}' and later ones open nothing",
+                             RenderFrame::kMaxHoleCuts, h->gameObject()->name);
+      told = true;
+      break;
+    }
   }
   for (ParticleSystem* ps : Registry<ParticleSystem>()) {
     if (ps->particles().empty()) continue;

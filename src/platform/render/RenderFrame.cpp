@@ -26,6 +26,13 @@ void RenderFrame::Clear() {
   particles.clear();
   particleBatches.clear();
   ui.clear();
+  holeCutCount = 0;
+}
+
+bool RenderFrame::AddHoleCut(float x, float z, float radius) {
+  if (holeCutCount >= kMaxHoleCuts) return false;
+  holeCuts[holeCutCount++] = {x, z, radius};
+  return true;
 }
 
 TrailDraw& RenderFrame::AddTrail(const Vector3* points, size_t count, const TrailDraw& style) {

@@ -95,6 +95,14 @@ struct ParticleBatch {
   bool additive = false;
 };
 
+// A round opening in every surface whose material is `cutByHole`: inside the disc those surfaces
+// are neither drawn nor cast shadows, so whatever lies below them (a well, things falling into
+// it) shows through. A vertical cylinder in world space, x and z of its axis; radius 0 cuts nothing.
+struct HoleCutDisc {
+  float x = 0, z = 0;
+  float radius = 0;
+};
+
 enum class UiFill : uint8_t { None, Horizontal, Vertical, Radial360 };
 
 // A rectangle of the overlay, drawn in list order after the 3D view.
@@ -125,6 +133,11 @@ struct RenderFrame {
   float shadowDistance = 40.0f;  // how far from the camera shadows are drawn
   float shadowStrength = 1.0f;   // 1 = a shadowed point gets ambient light only
 
+  // Openings in the cutByHole surfaces; the first holeCutCount entries are used.
+  static constexpr int kMaxHoleCuts = 2;
+  HoleCutDisc holeCuts[kMaxHoleCuts];
+  int holeCutCount = 0;
+
   std::vector<MeshDraw> meshes;
   std::vector<SpriteDraw> sprites;
   std::vector<Vector3> trailPoints;
@@ -133,8 +146,11 @@ struct RenderFrame {
   std::vector<ParticleBatch> particleBatches;
   std::vector<UiQuad> ui;
 
-  // Empties every list, keeping the memory for the next frame; settings stay as they are.
+  // Empties every list (the hole cuts too), keeping the memory for the next frame; settings stay
+  // as they are.
   void Clear();
+  // Adds an opening; false (and nothing added) when kMaxHoleCuts are already there.
+  bool AddHoleCut(float x, float z, float radius);
   // Copies `count` points (head first) into trailPoints and adds a trail over them.
   TrailDraw& AddTrail(const Vector3* points, size_t count, const TrailDraw& style = {});
   // Starts a particle batch at the end of `particles`; push particles, then call EndParticles().

@@ -18,6 +18,7 @@ class MeshRenderer;
 class SpriteRenderer;
 class TrailRenderer;
 class ParticleSystem;
+class HoleCut;
 
 class RenderSystem : public EngineSystem {
  public:
@@ -52,10 +53,13 @@ class RenderSystem : public EngineSystem {
   static void Remove(TrailRenderer* r);
   static void Add(ParticleSystem* p);
   static void Remove(ParticleSystem* p);
+  static void Add(HoleCut* h);
+  static void Remove(HoleCut* h);
   static const std::vector<Camera*>& Cameras();
   static const std::vector<Light*>& Lights();
 
-  // Fills `frame` from the registries (no drawing); exposed for tests and benchmarks.
+  // Fills `frame` from the registries (no drawing); exposed for tests and benchmarks. Hole cuts
+  // beyond the frame's room are left out (logged once).
   static void Fill(RenderFrame& frame, int width, int height);
 
  private:

@@ -34,6 +34,7 @@ void DrawPlanner::Plan(const RenderFrame& frame, int shadowMapSize, FramePlan& o
   out.culled = 0;
   out.visible = 0;
   out.casterInstances = 0;
+  out.holeCutDrawn = false;
   opaque_.clear();
   transparent_.clear();
   casters_.clear();
@@ -61,16 +62,20 @@ void DrawPlanner::Plan(const RenderFrame& frame, int shadowMapSize, FramePlan& o
     TransformBoundingSphere(d.model, b.center, b.radius, center, radius);
     const Material& m = *d.material;
     uint8_t flags = static_cast<uint8_t>((m.unlit ? kBatchUnlit : 0) | (m.transparent ? kBatchTransparent : 0) |
-                                         (m.doubleSided ? kBatchDoubleSided : 0));
+                                         (m.doubleSided ? kBatchDoubleSided : 0) |
+                                         (m.cutByHole ? kBatchHoleCut : 0));
     Item item{d.mesh, m.texture.get(), flags, Vector3::Dot(center - out.cameraPosition, forward), i};
     if (frustum.IntersectsSphere(center, radius)) {
       (m.transparent ? transparent_ : opaque_).push_back(item);
       ++out.visible;
+      out.holeCutDrawn |= m.cutByHole;
     } else {
       ++out.culled;
     }
-    if (out.shadows && d.castShadows && !m.transparent && out.shadow.MayCast(center, radius))
-      casters_.push_back({d.mesh, nullptr, static_cast<uint8_t>(flags & kBatchDoubleSided), 0, i});
+    if (out.shadows && d.castShadows && !m.transparent && out.shadow.MayCast(center, radius)) {
+      casters_.push_back({d.mesh, nullptr, static_cast<uint8_t>(flags & (kBatchDoubleSided | kBatchHoleCut)), 0, i});
+      out.holeCutDrawn |= m.cutByHole;
+    }
   }
 
   // State first (program and culling), then geometry, then texture: the order that needs the

@@ -21,6 +21,7 @@ enum BatchFlag : uint8_t {
   kBatchUnlit = 1,
   kBatchTransparent = 2,
   kBatchDoubleSided = 4,
+  kBatchHoleCut = 8,  // opened by the frame's hole cuts: its own program, with the per-pixel test
 };
 
 struct DrawBatch {
@@ -43,6 +44,7 @@ struct FramePlan {
   std::vector<DrawBatch> opaque;        // grouped by state, mesh and texture
   std::vector<DrawBatch> transparent;   // farthest first
   std::vector<DrawBatch> casters;       // shadow map pass, grouped by mesh
+  bool holeCutDrawn = false;            // some batch above carries kBatchHoleCut
   int culled = 0;
   int visible = 0;
   int casterInstances = 0;

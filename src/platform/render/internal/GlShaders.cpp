@@ -9,6 +9,19 @@
 
 namespace qb::GlShaders {
 
+// The hole cut, shared by the lit, unlit and depth programs built with HOLE_CUT (and HOLE_CUTS,
+// the number of discs). A disc of radius 0 opens nothing, so the loop needs no count.
+#define QB_HOLE_CUT_GLSL                                                      \
+  "#ifdef HOLE_CUT\n"                                                         \
+  "uniform vec3 u_holeCuts[HOLE_CUTS];  // x, z and radius of each opening\n" \
+  "void CutHoles(vec3 world) {\n"                                             \
+  "  for (int i = 0; i < HOLE_CUTS; ++i) {\n"                                 \
+  "    vec2 d = world.xz - u_holeCuts[i].xy;\n"                               \
+  "    if (dot(d, d) < u_holeCuts[i].z * u_holeCuts[i].z) discard;\n"         \
+  "  }\n"                                                                     \
+  "}\n"                                                                       \
+  "#endif\n"
+
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -20,10 +33,12 @@ layout(location = 6) in vec4 i_model3;
 layout(location = 7) in vec4 i_color;
 layout(location = 8) in vec4 i_params;
 uniform mat4 u_viewProjection;
+#if !defined(DEPTH_ONLY) || defined(HOLE_CUT)
+out vec3 v_world;
+#endif
 #ifndef DEPTH_ONLY
 uniform mat4 u_shadowMatrix;
 uniform float u_normalOffset;
-out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
@@ -34,12 +49,14 @@ void main() {
   mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
   vec4 world = model * vec4(a_position, 1.0);
   gl_Position = u_viewProjection * world;
+#if !defined(DEPTH_ONLY) || defined(HOLE_CUT)
+  v_world = world.xyz;
+#endif
 #ifndef DEPTH_ONLY
   // Dividing by the squared axis scales gives the inverse-transpose for any scale and rotation.
   mat3 m = mat3(model);
   vec3 s2 = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12));
   vec3 n = normalize(m * (a_normal / s2));
-  v_world = world.xyz;
   v_normal = n;
   v_uv = a_uv;
   v_color = i_color;
@@ -72,6 +89,7 @@ uniform vec3 u_cameraPosition;
 uniform vec2 u_shadowTexel;
 uniform float u_shadowStrength;
 out vec4 o_color;
+)" QB_HOLE_CUT_GLSL R"(
 
 float DirectLight() {
 #if SHADOW == 0
@@ -93,6 +111,9 @@ float DirectLight() {
 }
 
 void main() {
+#ifdef HOLE_CUT
+  CutHoles(v_world);
+#endif
   vec4 t = texture(u_texture, v_uv);  // premultiplied
   float alpha = t.a * v_color.a;
   vec3 rgb = t.rgb / max(t.a, 1e-4) * v_color.rgb;
@@ -115,9 +136,20 @@ void main() {
 )";
 
 const char* const kDepthFragment = R"(
+#ifdef HOLE_CUT
+precision highp float;  // world positions along a long track need the bits
+in vec3 v_world;
+#else
 precision mediump float;
-void main() {}
+#endif
+)" QB_HOLE_CUT_GLSL R"(
+void main() {
+#ifdef HOLE_CUT
+  CutHoles(v_world);
+#endif
+}
 )";
+#undef QB_HOLE_CUT_GLSL
 
 const char* const kEffectVertex = R"(
 layout(location = 0) in vec3 a_position;

@@ -7,6 +7,8 @@ namespace qb::GlShaders {
 
 // Mesh programs: instanced, with the instance attributes at locations 3..8 (model matrix columns,
 // colour, parameters). `defines` is placed after the version line ("#define SHADOW 2\n", ...).
+// With HOLE_CUT (and HOLE_CUTS, the disc count) the programs discard the pixels of a surface that
+// fall inside one of the discs of `uniform vec3 u_holeCuts[HOLE_CUTS]` (x, z, radius).
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 extern const char* const kDepthFragment;
