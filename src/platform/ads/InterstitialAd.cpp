@@ -1,0 +1,72 @@
+#include "platform/ads/InterstitialAd.h"
+
+#include "platform/ads/AdNetwork.h"
+#include "platform/ads/internal/AdCore.h"
+#include "platform/log/Log.h"
+
+namespace qb {
+
+using ads_detail::AdState;
+
+std::shared_ptr<InterstitialAd> InterstitialAd::Create(std::string adUnitId) {
+  return std::make_shared<InterstitialAd>(Token{}, std::move(adUnitId));
+}
+
+InterstitialAd::InterstitialAd(Token, std::string adUnitId)
+    : core_(std::make_shared<ads_detail::AdCore>(std::move(adUnitId))) {}
+
+InterstitialAd::~InterstitialAd() = default;
+
+void InterstitialAd::LoadAd(const AdRequest&) {
+  AdNetwork* net = AdNetwork::Current();
+  if (!net) {
+    Log::Error("ad network: an interstitial load with no network running is ignored");
+    return;
+  }
+  if (core_->destroyed()) return;
+  std::uint64_t serial = core_->BeginLoad();
+  std::shared_ptr<InterstitialAd> self = shared_from_this();
+  net->ScheduleLoad(core_->adUnitId(), [self, serial](bool ok, const std::string& message) {
+    ads_detail::AdCore& core = *self->core_;
+    if (!core.IsCurrentLoad(serial)) return;
+    core.SetState(ok ? AdState::Loaded : AdState::FailedToLoad);
+    core.Dispatch([&] {
+      if (ok) {
+        self->onAdLoaded.Raise(*self, EventArgs{});
+      } else {
+        self->onAdFailedToLoad.Raise(*self, AdErrorEventArgs{message});
+      }
+    });
+  });
+}
+
+bool InterstitialAd::IsLoaded() const { return core_->state() == AdState::Loaded && !core_->destroyed(); }
+
+void InterstitialAd::Show() {
+  AdNetwork* net = AdNetwork::Current();
+  if (!net || !IsLoaded()) {
+    Log::Infof("ad network: interstitial {} is not loaded; nothing shown", core_->adUnitId());
+    return;
+  }
+  std::shared_ptr<InterstitialAd> self = shared_from_this();
+  auto raise = [self](AdEvent<InterstitialAd, EventArgs> InterstitialAd::*event) {
+    return [self, event] { self->core_->Dispatch([&] { ((*self).*event).Raise(*self, EventArgs{}); }); };
+  };
+  AdNetwork::CoverRequest cover;
+  cover.rewarded = false;
+  cover.adUnitId = core_->adUnitId();
+  cover.onOpening = raise(&InterstitialAd::onAdOpening);
+  cover.onClosed = raise(&InterstitialAd::onAdClosed);
+  cover.onLeaving = raise(&InterstitialAd::onAdLeavingApplication);
+  if (!net->BeginCover(std::move(cover))) {
+    Log::Infof("ad network: interstitial {} not shown: another ad covers the game", core_->adUnitId());
+    return;
+  }
+  core_->SetState(AdState::Showing);
+}
+
+void InterstitialAd::Destroy() { core_->Destroy(); }
+bool InterstitialAd::IsDestroyed() const { return core_->destroyed(); }
+const std::string& InterstitialAd::adUnitId() const { return core_->adUnitId(); }
+
+}  // namespace qb

@@ -1,0 +1,43 @@
+#include "platform/remoteconfig/RetryAfter.h"
+
+#include <cstring>
+#include <ctime>
+#include <string>
+
+namespace qb {
+
+std::optional<std::chrono::system_clock::time_point> ParseRetryAfter(std::string_view value,
+                                                                     std::chrono::system_clock::time_point now,
+                                                                     std::chrono::seconds longest) {
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r')) value.remove_suffix(1);
+  if (value.empty() || value.size() > 64) return std::nullopt;
+
+  bool digits = true;
+  for (char c : value) digits = digits && c >= '0' && c <= '9';
+  if (digits) {
+    long long seconds = 0;
+    for (char c : value) {
+      seconds = seconds * 10 + (c - '0');
+      if (seconds > longest.count()) {
+        seconds = longest.count();
+        break;
+      }
+    }
+    return now + std::chrono::seconds(seconds);
+  }
+
+  // An IMF-fixdate, the form HTTP dates are sent in.
+  std::string text(value);
+  std::tm tm{};
+  const char* end = strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &tm);
+  if (!end || *end != '\0') return std::nullopt;
+  std::time_t t = timegm(&tm);
+  if (t == static_cast<std::time_t>(-1)) return std::nullopt;
+  auto at = std::chrono::system_clock::from_time_t(t);
+  if (at < now) return now;
+  if (at - now > longest) return now + longest;
+  return at;
+}
+
+}  // namespace qb
