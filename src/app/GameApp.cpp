@@ -7,6 +7,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "content/Scenes.h"
+#include "gameplay/GameSettings.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/RecordingAudioDevice.h"
 #include "platform/audio/SdlMixerAudioDevice.h"
@@ -17,13 +19,16 @@
 #include "platform/engine/World.h"
 #include "platform/input/SdlInput.h"
 #include "platform/log/Log.h"
+#include "platform/engine/Scene.h"
 #include "platform/net/HttpSystem.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
+#include "platform/ui/UiSystem.h"
 
 namespace quembly {
 
@@ -68,6 +73,7 @@ class Services {
     def.screenWidth = options.width;
     def.screenHeight = options.height;
     engine_ = std::make_unique<qb::Engine>(def);
+    physics_ = std::make_unique<qb::PhysicsWorld>(*engine_);
 
     qb::HttpSettings http;
     http.offline = options.offline;
@@ -94,6 +100,8 @@ class Services {
     }
     if (!renderer_) renderer_ = std::make_unique<qb::NullRenderer>();
     renderSystem_ = std::make_unique<qb::RenderSystem>(*engine_, *renderer_, window_.get());
+    // Made after the render system, so the UI joins it as its overlay.
+    ui_ = std::make_unique<qb::UiSystem>(*engine_);
 
     if (mode == Mode::Window && window_) {
       auto mixer = std::make_unique<qb::SdlMixerAudioDevice>();
@@ -107,10 +115,12 @@ class Services {
     engine_->world().DestroyAll();
     audioSystem_.reset();
     audio_.reset();
+    ui_.reset();
     renderSystem_.reset();
     renderer_.reset();
     httpSystem_.reset();
     http_.reset();
+    physics_.reset();
     engine_.reset();
     window_.reset();
     qb::Device::Use(nullptr);
@@ -133,11 +143,13 @@ class Services {
   std::unique_ptr<qb::SqlitePreferenceStore> store_;
   std::unique_ptr<qb::DesktopDevice> device_;
   std::unique_ptr<qb::Engine> engine_;
+  std::unique_ptr<qb::PhysicsWorld> physics_;
   std::unique_ptr<qb::HttpClient> http_;
   std::unique_ptr<qb::HttpSystem> httpSystem_;
   std::unique_ptr<qb::Window> window_;
   std::unique_ptr<qb::Renderer> renderer_;
   std::unique_ptr<qb::RenderSystem> renderSystem_;
+  std::unique_ptr<qb::UiSystem> ui_;
   std::unique_ptr<qb::AudioDevice> audio_;
   std::unique_ptr<qb::AudioSystem> audioSystem_;
   qb::SdlInput input_;
@@ -210,7 +222,11 @@ int RunGame(const Options& options) {
   } else if (options.headless) {
     mode = Mode::Headless;
   }
+  if (!options.levelUrl.empty()) GameSettings::Current().levelUrl = options.levelUrl;
   Services services(options, mode);
+  // The game opens in the loader, which fetches the level script and goes on to play.
+  RegisterScenes();
+  qb::SceneManager::LoadScene(kLoaderScene);
   switch (mode) {
     case Mode::Headless: return RunHeadless(services, options);
     case Mode::Screenshot: return RunScreenshot(services, options);

@@ -1,7 +1,10 @@
 #include "app/Options.h"
 
+#include "gameplay/GameSettings.h"
+
 #include <charconv>
 #include <sstream>
+#include <string_view>
 
 namespace quembly {
 namespace {
@@ -13,7 +16,21 @@ bool ParseNumber(const std::string& text, T& out) {
   return ec == std::errc() && p == end;
 }
 
+// An absolute http or https address with something after the scheme.
+bool IsWebAddress(const std::string& v) {
+  for (const char* scheme : {"http://", "https://"})
+    if (v.rfind(scheme, 0) == 0 && v.size() > std::string_view(scheme).size()) return true;
+  return false;
+}
+
 }  // namespace
+
+void ApplyServiceSettings(const Options& options, GameSettings& settings) {
+  if (options.promoUrl) settings.promoBase = *options.promoUrl;
+  if (options.configUrl) settings.configUrl = *options.configUrl;
+  if (options.probeUrl) settings.probeUrl = *options.probeUrl;
+  if (options.storeUrl) settings.storeUrl = *options.storeUrl;
+}
 
 const char* GameVersion() { return QUEMBLY_VERSION; }
 
@@ -32,6 +49,16 @@ std::string UsageText() {
        "  --at-frame N        the frame --screenshot saves (default 60)\n"
        "  --offline           every network request fails as with no connection\n"
        "  --memory-mb N       report N megabytes of system memory (sets the shadow quality)\n"
+       "  --level-url URL     fetch the level script from URL (http or https) instead of the maker's server\n"
+       "  --promo-url BASE    the cross-promotion server (scheme and host, http or https)\n"
+       "  --config-url URL    the remote configuration document (http or https; \"\" turns it off)\n"
+       "  --probe-url URL     the address fetched to learn whether the internet answers (https)\n"
+       "  --store-url URL     the game's store page (http or https)\n"
+       "  --ca-file FILE      also trust the certificates in FILE (PEM) for HTTPS\n"
+       "  --ads MODE          how ad loads end: fill (default), nofill or offline\n"
+       "  --ad-load-ms N      milliseconds an ad takes to load (default 800)\n"
+       "  --ad-length-s N     seconds a full-screen ad runs (default 5)\n"
+       "  --reminders         list the pending reminders (due time, title, message) and exit\n"
        "  --version           print the version and exit\n"
        "  --help              print this text and exit\n";
   return o.str();
@@ -88,6 +115,58 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       o.dataDir = *v;
+    } else if (a == "--level-url") {
+      const std::string* v = value("--level-url");
+      if (!v) return r;
+      if (v->rfind("http://", 0) != 0 && v->rfind("https://", 0) != 0) {
+        r.error = "--level-url takes an http:// or https:// address, not '" + *v + "'";
+        return r;
+      }
+      o.levelUrl = *v;
+    } else if (a == "--promo-url" || a == "--config-url" || a == "--probe-url" || a == "--store-url") {
+      const std::string* v = value(a.c_str());
+      if (!v) return r;
+      bool mayBeEmpty = a == "--config-url";
+      if (!(mayBeEmpty && v->empty()) && !IsWebAddress(*v)) {
+        r.error = a + " takes an http:// or https:// address, not '" + *v + "'";
+        return r;
+      }
+      if (a == "--promo-url") o.promoUrl = *v;
+      if (a == "--config-url") o.configUrl = *v;
+      if (a == "--probe-url") o.probeUrl = *v;
+      if (a == "--store-url") o.storeUrl = *v;
+    } else if (a == "--ca-file") {
+      const std::string* v = value("--ca-file");
+      if (!v) return r;
+      if (v->empty()) {
+        r.error = "--ca-file needs a file";
+        return r;
+      }
+      o.caFile = *v;
+    } else if (a == "--ads") {
+      const std::string* v = value("--ads");
+      if (!v) return r;
+      if (*v != "fill" && *v != "nofill" && *v != "offline") {
+        r.error = "--ads takes fill, nofill or offline, not '" + *v + "'";
+        return r;
+      }
+      o.ads = *v;
+    } else if (a == "--ad-load-ms") {
+      const std::string* v = value("--ad-load-ms");
+      if (!v) return r;
+      if (!ParseNumber(*v, o.adLoadMs) || o.adLoadMs < 0 || o.adLoadMs > 600000) {
+        r.error = "--ad-load-ms takes a whole number of milliseconds up to 600000, not '" + *v + "'";
+        return r;
+      }
+    } else if (a == "--ad-length-s") {
+      const std::string* v = value("--ad-length-s");
+      if (!v) return r;
+      if (!ParseNumber(*v, o.adLengthSeconds) || !(o.adLengthSeconds >= 0) || o.adLengthSeconds > 600) {
+        r.error = "--ad-length-s takes a number of seconds from 0 to 600, not '" + *v + "'";
+        return r;
+      }
+    } else if (a == "--reminders") {
+      o.reminders = true;
     } else if (a == "--screenshot") {
       const std::string* v = value("--screenshot");
       if (!v) return r;

@@ -7,6 +7,8 @@
 
 namespace quembly {
 
+struct GameSettings;
+
 struct Options {
   bool headless = false;
   long long frames = -1;          // -1: until the window is closed (windowed) / 600 (headless)
@@ -18,6 +20,17 @@ struct Options {
   int height = 960;
   bool offline = false;
   int memoryMB = -1;              // -1: the machine's
+  std::string levelUrl;           // empty: the build's level-script address
+  // Online services; an unset address keeps the build's (GameSettings).
+  std::optional<std::string> promoUrl;   // cross-promotion server: scheme and host
+  std::optional<std::string> configUrl;  // remote configuration document; "" turns it off
+  std::optional<std::string> probeUrl;   // connectivity probe
+  std::optional<std::string> storeUrl;   // the game's store page
+  std::string caFile;                    // extra trusted certificates (PEM) for HTTPS; empty: the system's
+  std::string ads = "fill";              // fill | nofill | offline: how every ad load ends
+  int adLoadMs = 800;                    // how long an ad takes to load
+  double adLengthSeconds = 5;            // how long a full-screen ad runs
+  bool reminders = false;                // list the pending reminders and exit
   bool help = false;
   bool version = false;
 };
@@ -28,6 +41,8 @@ struct ParseResult {
 };
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
+// Puts the service addresses given on the command line into `settings`; unset ones stay.
+void ApplyServiceSettings(const Options& options, GameSettings& settings);
 std::string UsageText();
 const char* GameVersion();
 

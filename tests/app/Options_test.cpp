@@ -4,6 +4,7 @@
 
 #include "app/GameApp.h"
 #include "app/Options.h"
+#include "gameplay/GameSettings.h"
 
 using quembly::Options;
 using quembly::ParseCommandLine;
@@ -62,4 +63,74 @@ TEST(CommandLine, DataFolderFollowsXdg) {
   EXPECT_EQ(quembly::ResolveDataDir(o), "/tmp/home-test/.local/share/quembly");
   o.dataDir = "/tmp/explicit";
   EXPECT_EQ(quembly::ResolveDataDir(o), "/tmp/explicit");
+}
+
+TEST(CommandLine, OnlineServiceFlags) {
+  auto r = ParseCommandLine({"--promo-url", "http://127.0.0.1:8080", "--config-url", "http://127.0.0.1:8080/config.json",
+                             "--probe-url", "https://127.0.0.1:8443/", "--store-url",
+                             "https://127.0.0.1:8443/store/apps/details?id=com.quembly.game", "--ca-file", "/tmp/ca.pem",
+                             "--ads", "nofill", "--ad-load-ms", "0", "--ad-length-s", "2.5", "--reminders"});
+  ASSERT_EQ(r.error, "");
+  const Options& o = r.options;
+  EXPECT_EQ(o.promoUrl, "http://127.0.0.1:8080");
+  EXPECT_EQ(o.configUrl, "http://127.0.0.1:8080/config.json");
+  EXPECT_EQ(o.probeUrl, "https://127.0.0.1:8443/");
+  EXPECT_EQ(o.caFile, "/tmp/ca.pem");
+  EXPECT_EQ(o.ads, "nofill");
+  EXPECT_EQ(o.adLoadMs, 0);
+  EXPECT_DOUBLE_EQ(o.adLengthSeconds, 2.5);
+  EXPECT_TRUE(o.reminders);
+
+  quembly::GameSettings settings;
+  const std::string builtInPrivacy = settings.privacyPolicyUrl;
+  quembly::ApplyServiceSettings(o, settings);
+  EXPECT_EQ(settings.promoBase, "http://127.0.0.1:8080");
+  EXPECT_EQ(settings.configUrl, "http://127.0.0.1:8080/config.json");
+  EXPECT_EQ(settings.probeUrl, "https://127.0.0.1:8443/");
+  EXPECT_EQ(settings.storeUrl, "https://127.0.0.1:8443/store/apps/details?id=com.quembly.game");
+  EXPECT_EQ(settings.privacyPolicyUrl, builtInPrivacy);
+
+  // Left out, the build's values stay; an empty configuration address turns the service off.
+  Options defaults = ParseCommandLine({}).options;
+  EXPECT_EQ(defaults.ads, "fill");
+  EXPECT_EQ(defaults.adLoadMs, 800);
+  EXPECT_DOUBLE_EQ(defaults.adLengthSeconds, 5);
+  EXPECT_FALSE(defaults.reminders);
+  quembly::GameSettings untouched;
+  quembly::ApplyServiceSettings(defaults, untouched);
+  EXPECT_EQ(untouched.configUrl, quembly::GameSettings().configUrl);
+  auto off = ParseCommandLine({"--config-url", ""});
+  ASSERT_EQ(off.error, "");
+  quembly::ApplyServiceSettings(off.options, untouched);
+  EXPECT_EQ(untouched.configUrl, "");
+}
+
+TEST(CommandLine, RefusesBadOnlineServiceValues) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* errorPart;
+  };
+  const Case cases[] = {
+      {{"--promo-url", "promo.example"}, "http:// or https://"},
+      {{"--probe-url", "file:///etc/passwd"}, "http:// or https://"},
+      {{"--store-url", ""}, "http:// or https://"},
+      {{"--store-url", "https://"}, "http:// or https://"},
+      {{"--config-url", "ftp://x/c.json"}, "http:// or https://"},
+      {{"--ads", "sometimes"}, "fill, nofill or offline"},
+      {{"--ads"}, "needs a value"},
+      {{"--ad-load-ms", "-1"}, "--ad-load-ms"},
+      {{"--ad-load-ms", "600001"}, "--ad-load-ms"},
+      {{"--ad-load-ms", "1.5"}, "--ad-load-ms"},
+      {{"--ad-length-s", "nan"}, "--ad-length-s"},
+      {{"--ad-length-s", "-2"}, "--ad-length-s"},
+      {{"--ca-file", ""}, "needs a file"},
+  };
+  for (const Case& c : cases) {
+    auto r = ParseCommandLine(c.args);
+    EXPECT_NE(r.error.find(c.errorPart), std::string::npos) << c.args[0] << ": " << r.error;
+  }
+  std::string usage = quembly::UsageText();
+  for (const char* flag : {"--promo-url", "--config-url", "--probe-url", "--store-url", "--ca-file", "--ads",
+                           "--ad-load-ms", "--ad-length-s", "--reminders"})
+    EXPECT_NE(usage.find(flag), std::string::npos) << flag;
 }

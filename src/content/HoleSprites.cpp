@@ -1,0 +1,143 @@
+// The hole pictures, drawn in code: a dark well that deepens toward the middle, ringed by a rim
+// that differs per skin (solid, dashed, double, glowing, dotted, candy, spiky, rainbow).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "content/Catalogue.h"
+#include "platform/render/Texture.h"
+
+namespace quembly::content {
+
+namespace {
+
+constexpr int kSize = 256;
+constexpr float kPi = 3.14159265f;
+
+struct Rgba {
+  float r, g, b, a;
+};
+
+Rgba Hex(std::uint32_t hex) {
+  return {((hex >> 16) & 0xff) / 255.0f, ((hex >> 8) & 0xff) / 255.0f, (hex & 0xff) / 255.0f, 1};
+}
+
+Rgba Mix(Rgba x, Rgba y, float t) {
+  return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
+}
+
+// Straight-alpha "over": `top` with coverage c laid on `under`.
+Rgba Over(Rgba under, Rgba top, float c) {
+  float a = top.a * c;
+  float outA = a + under.a * (1 - a);
+  if (outA <= 0) return {0, 0, 0, 0};
+  auto ch = [&](float t, float u) { return (t * a + u * under.a * (1 - a)) / outA; };
+  return {ch(top.r, under.r), ch(top.g, under.g), ch(top.b, under.b), outA};
+}
+
+// Coverage of the band [inner, outer] at radius r, antialiased over about a pixel.
+float Band(float r, float inner, float outer) {
+  float aa = 1.0f / kSize * 1.5f;
+  float in = std::clamp((r - inner) / aa + 0.5f, 0.0f, 1.0f);
+  float out = std::clamp((outer - r) / aa + 0.5f, 0.0f, 1.0f);
+  return in * out;
+}
+
+Rgba Hue(float h) {
+  float r = std::fabs(h * 6 - 3) - 1, g = 2 - std::fabs(h * 6 - 2), b = 2 - std::fabs(h * 6 - 4);
+  return {std::clamp(r, 0.0f, 1.0f), std::clamp(g, 0.0f, 1.0f), std::clamp(b, 0.0f, 1.0f), 1};
+}
+
+enum class Rim { Solid, Thick, Dashed, Double, Glow, Dotted, Candy, Spiky, Rainbow };
+
+struct HoleLook {
+  Rim rim;
+  std::uint32_t colour;
+  std::uint32_t second;
+};
+
+std::shared_ptr<qb::Sprite> Draw(const HoleLook& look, int index) {
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(kSize * kSize * 4));
+  const Rgba deep = Hex(0x05060d), wall = Hex(0x262a3d);
+  const Rgba c1 = Hex(look.colour), c2 = Hex(look.second);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      // Radius in units of the picture's half size: 1 is the edge.
+      float dx = (x + 0.5f) / kSize * 2 - 1, dy = (y + 0.5f) / kSize * 2 - 1;
+      float r = std::sqrt(dx * dx + dy * dy);
+      float angle = std::atan2(dy, dx);
+      float turn = (angle + kPi) / (2 * kPi);  // 0..1 around
+      Rgba out{0, 0, 0, 0};
+      // The well: lighter at its wall, black at the bottom.
+      float well = Band(r, -1.0f, 0.8f);
+      out = Over(out, Mix(deep, wall, std::pow(std::clamp(r / 0.8f, 0.0f, 1.0f), 2.5f)), well);
+      switch (look.rim) {
+        case Rim::Solid: out = Over(out, c1, Band(r, 0.78f, 0.92f)); break;
+        case Rim::Thick: out = Over(out, c1, Band(r, 0.74f, 0.97f)); break;
+        case Rim::Dashed: {
+          bool on = std::fmod(turn * 16, 1.0f) < 0.6f;
+          out = Over(out, c2, Band(r, 0.78f, 0.82f));
+          if (on) out = Over(out, c1, Band(r, 0.8f, 0.95f));
+          break;
+        }
+        case Rim::Double:
+          out = Over(out, c1, Band(r, 0.78f, 0.84f));
+          out = Over(out, c2, Band(r, 0.89f, 0.96f));
+          break;
+        case Rim::Glow: {
+          float glow = std::clamp(1 - std::fabs(r - 0.84f) / 0.14f, 0.0f, 1.0f);
+          out = Over(out, c1, glow * glow);
+          out = Over(out, Hex(0xffffff), Band(r, 0.81f, 0.85f));
+          break;
+        }
+        case Rim::Dotted: {
+          out = Over(out, c2, Band(r, 0.78f, 0.82f));
+          float a = std::round(turn * 14) / 14 * 2 * kPi - kPi;
+          float cx = std::cos(a) * 0.88f, cy = std::sin(a) * 0.88f;
+          float d = std::sqrt((dx - cx) * (dx - cx) + (dy - cy) * (dy - cy));
+          out = Over(out, c1, Band(d, -1.0f, 0.075f));
+          break;
+        }
+        case Rim::Candy: {
+          bool first = std::fmod(turn * 12 + r * 3, 1.0f) < 0.5f;
+          out = Over(out, first ? c1 : c2, Band(r, 0.78f, 0.94f));
+          break;
+        }
+        case Rim::Spiky: {
+          float zig = std::fabs(std::fmod(turn * 18, 1.0f) - 0.5f) * 2;  // 0 at a tip, 1 between
+          out = Over(out, c1, Band(r, 0.78f, 0.98f - 0.12f * zig));
+          break;
+        }
+        case Rim::Rainbow: out = Over(out, Hue(turn), Band(r, 0.78f, 0.94f)); break;
+      }
+      std::size_t i = static_cast<std::size_t>((y * kSize + x) * 4);
+      px[i + 0] = static_cast<std::uint8_t>(std::lround(std::clamp(out.r, 0.0f, 1.0f) * 255));
+      px[i + 1] = static_cast<std::uint8_t>(std::lround(std::clamp(out.g, 0.0f, 1.0f) * 255));
+      px[i + 2] = static_cast<std::uint8_t>(std::lround(std::clamp(out.b, 0.0f, 1.0f) * 255));
+      px[i + 3] = static_cast<std::uint8_t>(std::lround(std::clamp(out.a, 0.0f, 1.0f) * 255));
+    }
+  qb::TextureDef def;
+  def.mipmaps = true;  // seen at a slant on the track
+  auto tex = qb::Texture::FromPixels(kSize, kSize, std::move(px), def);
+  return qb::Sprite::FromTexture(std::move(tex), "Hole_" + std::to_string(index), kSize / kHoleDiameter);
+}
+
+}  // namespace
+
+const std::vector<std::shared_ptr<qb::Sprite>>& HoleSprites() {
+  static const std::vector<std::shared_ptr<qb::Sprite>> sprites = [] {
+    const HoleLook looks[kHoleCount] = {
+        {Rim::Solid, 0xffffff, 0xffffff},   {Rim::Thick, 0x3df2ff, 0x3df2ff}, {Rim::Dashed, 0xffa62b, 0x5a3a1a},
+        {Rim::Double, 0xff5fa2, 0xffffff},  {Rim::Glow, 0x7dff6a, 0x7dff6a},  {Rim::Dotted, 0xffd23f, 0x4a3b10},
+        {Rim::Candy, 0xff3b3b, 0xffffff},   {Rim::Spiky, 0xa06bff, 0xa06bff}, {Rim::Rainbow, 0xffffff, 0xffffff},
+    };
+    std::vector<std::shared_ptr<qb::Sprite>> out;
+    for (int i = 0; i < kHoleCount; ++i) out.push_back(Draw(looks[i], i));
+    return out;
+  }();
+  return sprites;
+}
+
+}  // namespace quembly::content

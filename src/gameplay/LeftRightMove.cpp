@@ -1,0 +1,23 @@
+#include "gameplay/LeftRightMove.h"
+
+#include <cmath>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
+
+namespace quembly {
+
+void LeftRightMove::Start() {
+  halrfAmp = (maxX - minX) * 0.5f;
+  center = (minX + maxX) * 0.5f;
+}
+
+void LeftRightMove::Update() {
+  alpha = alpha + velocity * 0.017453292f * qb::Time::deltaTime();
+  // Back to exactly 0 rather than one turn less: the swing restarts from its middle.
+  if (alpha >= 6.2831855f) alpha = 0;
+  qb::Vector3 p = transform()->position();
+  transform()->SetPosition({center + halrfAmp * std::sin(alpha), p.y, p.z});
+}
+
+}  // namespace quembly

@@ -1,0 +1,25 @@
+#pragma once
+// Every obstacle: holds it still on the track (a kinematic body without gravity) until the hole,
+// a pull-down zone or its own variant releases it, and remembers whether it has bumped into a
+// boundary, after which the hole lets it fall without a push.
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+
+namespace qb {
+class Rigidbody;
+}
+
+namespace quembly {
+
+class ObstacleController : public qb::Component {
+ public:
+  // Fields in the game's declaration order.
+  qb::Ref<qb::Rigidbody> Rigid_Body;
+  bool _is_collision = false;
+
+  // Takes (or adds) the rigid body, makes it kinematic without gravity, and turns off shadow
+  // receiving on the object's mesh renderer.
+  void Start() override;
+};
+
+}  // namespace quembly

@@ -1,0 +1,22 @@
+#include "gameplay/UpDown.h"
+
+#include <cmath>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
+
+namespace quembly {
+
+void UpDown::Start() {
+  halrfAmp = (maxY - minY) * 0.5f;
+  center = (minY + maxY) * 0.5f;
+}
+
+void UpDown::Update() {
+  alpha = alpha + velocity * 0.017453292f * qb::Time::deltaTime();
+  if (alpha >= 6.2831855f) alpha = 0;
+  qb::Vector3 p = transform()->position();
+  transform()->SetPosition({p.x, center + halrfAmp * std::sin(alpha), p.z});
+}
+
+}  // namespace quembly

@@ -1,0 +1,22 @@
+#pragma once
+// A hazard that bobs up and down: its world y follows a sine between minY and maxY, the phase
+// advancing `velocity` degrees per second of scaled time. The y is set absolutely every frame.
+#include "platform/engine/Component.h"
+
+namespace quembly {
+
+class UpDown : public qb::Component {
+ public:
+  // Fields in the game's declaration order.
+  float minY = 0;
+  float maxY = 5;
+  float velocity = 100;
+  float halrfAmp = 0;
+  float center = 0;
+  float alpha = 0;
+
+  void Start() override;
+  void Update() override;
+};
+
+}  // namespace quembly

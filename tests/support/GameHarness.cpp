@@ -1,0 +1,169 @@
+#include "support/GameHarness.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "content/Scenes.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/GameSettings.h"
+#include "gameplay/PreferenceKeys.h"
+#include "platform/device/Device.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/World.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/Light.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/RectTransform.h"
+
+namespace quembly::test {
+
+GameHarness::GameHarness(HarnessDef def) : def_(std::move(def)) {
+  GameManager::ResetCarriedOver();
+  savedLevelUrl_ = GameSettings::Current().levelUrl;
+  savedShadows_ = qb::QualitySettings::shadows();
+  if (!def_.levelUrl.empty()) GameSettings::Current().levelUrl = def_.levelUrl;
+
+  qb::PlayerPrefs::Use(&store_);
+  qb::DeviceOverrides overrides;
+  overrides.systemMemoryMB = def_.memoryMB;
+  overrides.offline = def_.offline;
+  device_ = std::make_unique<qb::RecordingDevice>(overrides);
+  qb::Device::Use(device_.get());
+
+  qb::EngineDef ed;
+  ed.seed = def_.seed;
+  engine_ = std::make_unique<qb::Engine>(ed);
+  physics_ = std::make_unique<qb::PhysicsWorld>(*engine_);
+  qb::HttpSettings http;
+  http.offline = def_.offline;
+  http.connectTimeout = std::chrono::milliseconds(2000);
+  http.totalTimeout = std::chrono::milliseconds(5000);
+  http_ = std::make_unique<qb::HttpClient>(http);
+  httpSystem_ = std::make_unique<qb::HttpSystem>(*engine_, *http_);
+  if (def_.render) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    qb::WindowDef wd;
+    wd.offscreen = true;
+    wd.vsync = false;
+    window_ = qb::Window::Create(wd);
+    if (window_) glRenderer_ = qb::GlRenderer::Create();
+    if (!glRenderer_) window_.reset();
+  }
+  if (window_) {
+    engine_->SetScreenSize(window_->drawableWidth(), window_->drawableHeight());
+    renderSystem_ = std::make_unique<qb::RenderSystem>(*engine_, *glRenderer_, window_.get());
+  } else {
+    renderSystem_ = std::make_unique<qb::RenderSystem>(*engine_, renderer_, nullptr);
+  }
+  ui_ = std::make_unique<qb::UiSystem>(*engine_);
+  audioSystem_ = std::make_unique<qb::AudioSystem>(*engine_, audio_);
+  engine_->SetInputSource(&input_);
+  RegisterScenes();
+}
+
+GameHarness::~GameHarness() {
+  engine_->world().DestroyAll();
+  audioSystem_.reset();
+  ui_.reset();
+  renderSystem_.reset();
+  glRenderer_.reset();
+  window_.reset();
+  httpSystem_.reset();
+  http_.reset();
+  physics_.reset();
+  engine_.reset();
+  qb::Device::Use(nullptr);
+  device_.reset();
+  qb::PlayerPrefs::Use(nullptr);
+  GameSettings::Current().levelUrl = savedLevelUrl_;
+  qb::QualitySettings::SetShadows(savedShadows_);
+  GameManager::ResetCarriedOver();
+}
+
+void GameHarness::Frame(float dt) {
+  engine_->Frame(dt);
+  ++frames_;
+}
+
+void GameHarness::Frames(int n, float dt) {
+  for (int i = 0; i < n; ++i) Frame(dt);
+}
+
+bool GameHarness::RunUntil(const std::function<bool()>& done, int maxFrames, float dt) {
+  if (done()) return true;
+  for (int i = 0; i < maxFrames; ++i) {
+    Frame(dt);
+    if (done()) return true;
+  }
+  return false;
+}
+
+void GameHarness::OpenScene(std::string_view name) {
+  qb::SceneManager::LoadScene(name);
+  Frame();
+}
+
+void GameHarness::OpenPlay(std::string script, int level) {
+  qb::PlayerPrefs::SetString(keys::All_level_Txt, script);
+  qb::PlayerPrefs::SetInt(keys::Current_Level, level);
+  OpenScene(kPlayScene);
+}
+
+std::optional<qb::Vector2> GameHarness::ScreenCentre(std::string_view path) const {
+  qb::GameObject* go = qb::GameObject::Find(path);
+  if (!go) return std::nullopt;
+  auto* rt = go->GetComponent<qb::RectTransform>();
+  if (!rt) return std::nullopt;
+  qb::Rect2D r = rt->GetWorldRect();
+  return qb::Vector2{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+}
+
+bool GameHarness::Click(std::string_view path) {
+  std::optional<qb::Vector2> at = ScreenCentre(path);
+  if (!at) return false;
+  input_.Press(*at).Release();
+  Frames(2);
+  return true;
+}
+
+std::vector<std::uint8_t> GameHarness::Capture(const std::string& savePath) {
+  if (!window_) {
+    Frame();
+    return {};
+  }
+  std::string path = savePath;
+  if (path.empty())
+    path = (std::filesystem::temp_directory_path() / ("quembly-capture-" + std::to_string(::getpid()) + ".png")).string();
+  bool saved = false;
+  renderSystem_->RequestScreenshot(path, [&](bool ok) { saved = ok; });
+  Frame();
+  if (!saved) return {};
+  qb::TextureDef def;
+  def.premultiplyAlpha = false;
+  auto tex = qb::Texture::FromFile(path, def);
+  if (savePath.empty()) std::filesystem::remove(path);
+  return tex ? tex->pixels() : std::vector<std::uint8_t>{};
+}
+
+void GameHarness::MoveHoleAcross(float x) {
+  if (qb::GameObject* hole = qb::GameObject::FindWithTag("Hole")) {
+    qb::Vector3 p = hole->transform()->position();
+    hole->transform()->SetPosition({x, p.y, p.z});
+  }
+}
+
+qb::GameObject* GameHarness::FindAny(std::string_view path) {
+  std::size_t slash = path.find('/');
+  std::string_view first = path.substr(0, slash);
+  for (qb::GameObject* go : qb::World::Current().Objects()) {
+    if (go->destroyed() || go->name != first || go->transform()->parent()) continue;
+    if (slash == std::string_view::npos) return go;
+    if (qb::Transform* t = go->transform()->Find(path.substr(slash + 1))) return t->gameObject();
+  }
+  return nullptr;
+}
+
+}  // namespace quembly::test

@@ -1,0 +1,113 @@
+#pragma once
+// The headless game every game test runs on: a real engine with physics, UI, a render system on
+// the null renderer, preferences in memory, a recording audio device and a recording device, and
+// an HTTP client that is offline or talks to a local server. The scenes are registered and the
+// carried-over values reset, as at an application start. Input is scripted, so a test presses
+// the game's controls through the pointer the way a player would.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/RecordingAudioDevice.h"
+#include "platform/device/RecordingDevice.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/HttpSystem.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/prefs/MemoryPreferenceStore.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Window.h"
+#include "platform/ui/UiSystem.h"
+
+namespace quembly::test {
+
+struct HarnessDef {
+  bool offline = true;     // every HTTP request fails as with no connection
+  int memoryMB = 4096;     // what the device reports
+  std::string levelUrl;    // empty: the build's address (unreachable while offline)
+  std::uint32_t seed = 1234;
+  // Draw with the GL renderer into an offscreen window (540 x 960), for tests that look at the
+  // picture. Falls back to the null renderer where no GL ES 3.0 context can be made.
+  bool render = false;
+};
+
+class GameHarness {
+ public:
+  explicit GameHarness(HarnessDef def = {});
+  ~GameHarness();
+  GameHarness(const GameHarness&) = delete;
+  GameHarness& operator=(const GameHarness&) = delete;
+
+  qb::Engine& engine() { return *engine_; }
+  qb::PhysicsWorld& physics() { return *physics_; }
+  qb::UiSystem& ui() { return *ui_; }
+  qb::RenderSystem& render() { return *renderSystem_; }
+  qb::MemoryPreferenceStore& prefs() { return store_; }
+  qb::RecordingAudioDevice& audio() { return audio_; }
+  qb::RecordingDevice& device() { return *device_; }
+  qb::ScriptedInput& input() { return input_; }
+  qb::HttpClient& http() { return *http_; }
+
+  // One frame of `dt` seconds (0.02 s: one physics step), or `n` of them.
+  void Frame(float dt = 0.02f);
+  void Frames(int n, float dt = 0.02f);
+  // Runs frames until `done` holds after one (checked before the first too); false if
+  // `maxFrames` frames pass first.
+  bool RunUntil(const std::function<bool()>& done, int maxFrames, float dt = 0.02f);
+  // Frames run since the harness was made.
+  long long frames() const { return frames_; }
+
+  // Loads a scene and runs the frame that builds it (its Start calls run in that frame too).
+  void OpenScene(std::string_view name);
+  // Stores `script` as the level script and `level` as "Current_Level", as the loader would,
+  // then opens the play scene.
+  void OpenPlay(std::string script, int level = 1);
+
+  // Where the UI object at `path` ("Canvas/StartPanel/PlayButton"; active objects only) sits on
+  // the screen: the centre of its rect, in pointer pixels. nullopt when there is no such object.
+  std::optional<qb::Vector2> ScreenCentre(std::string_view path) const;
+  // Presses and releases the pointer at the centre of the UI object at `path`, through the UI,
+  // and runs the two frames that takes. False (and nothing pressed) when it is not there.
+  bool Click(std::string_view path);
+
+  // Puts the hole at `x` across the track (it keeps its z), out of the runner's lane for a test
+  // that wants the runner to meet what stands in it.
+  static void MoveHoleAcross(float x);
+
+  // The object at `path` below a root, inactive ones included; nullptr when absent.
+  static qb::GameObject* FindAny(std::string_view path);
+
+  // Whether frames are drawn by the GL renderer (see HarnessDef::render).
+  bool drawing() const { return window_ != nullptr; }
+  // Runs one frame and returns its picture as RGBA8 rows top first (empty when not drawing);
+  // also saved as a PNG at `savePath` when one is given.
+  std::vector<std::uint8_t> Capture(const std::string& savePath = {});
+
+ private:
+  HarnessDef def_;
+  std::string savedLevelUrl_;
+  int savedShadows_ = 0;
+  qb::MemoryPreferenceStore store_;
+  std::unique_ptr<qb::RecordingDevice> device_;
+  std::unique_ptr<qb::Engine> engine_;
+  std::unique_ptr<qb::PhysicsWorld> physics_;
+  std::unique_ptr<qb::HttpClient> http_;
+  std::unique_ptr<qb::HttpSystem> httpSystem_;
+  qb::NullRenderer renderer_;
+  std::unique_ptr<qb::Window> window_;
+  std::unique_ptr<qb::Renderer> glRenderer_;
+  std::unique_ptr<qb::RenderSystem> renderSystem_;
+  std::unique_ptr<qb::UiSystem> ui_;
+  qb::RecordingAudioDevice audio_;
+  std::unique_ptr<qb::AudioSystem> audioSystem_;
+  qb::ScriptedInput input_;
+  long long frames_ = 0;
+};
+
+}  // namespace quembly::test
