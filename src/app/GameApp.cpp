@@ -29,6 +29,11 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/ads/AdNetwork.h"
+#include "platform/notify/StoredNotificationScheduler.h"
+#include "platform/remoteconfig/RemoteConfig.h"
+
+#include <iostream>
 
 namespace quembly {
 
@@ -77,6 +82,7 @@ class Services {
 
     qb::HttpSettings http;
     http.offline = options.offline;
+    http.caFile = options.caFile;
     http_ = std::make_unique<qb::HttpClient>(http);
     httpSystem_ = std::make_unique<qb::HttpSystem>(*engine_, *http_);
 
@@ -100,8 +106,21 @@ class Services {
     }
     if (!renderer_) renderer_ = std::make_unique<qb::NullRenderer>();
     renderSystem_ = std::make_unique<qb::RenderSystem>(*engine_, *renderer_, window_.get());
+    // The ad network draws its banner and full-screen ads over the game, under the UI's
+    // own overlay order: made after the render system and before the UI.
+    qb::AdNetworkDef ads;
+    ads.fill = options.offline ? qb::AdFill::Offline
+                               : qb::ParseAdFill(options.ads).value_or(qb::AdFill::Fill);
+    ads.loadTime = std::chrono::milliseconds(options.adLoadMs);
+    ads.adLengthSeconds = static_cast<float>(options.adLengthSeconds);
+    ads_ = std::make_unique<qb::AdNetwork>(*engine_, ads);
     // Made after the render system, so the UI joins it as its overlay.
     ui_ = std::make_unique<qb::UiSystem>(*engine_);
+    config_ = std::make_unique<qb::RemoteConfig>(*engine_, qb::RemoteConfigDef{GameSettings::Current().configUrl});
+    qb::StoredNotificationDef reminders;
+    reminders.folder = dataDir_;
+    reminders_ = std::make_unique<qb::StoredNotificationScheduler>(reminders, engine_.get());
+    qb::NotificationScheduler::Use(reminders_.get());
 
     if (mode == Mode::Window && window_) {
       auto mixer = std::make_unique<qb::SdlMixerAudioDevice>();
@@ -115,7 +134,11 @@ class Services {
     engine_->world().DestroyAll();
     audioSystem_.reset();
     audio_.reset();
+    qb::NotificationScheduler::Use(nullptr);
+    reminders_.reset();
+    config_.reset();
     ui_.reset();
+    ads_.reset();
     renderSystem_.reset();
     renderer_.reset();
     httpSystem_.reset();
@@ -133,6 +156,7 @@ class Services {
   qb::Window* window() { return window_.get(); }
   qb::RenderSystem& render() { return *renderSystem_; }
   qb::SdlInput& input() { return input_; }
+  qb::AdNetwork& ads() { return *ads_; }
   bool quitRequested() const {
     return engine_->quitRequested() || device_->QuitRequested() || (window_ && window_->quitRequested());
   }
@@ -149,7 +173,10 @@ class Services {
   std::unique_ptr<qb::Window> window_;
   std::unique_ptr<qb::Renderer> renderer_;
   std::unique_ptr<qb::RenderSystem> renderSystem_;
+  std::unique_ptr<qb::AdNetwork> ads_;
   std::unique_ptr<qb::UiSystem> ui_;
+  std::unique_ptr<qb::RemoteConfig> config_;
+  std::unique_ptr<qb::StoredNotificationScheduler> reminders_;
   std::unique_ptr<qb::AudioDevice> audio_;
   std::unique_ptr<qb::AudioSystem> audioSystem_;
   qb::SdlInput input_;
@@ -180,13 +207,27 @@ int RunWindow(Services& s, const Options& options) {
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   long long frame = 0;
+  bool covered = false;
+  qb::InputState coverInput;
   while (!s.quitRequested() && (options.frames < 0 || frame < options.frames)) {
     auto start = Clock::now();
     PumpWindow(s);
     if (s.quitRequested()) break;
     float dt = std::chrono::duration<float>(start - last).count();
     last = start;
-    s.engine().Frame(frame == 0 ? 0.02f : dt);
+    if (s.ads().IsCoveringGame()) {
+      // A full-screen ad pauses the game, as a phone pauses it: no game frames, only the ad
+      // drawn over the last picture, and a focus change either side of it.
+      if (!covered) s.engine().SetFocus(false);
+      covered = true;
+      s.input().Poll(coverInput);
+      s.ads().UpdateCover(dt, coverInput.pointer);
+      s.render().Render();
+    } else {
+      if (covered) s.engine().SetFocus(true);
+      covered = false;
+      s.engine().Frame(frame == 0 ? 0.02f : dt);
+    }
     ++frame;
     int fps = qb::Time::targetFrameRate();
     if (fps > 0) {
@@ -222,7 +263,9 @@ int RunGame(const Options& options) {
   } else if (options.headless) {
     mode = Mode::Headless;
   }
+  if (options.reminders) return qb::PrintPendingReminders(ResolveDataDir(options), std::cout, std::cerr);
   if (!options.levelUrl.empty()) GameSettings::Current().levelUrl = options.levelUrl;
+  ApplyServiceSettings(options, GameSettings::Current());
   Services services(options, mode);
   // The game opens in the loader, which fetches the level script and goes on to play.
   RegisterScenes();

@@ -8,6 +8,9 @@
 #include "gameplay/Tags.h"
 #include "level/LoadingScreenController.h"
 #include "level/StartingGuidManager.h"
+#include "gameplay/GameManager.h"
+#include "services/GoogleMobileAdsDemoScript.h"
+#include "services/NotificationTest.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
@@ -55,6 +58,21 @@ void BuildLoaderScene() {
   qb::GameObject* caption = Node(canvas, "Caption", anchor::Centre, {0, -420}, {800, 80});
   Label(caption, "Loading...", 50, qb::Color(1, 1, 1, 0.9f), qb::TextAnchor::MiddleCenter, true);
   qb::GameObject::Create("LoadingScreenController")->AddComponent<LoadingScreenController>();
+
+  // The ad manager is made once, here, before the play scene first starts; it keeps itself
+  // across loads, and a copy made by a later run of the loader removes itself.
+  auto* ads = qb::GameObject::Create("GoogleMobileAdsDemoScript")->AddComponent<GoogleMobileAdsDemoScript>();
+  // A full-screen ad that was handed over has closed (on the main thread): the reward flag
+  // comes first, then the pending callback runs once, if its object still lives.
+  ads->fullScreenAdClosed = [](GoogleMobileAdsDemoScript::ClosedAd, bool rewardEarned) {
+    GameManager* gm = GameManager::Instance.get();
+    if (!gm) return;
+    gm->_isRewardfinish = rewardEarned;
+    // A copy: the handler it runs clears the stored callback.
+    Call_Back_Delegate callback = GameManager::call_back_delegate;
+    callback.Invoke();
+  };
+  qb::GameObject::Create("Notifications")->AddComponent<NotificationTest>();
 }
 
 void BuildStartScene() {

@@ -9,6 +9,7 @@
 #include "content/Scenes.h"
 #include "gameplay/Force_Down_Obstacle.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/HoleController.h"
 #include "gameplay/ScoreCheck.h"
 #include "gameplay/Tags.h"
 #include "level/CameraController.h"
@@ -110,7 +111,7 @@ GameObject* BuildHole(qb::SpriteRenderer*& picture) {
   // Tall, so a stack standing over the hole is taken whole.
   hole->AddComponent<qb::CapsuleCollider>(0.85f, 3.2f, qb::CapsuleCollider::Direction::Y, Vector3{0, 1.4f, 0})
       ->SetTrigger(true);
-  // hole steering: the HoleController joins the hole here.
+  hole->AddComponent<HoleController>();
   GameObject* sprite = Child(hole, "Picture", {0, 0.02f, 0});
   sprite->transform()->SetLocalEulerAngles({90, 0, 0});
   picture = sprite->AddComponent<qb::SpriteRenderer>();

@@ -1,5 +1,7 @@
 #include "gameplay/BallController.h"
 
+#include "gameplay/HoleController.h"
+
 #include "gameplay/GameManager.h"
 #include "gameplay/Tags.h"
 #include "platform/anim/Animation.h"
@@ -103,8 +105,9 @@ void BallController::OnTriggerEnter(qb::Collider* other) {
     } else if (animator) {
       animator->SetEnabled(false);
     }
-    // hole steering: disable the HoleController on `hole` here, so the hole stops following
-    // the finger (its trigger still releases obstacles).
+    // The hole stops following the finger; its trigger still releases obstacles.
+    if (hole)
+      if (auto* steering = hole->GetComponent<HoleController>()) steering->SetEnabled(false);
     gm->Game_Over(false);
     if (render) render->SetActive(false);
     StartCoroutine("WaitForFadePlayer", WaitForFadePlayer());

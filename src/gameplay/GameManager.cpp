@@ -1,5 +1,7 @@
 #include "gameplay/GameManager.h"
 
+#include "services/GoogleMobileAdsDemoScript.h"
+
 #include <string>
 
 #include "audio/SoundManager.h"
@@ -68,8 +70,11 @@ void GameManager::Generate_player() {
 }
 
 void GameManager::Start() {
-  // ad manager: when "fromStarting" (default 1) is 1 and an interstitial is loaded, store 0 under
-  // "fromStarting" and show the interstitial.
+  GoogleMobileAdsDemoScript* ads = GoogleMobileAdsDemoScript::Instance.get();
+  if (qb::PlayerPrefs::GetInt(keys::fromStarting, 1) == 1 && ads && ads->_is_interstitial_loaded) {
+    qb::PlayerPrefs::SetInt(keys::fromStarting, 0);
+    ads->ShowInterstitial();
+  }
   qb::Time::SetTargetFrameRate(50);
   if (qb::GameObject* finish = qb::GameObject::FindWithTag(tags::FinishLine)) Finishline = finish->transform();
   if (HoleSpriteRender && !All_Hole_Sprites.empty())
@@ -83,7 +88,7 @@ void GameManager::Start() {
   bool extras = memory >= kExtrasMemoryMB;
   if (qb::Camera* cam = qb::Camera::main()) SetChildActive(cam->gameObject(), 0, extras);
   SetChildActive(qb::GameObject::FindWithTag(tags::Hole), 2, extras);
-  // ad manager: RequestBanner() on the ad manager's Instance.
+  if (ads) ads->RequestBanner();
 }
 
 void GameManager::GamePlay() {
@@ -139,7 +144,8 @@ void GameManager::LoadNextLevel() {
   Continue_Count = 0;
   PrefabSpawner::starting_platform = 0;
   level_no = qb::PlayerPrefs::GetInt(keys::Current_Level, 1);
-  // ad manager: when an interstitial is loaded, show it here (the reload follows at once).
+  GoogleMobileAdsDemoScript* ads = GoogleMobileAdsDemoScript::Instance.get();
+  if (ads && ads->_is_interstitial_loaded) ads->ShowInterstitial();
   ReloadActiveScene();
 }
 
