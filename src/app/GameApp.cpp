@@ -116,7 +116,9 @@ class Services {
     ads_ = std::make_unique<qb::AdNetwork>(*engine_, ads);
     // Made after the render system, so the UI joins it as its overlay.
     ui_ = std::make_unique<qb::UiSystem>(*engine_);
-    config_ = std::make_unique<qb::RemoteConfig>(*engine_, qb::RemoteConfigDef{GameSettings::Current().configUrl});
+    qb::RemoteConfigDef config;
+    config.url = GameSettings::Current().configUrl;
+    config_ = std::make_unique<qb::RemoteConfig>(*engine_, config);
     qb::StoredNotificationDef reminders;
     reminders.folder = dataDir_;
     reminders_ = std::make_unique<qb::StoredNotificationScheduler>(reminders, engine_.get());
