@@ -2,6 +2,9 @@
 // local one) with the shipped copy as fallback, storing it, and going on to play.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <string>
 
 #include "content/Resources.h"
@@ -25,9 +28,17 @@ using test::LocalServer;
 std::string Packaged() { return *LoadTextResource("Levels"); }
 
 // Runs the loader until the play scene is up; false if it never comes.
+// The reply comes from a real server thread: frames alone can outrun it on a busy machine, so the
+// wait is bounded in real time (10 s) as well as run frame by frame.
 bool LoadThroughTheLoader(GameHarness& game) {
   game.OpenScene(kLoaderScene);
-  return game.RunUntil([] { return qb::SceneManager::GetActiveScene().name == kPlayScene; }, 600);
+  auto inPlay = [] { return qb::SceneManager::GetActiveScene().name == kPlayScene; };
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (game.RunUntil(inPlay, 10)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
 }
 
 struct Reply {
