@@ -197,6 +197,8 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open() {
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // The file is outside input: a trigger it carries would run inside our own writes.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
 
   // quick_check reads every page, so random bytes, a truncated file or broken pages show
   // up here rather than as a failed write in the middle of play.
@@ -214,13 +216,24 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open() {
   }
 
   // Read what is there before writing anything, so that a database that turns out not to
-  // be ours is moved aside exactly as it was found.
+  // be ours is moved aside exactly as it was found. Names are case-insensitive to SQLite:
+  // "PREFS" is the table our statements reach, and an index or a view named so would only
+  // make the CREATE below fail once the file had changed.
   rows.clear();
-  rc = QueryTexts(db_, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", &rows);
+  rc = QueryTexts(db_, "SELECT type FROM sqlite_master WHERE name = 'prefs' COLLATE NOCASE", &rows);
   if (rc != SQLITE_OK) return Fail(rc, "cannot be read");
+  for (const std::string& type : rows) {
+    if (type != "table") {
+      Close();
+      return {OpenOutcome::BadFile, "holds a " + type + " named prefs instead of the table"};
+    }
+  }
   if (!rows.empty()) {
     rc = LoadRows(db_);
     if (rc != SQLITE_OK) return Fail(rc, "cannot be read");
+    // Preparing checks the table's shape (columns, a unique key) without writing.
+    rc = Prepare();
+    if (rc != SQLITE_OK) return Fail(rc, "has a prefs table of another shape");
   }
 
   rows.clear();
@@ -236,12 +249,19 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open() {
   rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return Fail(rc, "cannot create the prefs table");
 
-  rc = sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
+  if (!upsert_) {
+    rc = Prepare();
+    if (rc != SQLITE_OK) return Fail(rc, "cannot prepare its statements");
+  }
+  return {OpenOutcome::Opened, {}};
+}
+
+int SqlitePreferenceStore::Prepare() {
+  int rc = sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
   if (rc == SQLITE_OK) {
     rc = sqlite3_prepare_v3(db_, kDelete, -1, SQLITE_PREPARE_PERSISTENT, &delete_, nullptr);
   }
-  if (rc != SQLITE_OK) return Fail(rc, "cannot prepare its statements");
-  return {OpenOutcome::Opened, {}};
+  return rc;
 }
 
 int SqlitePreferenceStore::LoadRows(sqlite3* db) {

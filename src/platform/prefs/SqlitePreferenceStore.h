@@ -71,6 +71,8 @@ class SqlitePreferenceStore final : public PreferenceStore {
   OpenResult Fail(int rc, std::string what);
   // Replaces the cache with the rows of `db`; an SQLite result code.
   int LoadRows(sqlite3* db);
+  // Prepares the write statements on db_; an SQLite result code.
+  int Prepare();
   std::size_t LoadReadOnly();
   bool MoveAside(std::string* movedTo, std::string* error);
   void Close();
