@@ -89,7 +89,8 @@ int GeneratedLevelSize(int n) {
   return 12;
 }
 
-int ThemeOf(int level) { return (level - 1) % 4; }
+// In 64 bits: a stored level number is outside input, and INT_MIN - 1 would overflow.
+int ThemeOf(int level) { return static_cast<int>((static_cast<long long>(level) - 1) % 4); }
 
 bool NameInTheme(std::string_view name, int theme) {
   if (theme < 0 || theme > 3) return false;

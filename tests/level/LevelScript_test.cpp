@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "level/LevelScript.h"
 
 using namespace quembly::levelscript;
@@ -81,6 +83,8 @@ TEST(LevelScript, Themes) {
   EXPECT_LT(ThemeOf(0), 0);
   EXPECT_LT(ThemeOf(-1), 0);
   EXPECT_EQ(ThemeOf(-3), 0);  // -4 mod 4 is 0, not negative
+  EXPECT_EQ(ThemeOf(INT_MIN), -1);  // a corrupted stored level: no overflow, no theme
+  EXPECT_EQ(ThemeOf(INT_MAX), 2);
   EXPECT_TRUE(NameInTheme("Platform_12", 1));   // "_1" followed by 2 is theme 1
   EXPECT_FALSE(NameInTheme("Platform_12", 2));
   EXPECT_TRUE(NameInTheme("a_0_3", 0));
