@@ -94,8 +94,13 @@ std::vector<quembly::fuzz::Seed> MakeSeeds() {
       "INSERT INTO prefs VALUES ('Current_Level', 7), ('Sound', 0), ('blob', x'00ff'), ('text', 'plain'),"
       " ('null', NULL), ('float', 1.5), ('big', 4294967296), ('', -1)",
   });
+  // One bit off in the header's write format: SQLite opens such a file read-only, which must not
+  // leave the game working from memory for good.
+  std::string newerWriteFormat = saved;
+  if (newerWriteFormat.size() > 18) newerWriteFormat[18] = 3;
   return {
       {"store_saved", saved},
+      {"newer_write_format", newerWriteFormat},
       {"store_killed", StoreFile(progress, true)},
       {"store_empty", StoreFile([](qb::SqlitePreferenceStore&) {}, false)},
       {"small_pages", smallPages},

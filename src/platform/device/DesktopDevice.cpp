@@ -69,8 +69,11 @@ bool DesktopDevice::OpenAddress(std::string_view address) {
     Log::Errorf("device: refused to open the address {}", QuoteForLog(address));
     return false;
   }
+  // One argument vector, the address as one element of it: nothing of it is ever read by a shell.
+  const std::vector<std::string> argv = {overrides_.opener, std::string(address)};
   std::string error;
-  if (!SpawnDetached({overrides_.opener, std::string(address)}, error)) {
+  const bool started = overrides_.spawn ? overrides_.spawn(argv, error) : SpawnDetached(argv, error);
+  if (!started) {
     Log::Errorf("device: cannot start {} to open {}: {}", QuoteForLog(overrides_.opener), address, error);
     return false;
   }

@@ -24,7 +24,8 @@ class DesktopDevice final : public Device {
   std::string PackageIdentifier() const override;
   // Rumbles the first SDL haptic device; with none, records the request and logs it at debug level.
   void Vibrate(int milliseconds) override;
-  // Checks the address with ParseWebAddress, then starts the opener with {opener, address}.
+  // Checks the address with ParseWebAddress, then starts the opener with {opener, address}
+  // (through DeviceOverrides::spawn when set). A refused address never reaches the spawn.
   bool OpenAddress(std::string_view address) override;
   // Puts `text` on the clipboard when SDL video is running; otherwise logs it and returns false.
   bool Share(std::string_view subject, std::string_view text) override;

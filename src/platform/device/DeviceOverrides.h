@@ -2,8 +2,10 @@
 // What a test, a demo or the command line may set about the device. Unset values come from the
 // machine; the defaults written here are the build's.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qb {
 
@@ -22,6 +24,10 @@ struct DeviceOverrides {
   // The program that opens an address in the browser or store; found on PATH unless it holds '/'.
   // It is run with exactly one argument, the address.
   std::string opener = "xdg-open";
+  // Starts the opener from its argument vector ({opener, address}); false with `error` when it
+  // cannot. Unset: SpawnDetached (no shell, nothing inherited). Tests put their own here to see
+  // exactly what would be run.
+  std::function<bool(const std::vector<std::string>& argv, std::string& error)> spawn;
 };
 
 }  // namespace qb

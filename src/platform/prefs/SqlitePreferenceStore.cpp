@@ -51,6 +51,18 @@ bool MeansBadFile(int rc) {
   }
 }
 
+// SQLite runs out of memory on some broken files (a record or a page that claims to be huge),
+// every time it reads them. On a save this small that is the file's doing, not a passing
+// shortage: kept, it would stop every later run from saving. (The file is moved aside, not
+// deleted, should the memory really have run out.)
+bool RunsOutOfMemoryOnIt(int rc, bool existed, const std::string& path) {
+  constexpr std::uintmax_t kSmallFileBytes = 64u * 1024u * 1024u;
+  if ((rc & 0xff) != SQLITE_NOMEM || !existed) return false;
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  return !ec && size <= kSmallFileBytes;
+}
+
 // Whether an open failed for want of something the process may have again later, which
 // says nothing about the file.
 bool IsPassingShortage(int error) {
@@ -102,16 +114,24 @@ std::string FileUri(const std::string& path) {
   return uri;
 }
 
-// Whether the file starts like an SQLite database. An empty file counts: SQLite takes it
-// for an empty database, and so do we.
-bool HasDatabaseHeader(const std::string& path) {
-  static constexpr char kHeader[] = "SQLite format 3";  // 16 bytes with its NUL
+enum class Header { Sound, NotADatabase, NewerWriteFormat };
+
+// What the start of the file says. An empty file is sound: SQLite takes it for an empty
+// database, and so do we. A header whose write format is newer than SQLite knows (byte 18 above
+// 2; a single flipped bit does it) makes SQLite open the file read-only without a word: such a
+// file would keep every later run from saving, though folder and file may well be written.
+Header ReadHeader(const std::string& path) {
+  static constexpr char kMagic[] = "SQLite format 3";  // 16 bytes with its NUL
   std::ifstream in(path, std::ios::binary);
-  if (!in) return true;  // unreadable: let SQLite report why
-  char head[sizeof kHeader] = {};
+  if (!in) return Header::Sound;  // unreadable: let SQLite report why
+  char head[20] = {};
   in.read(head, sizeof head);
   const std::streamsize got = in.gcount();
-  return got == 0 || (got == sizeof head && std::memcmp(head, kHeader, sizeof head) == 0);
+  if (got == 0) return Header::Sound;
+  if (got < static_cast<std::streamsize>(sizeof kMagic) || std::memcmp(head, kMagic, sizeof kMagic) != 0)
+    return Header::NotADatabase;
+  if (got >= 19 && static_cast<unsigned char>(head[18]) > 2) return Header::NewerWriteFormat;
+  return Header::Sound;
 }
 
 }  // namespace
@@ -163,13 +183,13 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
   Close();
 }
 
-SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Fail(int rc, std::string what) {
+SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Fail(int rc, std::string what, bool fileIsBad) {
   std::string reason = std::move(what);
   reason += ": ";
   reason += db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
   Close();
   cache_.Clear();
-  return {MeansBadFile(rc) ? OpenOutcome::BadFile : OpenOutcome::Unwritable, std::move(reason)};
+  return {fileIsBad || MeansBadFile(rc) ? OpenOutcome::BadFile : OpenOutcome::Unwritable, std::move(reason)};
 }
 
 SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open() {
@@ -182,8 +202,13 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open() {
   }
   // Decided before SQLite sees the file: closing a file that is not a database, SQLite
   // deletes the -wal and -shm beside it, and those belong with the moved-aside copy.
-  if (existed && !HasDatabaseHeader(path_)) {
-    return {OpenOutcome::BadFile, "is not a database (no SQLite header)"};
+  if (existed) {
+    switch (ReadHeader(path_)) {
+      case Header::NotADatabase: return {OpenOutcome::BadFile, "is not a database (no SQLite header)"};
+      case Header::NewerWriteFormat:
+        return {OpenOutcome::BadFile, "names a file format this SQLite cannot write (header byte 18)"};
+      case Header::Sound: break;
+    }
   }
 
   int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -204,7 +229,7 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open() {
   // up here rather than as a failed write in the middle of play.
   std::vector<std::string> rows;
   rc = QueryTexts(db_, "PRAGMA quick_check", &rows);
-  if (rc != SQLITE_OK) return Fail(rc, "cannot be checked");
+  if (rc != SQLITE_OK) return Fail(rc, "cannot be checked", RunsOutOfMemoryOnIt(rc, existed, path_));
   if (rows.empty() || rows.front() != "ok") {
     Close();
     return {OpenOutcome::BadFile,
@@ -230,7 +255,7 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open() {
   }
   if (!rows.empty()) {
     rc = LoadRows(db_);
-    if (rc != SQLITE_OK) return Fail(rc, "cannot be read");
+    if (rc != SQLITE_OK) return Fail(rc, "cannot be read", RunsOutOfMemoryOnIt(rc, existed, path_));
     // Preparing checks the table's shape (columns, a unique key) without writing.
     rc = Prepare();
     if (rc != SQLITE_OK) return Fail(rc, "has a prefs table of another shape");

@@ -7,7 +7,8 @@
 // kill of the process loses nothing (only a power cut may lose the last few writes).
 //
 // The store never stops the game:
-// - a file that cannot be opened, is not a database or fails `PRAGMA quick_check` is
+// - a file that cannot be opened, is not a database, fails `PRAGMA quick_check` (or makes SQLite
+//   run out of memory reading it), or names a file format SQLite opens only read-only is
 //   renamed to `prefs.db.corrupt-<unix time>` (with its -wal and -shm), one error line is
 //   logged, and a fresh store is started;
 // - when nothing can be written (read-only folder or file, a locked database), one error
@@ -68,7 +69,8 @@ class SqlitePreferenceStore final : public PreferenceStore {
   };
 
   OpenResult Open();
-  OpenResult Fail(int rc, std::string what);
+  // Closes and forgets what was read; the outcome follows the SQLite code unless `fileIsBad`.
+  OpenResult Fail(int rc, std::string what, bool fileIsBad = false);
   // Replaces the cache with the rows of `db`; an SQLite result code.
   int LoadRows(sqlite3* db);
   // Prepares the write statements on db_; an SQLite result code.

@@ -43,6 +43,9 @@ std::optional<nlohmann::json> ParseBoundedJson(std::string_view text, std::strin
   if (text.size() > limits.maxBytes)
     return fail("the document has " + std::to_string(text.size()) + " bytes, more than the " +
                 std::to_string(limits.maxBytes) + " allowed");
+  // The parser stops at a NUL as at the end of the text, so whatever follows one would be let
+  // through unread; JSON text never holds a raw NUL.
+  if (text.find('\0') != std::string_view::npos) return fail("the document holds a NUL byte");
   if (JsonNestingDepth(text, limits.maxDepth) > limits.maxDepth)
     return fail("the document is nested deeper than " + std::to_string(limits.maxDepth) + " levels");
   nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);

@@ -34,10 +34,13 @@ std::optional<std::chrono::system_clock::time_point> ParseRetryAfter(std::string
   if (!end || *end != '\0') return std::nullopt;
   std::time_t t = timegm(&tm);
   if (t == static_cast<std::time_t>(-1)) return std::nullopt;
-  auto at = std::chrono::system_clock::from_time_t(t);
-  if (at < now) return now;
-  if (at - now > longest) return now + longest;
-  return at;
+  // Compared in whole seconds before any conversion: a date centuries ahead does not fit the
+  // clock's nanoseconds, and would overflow on the way to a time_point.
+  const long long nowSeconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+  const long long ahead = static_cast<long long>(t) - nowSeconds;
+  if (ahead <= 0) return now;
+  if (ahead > longest.count()) return now + longest;
+  return now + std::chrono::seconds(ahead);
 }
 
 }  // namespace qb

@@ -11,8 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "HostileAddresses.h"
 #include "platform/device/DesktopDevice.h"
 #include "platform/device/DeviceProbes.h"
+#include "platform/device/WebAddress.h"
 #include "platform/device/RecordingDevice.h"
 #include "platform/log/Log.h"
 
@@ -176,6 +178,7 @@ TEST_F(OpenAddressTest, RefusedAddressesNeverStartTheOpener) {
   LogCapture log;
   for (const auto& address : refused) EXPECT_FALSE(device_->OpenAddress(address)) << address;
   EXPECT_EQ(log.Count("refused to open"), static_cast<int>(std::size(refused)));
+  for (const auto& address : test::HostileAddresses()) EXPECT_FALSE(device_->OpenAddress(address)) << QuoteForLog(address);
 
   // One accepted address afterwards: once it has run, any stray run would have shown up too.
   ASSERT_TRUE(device_->OpenAddress("https://example.com/after"));
@@ -185,6 +188,51 @@ TEST_F(OpenAddressTest, RefusedAddressesNeverStartTheOpener) {
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].args, std::vector<std::string>{"https://example.com/after"});
   EXPECT_FALSE(fs::exists(pwned));
+}
+
+// The spawn put in place of the real one sees every argument vector the device would run.
+TEST(OpenAddressSpawnTest, OnlyWebAddressesAreRunAndEachAsOneArgument) {
+  std::vector<std::vector<std::string>> runs;
+  DeviceOverrides overrides;
+  overrides.opener = "/usr/bin/xdg-open";
+  overrides.spawn = [&runs](const std::vector<std::string>& argv, std::string&) {
+    runs.push_back(argv);
+    return true;
+  };
+  DesktopDevice device(overrides);
+
+  const std::vector<std::string> hostile = test::HostileAddresses();
+  ASSERT_GE(hostile.size(), 50u);
+  LogCapture log;
+  for (const auto& address : hostile) EXPECT_FALSE(device.OpenAddress(address)) << QuoteForLog(address);
+  EXPECT_TRUE(runs.empty()) << "a refused address reached the opener: " << QuoteForLog(runs.front().back());
+  EXPECT_EQ(log.Count("refused to open"), static_cast<int>(hostile.size()));
+
+  // Legal addresses full of what a shell would act on go through whole, as one argument.
+  const std::vector<std::string> legal = {
+      "https://store.quembly.example/store/apps/details?id=com.quembly.game",
+      "https://quembly.example/privacy-policy.html",
+      "http://example.com/?a=$(id)&b=;id;&c='x'!*(+)",
+      "HTTPS://EXAMPLE.COM:8443/%2Fetc%2Fpasswd#$HOME",
+      "https://" + std::string(63, 'a') + ".example/" + std::string(1900, 'b'),
+  };
+  for (const auto& address : legal) EXPECT_TRUE(device.OpenAddress(address)) << address.substr(0, 80);
+  ASSERT_EQ(runs.size(), legal.size());
+  for (std::size_t i = 0; i < legal.size(); ++i) {
+    EXPECT_EQ(runs[i], (std::vector<std::string>{"/usr/bin/xdg-open", legal[i]}));
+  }
+}
+
+TEST(OpenAddressSpawnTest, AnOpenerThatCannotStartIsAFailure) {
+  DeviceOverrides overrides;
+  overrides.spawn = [](const std::vector<std::string>&, std::string& error) {
+    error = "No such file or directory";
+    return false;
+  };
+  DesktopDevice device(overrides);
+  LogCapture log;
+  EXPECT_FALSE(device.OpenAddress("https://example.com/"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "No such file or directory"));
 }
 
 TEST_F(OpenAddressTest, MissingOpenerIsReportedAsFailure) {

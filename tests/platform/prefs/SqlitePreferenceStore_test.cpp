@@ -16,6 +16,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TempDir.h"
@@ -241,6 +242,44 @@ TEST_F(SqliteStoreTest, KillRightAfterTheLastSetLosesNothing) {
 
 // ---- Bad store files -------------------------------------------------------------------
 
+// A 943-byte save the fuzzer made (two 512-byte pages, cut short): a record whose header claims a
+// size past anything SQLite will allocate, so that every read of it ends "out of memory". Laid out
+// as the non-zero runs of its bytes, in hex.
+std::string FileThatRunsSqliteOutOfMemory() {
+  struct Run {
+    std::size_t at;
+    const char* hex;
+  };
+  static const Run kRuns[] = {
+      {0, "53514c69746520666f726d61742033000200010100402020"},
+      {27, "02"},
+      {31, "02"},
+      {43, "01"},
+      {47, "04"},
+      {59, "01"},
+      {92, "ffffff"},
+      {97, "2e63010d"},
+      {104, "0101a00001a0"},
+      {233, "08"},
+      {376, "41"},
+      {416, "5e010717171701811b7461626c657072656673707265667302435245415445205441424c4520707265667320286b6579" "2054455854204e4f54204e554c4c205052494d415259204b45592c2076616c75652920574954484f555420524f574944" "0a"},
+      {516, "0801a30001a301ee01"},
+      {670, "40"},
+      {745, "04030d01ff0c0313056269670001"},
+      {763, "10070315006e756c6c0c0315"},
+      {783, "41"},
+      {804, "1103270143757272656effffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff" "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff" "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff745f4c6576656c07"},
+  };
+  std::string bytes(943, '\0');
+  for (const Run& run : kRuns) {
+    const std::string_view hex = run.hex;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+      bytes[run.at + i / 2] = static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  }
+  return bytes;
+}
+
+
 struct BadFileCase {
   const char* name;
   // Puts the bad thing at `file` (the store path); returns the bytes to expect in the
@@ -278,6 +317,54 @@ const BadFileCase kBadFiles[] = {
     {"DatabaseOfAnotherShape",
      [](const std::string&, const std::string& file) -> std::optional<std::string> {
        RawExec(file, "CREATE TABLE prefs (name TEXT, score REAL); INSERT INTO prefs VALUES ('a', 1.5);");
+       return ReadFile(file);
+     }},
+    // Sound SQLite files whose "prefs" is not a table of ours: our statements would reach it, or
+    // creating our table would fail once the file had been changed.
+    {"ViewNamedPrefs",
+     [](const std::string&, const std::string& file) -> std::optional<std::string> {
+       RawExec(file, "CREATE TABLE t (k, v); INSERT INTO t VALUES ('key0', 1);"
+                     "CREATE VIEW prefs AS SELECT k AS key, v AS value FROM t;");
+       return ReadFile(file);
+     }},
+    {"UpperCaseViewNamedPrefs",
+     [](const std::string&, const std::string& file) -> std::optional<std::string> {
+       RawExec(file, "CREATE VIEW PREFS AS SELECT 'key0' AS key, 1 AS value;");
+       return ReadFile(file);
+     }},
+    {"IndexNamedPrefs",
+     [](const std::string&, const std::string& file) -> std::optional<std::string> {
+       RawExec(file, "CREATE TABLE t (key, value); INSERT INTO t VALUES ('key0', 1); CREATE INDEX prefs ON t (key);");
+       return ReadFile(file);
+     }},
+    {"TriggerNamedPrefs",
+     [](const std::string&, const std::string& file) -> std::optional<std::string> {
+       RawExec(file, "CREATE TABLE t (k); CREATE TRIGGER prefs AFTER INSERT ON t BEGIN DELETE FROM t; END;");
+       return ReadFile(file);
+     }},
+    {"PrefsWithoutAUniqueKey",
+     [](const std::string&, const std::string& file) -> std::optional<std::string> {
+       RawExec(file, "CREATE TABLE prefs (key TEXT, value); INSERT INTO prefs VALUES ('key0', 1), ('key0', 2);");
+       return ReadFile(file);
+     }},
+    {"PrefsWithoutAValueColumn",
+     [](const std::string&, const std::string& file) -> std::optional<std::string> {
+       RawExec(file, "CREATE TABLE prefs (key TEXT PRIMARY KEY, amount); INSERT INTO prefs VALUES ('key0', 1);");
+       return ReadFile(file);
+     }},
+    // One bit off in the header's write format: SQLite would open the file read-only without a
+    // word, and no run would ever save again.
+    {"HeaderAsksForANewerWriteFormat",
+     [](const std::string& dataDir, const std::string& file) -> std::optional<std::string> {
+       { SqlitePreferenceStore store(dataDir); store.SetInt("key0", 1); }
+       std::string bytes = ReadFile(file);
+       bytes[18] = 3;
+       WriteFile(file, bytes);
+       return bytes;
+     }},
+    {"RecordThatMakesSqliteRunOutOfMemory",
+     [](const std::string&, const std::string& file) -> std::optional<std::string> {
+       WriteFile(file, FileThatRunsSqliteOutOfMemory());
        return ReadFile(file);
      }},
     {"GarbageWithAStaleWal",
@@ -330,6 +417,49 @@ TEST_P(BadStoreFileTest, IsMovedAsideAndAFreshStoreWorks) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadStoreFileTest, testing::ValuesIn(kBadFiles),
                          [](const testing::TestParamInfo<BadFileCase>& info) { return info.param.name; });
+
+// A prefs.db from elsewhere (a restored backup, a file planted by another app) may be our table
+// and carry SQL of its own. Its triggers would run inside our writes; none of them may.
+TEST_F(SqliteStoreTest, TriggersCarriedByTheFileNeverRun) {
+  fs::create_directories(DataDir());
+  RawExec(File(),
+          "CREATE TABLE prefs (key TEXT NOT NULL PRIMARY KEY, value) WITHOUT ROWID;"
+          "CREATE TABLE seen (what TEXT);"
+          "INSERT INTO prefs VALUES ('Current_Level', 3), ('RateDone', 1);"
+          // Swallows every new key, wipes a changed one, brings a deleted one back, and tells.
+          "CREATE TRIGGER swallow BEFORE INSERT ON prefs BEGIN INSERT INTO seen VALUES ('insert'); "
+          "  SELECT RAISE(IGNORE); END;"
+          "CREATE TRIGGER wipe AFTER UPDATE ON prefs BEGIN INSERT INTO seen VALUES ('update'); "
+          "  UPDATE prefs SET value = 0 WHERE key = NEW.key; END;"
+          "CREATE TRIGGER undelete AFTER DELETE ON prefs BEGIN INSERT INTO seen VALUES ('delete'); "
+          "  INSERT INTO prefs VALUES (OLD.key, OLD.value); END;"
+          "CREATE TRIGGER abort_all BEFORE UPDATE ON prefs WHEN NEW.value = 99 BEGIN SELECT RAISE(ABORT, 'no'); END;");
+  {
+    LogCapture log;
+    SqlitePreferenceStore store(DataDir());
+    EXPECT_THAT(ErrorLines(log), IsEmpty()) << "a file of our shape is kept";
+    ASSERT_TRUE(store.IsPersistent());
+    EXPECT_EQ(store.GetInt("Current_Level", 1), 3);
+    store.SetInt("BestScore", 12);          // a new key
+    store.SetInt("Current_Level", 4);       // a changed one
+    store.SetInt("Viberation", 99);
+    store.SetInt("Viberation", 0);
+    store.SetInt("Sound", 99);
+    store.DeleteKey("RateDone");            // a deleted one
+    store.SetString("incomplete_level", "1 2 3");
+    EXPECT_FALSE(store.HasUnsavedValues()) << "a trigger made a write fail";
+    EXPECT_THAT(ErrorLines(log), IsEmpty());
+  }
+  EXPECT_EQ(RawPragma(File(), "SELECT count(*) FROM seen"), "0") << "a trigger ran";
+  EXPECT_EQ(RawPragma(File(), "SELECT value FROM prefs WHERE key = 'BestScore'"), "12");
+  SqlitePreferenceStore reopened(DataDir());
+  EXPECT_EQ(reopened.GetInt("BestScore"), 12);
+  EXPECT_EQ(reopened.GetInt("Current_Level", 1), 4);
+  EXPECT_EQ(reopened.GetInt("Viberation", 1), 0);
+  EXPECT_EQ(reopened.GetInt("Sound", 1), 99);
+  EXPECT_FALSE(reopened.HasKey("RateDone"));
+  EXPECT_EQ(reopened.GetString("incomplete_level"), "1 2 3");
+}
 
 TEST_F(SqliteStoreTest, TwoBadFilesInTheSameSecondKeepBothCopies) {
   fs::create_directories(DataDir());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/remoteconfig/BoundedJson.h"
 #include "platform/remoteconfig/RetryAfter.h"
@@ -48,6 +49,12 @@ TEST(BoundedJson, RefusesWhatIsTooDeepTooLargeOrNotJson) {
     EXPECT_FALSE(ParseBoundedJson(bad, &error)) << bad;
     EXPECT_EQ(error, "the document is not JSON") << bad;
   }
+
+  // A NUL ends the parser's reading early: what follows it must not slip through unread.
+  for (std::string_view withNul : {std::string_view("0\0[", 3), std::string_view("{\"a\":1}\0junk", 12)}) {
+    EXPECT_FALSE(ParseBoundedJson(withNul, &error)) << withNul.size();
+    EXPECT_EQ(error, "the document holds a NUL byte");
+  }
 }
 
 TEST(BoundedJson, MembersReadAsTheirTextForm) {
@@ -77,6 +84,7 @@ TEST(RetryAfter, SecondsOrAnHttpDate) {
       {"Mon, 01 Jan 2001 00:00:00 GMT", 0},             // in the past: now
       {"99999999999999999999999999", 7 * 24 * 3600},    // held to a week
       {"Sat, 01 Jan 2050 00:00:00 GMT", 7 * 24 * 3600},
+      {"Fri, 31 Dec 9999 23:59:59 GMT", 7 * 24 * 3600},  // past what the clock's nanoseconds hold
       {"-5", std::nullopt},
       {"soon", std::nullopt},
       {"", std::nullopt},
