@@ -223,6 +223,22 @@ TEST_F(AdManagerTest, ASecondShowRewardedAdBeforeTheCloseDoesNothing) {
   EXPECT_EQ(log.Count("HandleRewardedAdOpening event received"), 1);
 }
 
+TEST_F(AdManagerTest, AFailedRewardedShowReleasesTheGuardAndAsksForTheNextAd) {
+  Ads* ads = StartedWith(Config("banner"));
+  ASSERT_TRUE(WaitForFlags(ads));
+  ads->ShowInterstitial();
+  ASSERT_TRUE(network().IsCoveringGame());
+  std::shared_ptr<qb::RewardedAd> shown = ads->rewardedAd;
+  ads->ShowRewardedAd();  // the screen is taken: this show fails
+  ASSERT_TRUE(FramesUntil([&] { return log.Contains("HandleRewardedAdFailedToShow event received"); }));
+  Settle();
+  EXPECT_FALSE(ads->_btn_clicked) << "a failed show must not lock rewarded ads for the rest of the run";
+  EXPECT_NE(ads->rewardedAd, shown) << "the next rewarded ad is requested";
+  ASSERT_TRUE(FramesUntil([&] { return ads->_is_rewarded_loaded.load() && !network().IsCoveringGame(); }));
+  ads->ShowRewardedAd();
+  EXPECT_TRUE(network().IsCoveringGame()) << "a later press shows the new ad";
+}
+
 TEST_F(AdManagerTest, WaitForAdsOfflineEndsAtTheProbesError) {
   Up();
   Ads* ads = MakeAdManager();

@@ -105,7 +105,6 @@ class MakerServer {
   }
 
  private:
-  qb::test::LocalHttpServer server_;
   mutable std::mutex mutex_;
   std::map<std::string, int> counts_;
   std::string configBody_ = "{}";
@@ -115,6 +114,8 @@ class MakerServer {
   std::string promoPackage_;
   int promoParams_ = 0;
   std::map<std::string, std::string> media_;
+  // Declared last, so it stops (its handlers done) before the answers and counts they use go.
+  qb::test::LocalHttpServer server_;
 };
 
 // An address on 127.0.0.1 where nothing listens.

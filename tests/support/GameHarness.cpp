@@ -22,9 +22,22 @@ namespace quembly::test {
 
 GameHarness::GameHarness(HarnessDef def) : def_(std::move(def)) {
   GameManager::ResetCarriedOver();
-  savedLevelUrl_ = GameSettings::Current().levelUrl;
+  savedSettings_ = std::make_unique<GameSettings>(GameSettings::Current());
   savedShadows_ = qb::QualitySettings::shadows();
-  if (!def_.levelUrl.empty()) GameSettings::Current().levelUrl = def_.levelUrl;
+  {
+    // An online test must never reach past this machine: the maker's servers that a test did not
+    // point elsewhere become a local port that refuses, so those requests fail at once.
+    GameSettings& settings = GameSettings::Current();
+    const GameSettings builtIn;
+    auto keepLocal = [](std::string& url, const std::string& builtInUrl, const std::string& refused) {
+      if (url == builtInUrl) url = refused;
+    };
+    keepLocal(settings.levelUrl, builtIn.levelUrl, "http://127.0.0.1:1/Levels.txt");
+    keepLocal(settings.promoBase, builtIn.promoBase, "http://127.0.0.1:1");
+    keepLocal(settings.configUrl, builtIn.configUrl, "http://127.0.0.1:1/remote_config.json");
+    keepLocal(settings.probeUrl, builtIn.probeUrl, "https://127.0.0.1:1/");
+    if (!def_.levelUrl.empty()) settings.levelUrl = def_.levelUrl;
+  }
 
   qb::PlayerPrefs::Use(&store_);
   qb::DeviceOverrides overrides;
@@ -35,6 +48,9 @@ GameHarness::GameHarness(HarnessDef def) : def_(std::move(def)) {
 
   qb::EngineDef ed;
   ed.seed = def_.seed;
+  // What the game saves as files (the promotion's downloads) goes to the device's own scratch
+  // folder, never to the working directory or the filesystem root.
+  ed.dataDir = device_->DataFolder().string();
   engine_ = std::make_unique<qb::Engine>(ed);
   physics_ = std::make_unique<qb::PhysicsWorld>(*engine_);
   qb::HttpSettings http;
@@ -78,7 +94,7 @@ GameHarness::~GameHarness() {
   qb::Device::Use(nullptr);
   device_.reset();
   qb::PlayerPrefs::Use(nullptr);
-  GameSettings::Current().levelUrl = savedLevelUrl_;
+  GameSettings::Current() = *savedSettings_;
   qb::QualitySettings::SetShadows(savedShadows_);
   GameManager::ResetCarriedOver();
 }

@@ -25,6 +25,10 @@
 #include "platform/render/Window.h"
 #include "platform/ui/UiSystem.h"
 
+namespace quembly {
+struct GameSettings;
+}
+
 namespace quembly::test {
 
 struct HarnessDef {
@@ -91,7 +95,7 @@ class GameHarness {
 
  private:
   HarnessDef def_;
-  std::string savedLevelUrl_;
+  std::unique_ptr<GameSettings> savedSettings_;  // every address as it was before the harness
   int savedShadows_ = 0;
   qb::MemoryPreferenceStore store_;
   std::unique_ptr<qb::RecordingDevice> device_;

@@ -152,12 +152,14 @@ class HttpClientTest : public ::testing::Test {
     return post_;
   }
 
-  // The server outlives the client, so the client's kept-alive connections close first.
-  test::LocalHttpServer server_;
   std::atomic<int> hits_{0};
   std::atomic<int> trickled_{0};
   std::mutex postMutex_;
   PostSeen post_;
+  // Declared last, so it stops (and its handlers are done) before the fields they write go. It
+  // still outlives every client, which are the tests' own locals: their kept-alive connections
+  // close first.
+  test::LocalHttpServer server_;
 };
 
 TEST_F(HttpClientTest, BodyArrivesByteForByte) {

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/engine/Engine.h"
@@ -14,11 +16,14 @@ using namespace std::chrono;
 
 namespace {
 
-// A configuration server whose answer each test sets, counting the requests it gets.
-struct ConfigServer {
+// A configuration server whose answer each test sets, counting the requests it gets. The answer
+// may be changed while the server runs: its handler reads it under the lock.
+class ConfigServer {
+ public:
   ConfigServer() {
     server.server().Get("/config.json", [this](const httplib::Request&, httplib::Response& res) {
       ++requests;
+      std::lock_guard lock(mutex);
       res.status = status;
       if (!retryAfter.empty()) res.set_header("Retry-After", retryAfter);
       res.set_content(body, "application/json");
@@ -27,11 +32,28 @@ struct ConfigServer {
   }
   std::string Url() const { return server.Url("/config.json"); }
 
-  test::LocalHttpServer server;
+  void SetStatus(int value) {
+    std::lock_guard lock(mutex);
+    status = value;
+  }
+  void SetRetryAfter(std::string value) {
+    std::lock_guard lock(mutex);
+    retryAfter = std::move(value);
+  }
+  void SetBody(std::string value) {
+    std::lock_guard lock(mutex);
+    body = std::move(value);
+  }
+
   std::atomic<int> requests{0};
+
+ private:
+  std::mutex mutex;
   int status = 200;
   std::string retryAfter;
   std::string body = R"({"top_ad_type":"native","admob_banner":"qbads-pub-1111111111111111/2222222222"})";
+  // Declared last, so it stops before the fields its handler reads go.
+  test::LocalHttpServer server;
 };
 
 class RemoteConfigTest : public ::testing::Test {
@@ -104,8 +126,8 @@ TEST_F(RemoteConfigTest, ASuccessfulFetchIsReadOnlyOnceActivated) {
 
 TEST_F(RemoteConfigTest, TooManyRequestsThrottlesUntilTheServersTime) {
   ConfigServer server;
-  server.status = 429;
-  server.retryAfter = "120";
+  server.SetStatus(429);
+  server.SetRetryAfter("120");
   RemoteConfig config(engine, Def(server.Url()));
   FetchTask task = Fetch(config);
   EXPECT_TRUE(task.isFaulted);
@@ -113,7 +135,7 @@ TEST_F(RemoteConfigTest, TooManyRequestsThrottlesUntilTheServersTime) {
   EXPECT_EQ(config.Info().lastFetchFailureReason, FetchFailureReason::Throttled);
   EXPECT_EQ(config.Info().throttledEndTime, clock + seconds(120));
 
-  server.status = 200;
+  server.SetStatus(200);
   clock += seconds(119);
   EXPECT_TRUE(Fetch(config).isFaulted) << "still throttled";
   EXPECT_EQ(server.requests, 1) << "a throttled fetch must not reach the server";
@@ -125,8 +147,8 @@ TEST_F(RemoteConfigTest, TooManyRequestsThrottlesUntilTheServersTime) {
 TEST_F(RemoteConfigTest, ThrottlingWithoutAUsableRetryAfterWaitsTheDefault) {
   for (const char* header : {"", "whenever"}) {
     ConfigServer server;
-    server.status = 429;
-    server.retryAfter = header;
+    server.SetStatus(429);
+    server.SetRetryAfter(header);
     RemoteConfig config(engine, Def(server.Url()));
     Fetch(config);
     EXPECT_EQ(config.Info().throttledEndTime, clock + seconds(60)) << header;
@@ -146,8 +168,8 @@ TEST_F(RemoteConfigTest, BadAnswersFailWithAnError) {
   };
   for (const Case& c : cases) {
     ConfigServer server;
-    server.status = c.status;
-    server.body = c.body;
+    server.SetStatus(c.status);
+    server.SetBody(c.body);
     RemoteConfig config(engine, Def(server.Url()));
     FetchTask task = Fetch(config);
     EXPECT_TRUE(task.isFaulted) << c.body;
@@ -169,7 +191,7 @@ TEST_F(RemoteConfigTest, NoServerIsAnError) {
 
 TEST_F(RemoteConfigTest, AnOversizedBodyIsRefused) {
   ConfigServer server;
-  server.body = "{\"k\":\"" + std::string(4096, 'x') + "\"}";
+  server.SetBody("{\"k\":\"" + std::string(4096, 'x') + "\"}");
   HttpSettings small;
   small.maxBodyBytes = 1024;
   RemoteConfigDef def = Def(server.Url());
