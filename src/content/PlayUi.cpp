@@ -2,12 +2,20 @@
 // noted where they are made.
 #include "content/PlayUi.h"
 
+#include <cmath>
 #include <string>
 
+#include "audio/SoundManager.h"
 #include "content/Catalogue.h"
+#include "content/DeathAndSkinUi.h"
 #include "content/UiKit.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/MenuController.h"
+#include "gameplay/PreferenceKeys.h"
+#include "gameplay/ShareAndRate.h"
 #include "platform/anim/Tween.h"
+#include "platform/engine/Time.h"
+#include "platform/prefs/PlayerPrefs.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/EventTrigger.h"
@@ -22,11 +30,12 @@ using qb::GameObject;
 using qb::TextAnchor;
 using qb::Vector2;
 
-// A handler of the controller, safe to keep in a control: it does nothing once the controller is
+// A handler of a controller, safe to keep in a control: it does nothing once the controller is
 // gone.
-std::function<void()> Call(GameManager* gm, void (GameManager::*method)()) {
-  return [ref = qb::Ref<GameManager>(gm), method] {
-    if (GameManager* g = ref.get()) (g->*method)();
+template <typename T>
+std::function<void()> Call(T* target, void (T::*method)()) {
+  return [ref = qb::Ref<T>(target), method] {
+    if (T* t = ref.get()) (t->*method)();
   };
 }
 
@@ -37,6 +46,29 @@ class Breathe : public qb::Component {
   void OnDisable() override {
     qb::Tween::Kill(transform());
     transform()->SetLocalScale({1, 1, 1});
+  }
+};
+
+// The tutorial's fingertip slides from side to side along its groove, showing the drag. It counts
+// real time, so it keeps moving while the tutorial holds play.
+class Sway : public qb::Component {
+ public:
+  float reach = 210;  // reference units either side of the centre
+  void Update() override {
+    phase_ += qb::Time::unscaledDeltaTime() * 2.4f;
+    if (auto* rt = GetComponent<qb::RectTransform>()) rt->anchoredPosition.x = reach * std::sin(phase_);
+  }
+
+ private:
+  float phase_ = 0;
+};
+
+// "LEVEL n" for the level the scene is about to play.
+class LevelCaption : public qb::Component {
+ public:
+  void Start() override {
+    if (auto* text = GetComponent<qb::Text>())
+      text->text = "LEVEL " + std::to_string(qb::PlayerPrefs::GetInt(keys::Current_Level, 1));
   }
 };
 
@@ -59,6 +91,11 @@ GameObject* BuildStartPanel(GameObject* canvas, GameManager* gm) {
   Title(panel, "QUEMBLY", {0, -250}, 140);
   GameObject* tagline = Node(panel, "Tagline", anchor::Top, {0, -365}, {900, 70});
   Label(tagline, "Swallow the blocks. Reach the flag.", 42, qb::Color::white(), TextAnchor::MiddleCenter, false, true);
+  GameObject* chip = Node(panel, "LevelChip", anchor::Top, {0, -480}, {340, 100});
+  Fill(chip, qb::Color(0.17f, 0.18f, 0.26f, 0.55f), 50);
+  Label(FillNode(chip, "Text"), "LEVEL 1", 52, qb::Color::white(), TextAnchor::MiddleCenter, true)
+      ->gameObject()
+      ->AddComponent<LevelCaption>();
   PlayControl(panel, gm);
   GameObject* tap = Node(panel, "TapToPlay", anchor::Bottom, {0, 250}, {800, 90});
   Label(tap, "TAP TO PLAY", 64, qb::Color::white(), TextAnchor::MiddleCenter, true, true);
@@ -72,7 +109,7 @@ GameObject* BuildStartPanel(GameObject* canvas, GameManager* gm) {
 // Before play on a continued level.
 GameObject* BuildContinuePanel(GameObject* canvas, GameManager* gm) {
   GameObject* panel = FadingPanel(canvas, "ContinuePanel", false);
-  Title(panel, "SECOND CHANCE", {0, -250}, 110);
+  Title(panel, "SECOND CHANCE", {0, -250}, 96);
   GameObject* note = Node(panel, "Note", anchor::Top, {0, -365}, {900, 70});
   Label(note, "You go on from where you fell.", 46, qb::Color::white(), TextAnchor::MiddleCenter, false, true);
   PlayControl(panel, gm);
@@ -127,15 +164,31 @@ GameObject* SkipButton(GameObject* panel, const char* name, GameManager* gm) {
   return skip;
 }
 
+// The drag to make: a fingertip sliding along a groove across the track.
+GameObject* DragHint(GameObject* panel, float y) {
+  GameObject* hand = Node(panel, "Hand", anchor::Centre, {0, y}, {640, 220});
+  GameObject* groove = Node(hand, "Groove", anchor::Centre, {0, 0}, {560, 34});
+  Fill(groove, qb::Color(1, 1, 1, 0.5f), 17);
+  for (int side = -1; side <= 1; side += 2) {
+    GameObject* end = Node(hand, side < 0 ? "LeftEnd" : "RightEnd", anchor::Centre, {side * 280.0f, 0}, {64, 64});
+    Picture(end, qb::Shapes::Disc(128), qb::Color(1, 1, 1, 0.75f));
+  }
+  GameObject* finger = Node(hand, "Finger", anchor::Centre, {0, 0}, {220, 220});
+  finger->AddComponent<Sway>();
+  Picture(finger, qb::Shapes::Glow(256), qb::Color(1, 0.3f, 0.55f, 0.45f));
+  GameObject* ring = Node(finger, "Ring", anchor::Centre, {0, 0}, {120, 120});
+  Picture(ring, qb::Shapes::Disc(256), colors::Pink);
+  GameObject* tip = Node(ring, "Tip", anchor::Centre, {0, 0}, {78, 78});
+  Picture(tip, qb::Shapes::Disc(256));
+  return hand;
+}
+
 // The first tutorial step. Children: 0 the hand, 1 the hint box (its child 0 is the typed text),
 // 2 the skip control.
 GameObject* BuildTutorialPanel(GameObject* canvas, GameManager* gm, PlayUi& ui) {
   GameObject* panel = FadingPanel(canvas, "TutorialPanel", false);
   DragArea(panel, gm);
-  GameObject* hand = Node(panel, "Hand", anchor::Centre, {0, -380}, {260, 260});
-  Picture(hand, qb::Shapes::Glow(256), qb::Color(1, 1, 1, 0.8f));
-  GameObject* arrows = Node(hand, "Arrows", anchor::Centre, {0, 0}, {150, 150});
-  Picture(arrows, qb::Shapes::IconSprite(qb::Icon::Arrow, 128), colors::Pink);
+  DragHint(panel, -380);
   GameObject* box = Node(panel, "HintBox", anchor::Centre, {0, -640}, {880, 170});
   Fill(box, colors::Card, 56);
   GameObject* hint = FillNode(box, "Hint", 30);
@@ -148,6 +201,7 @@ GameObject* BuildTutorialPanel(GameObject* canvas, GameManager* gm, PlayUi& ui) 
 GameObject* BuildTutorialPanel1(GameObject* canvas, GameManager* gm, PlayUi& ui) {
   GameObject* panel = FadingPanel(canvas, "TutorialPanel1", false);
   DragArea(panel, gm);
+  DragHint(panel, -380);
   GameObject* box = Card(panel, "HintBox", {0, -640}, {880, 200});
   GameObject* hint = FillNode(box, "Hint", 30);
   Label(hint, "Swallow the blocks before the runner gets there!", 48, colors::Ink, TextAnchor::MiddleCenter, true);
@@ -161,11 +215,12 @@ GameObject* Backdrop(GameObject* panel) {
   return shade;
 }
 
-// After a win: the level, the score and the best score ("Tip/BestTip", "Tip/ScoreTip"), next.
-GameObject* BuildWinPanel(GameObject* canvas, GameManager* gm, PlayUi& ui) {
+// After a win: the level, the score and the best score ("Tip/BestTip", "Tip/ScoreTip"), next level
+// and share.
+GameObject* BuildWinPanel(GameObject* canvas, GameManager* gm, ShareAndRate* share, PlayUi& ui) {
   GameObject* panel = FadingPanel(canvas, "winPanel", false);
   Backdrop(panel);
-  GameObject* card = Card(panel, "Card", {0, 80}, {900, 1000});
+  GameObject* card = Card(panel, "Card", {0, 40}, {900, 1180});
   GameObject* ribbon = Node(card, "Ribbon", anchor::Top, {0, -10}, {760, 150});
   Fill(ribbon, colors::Green, 75);
   GameObject* ribbonText = FillNode(ribbon, "Text");
@@ -183,22 +238,30 @@ GameObject* BuildWinPanel(GameObject* canvas, GameManager* gm, PlayUi& ui) {
   Label(score, "Your Score 0", 58, colors::Ink, TextAnchor::MiddleCenter, true);
   GameObject* bestTip = Node(tip, "BestTip", anchor::Top, {0, -150}, {800, 80});
   Label(bestTip, "BEST: 0", 48, colors::Muted, TextAnchor::MiddleCenter, true);
-  PillButton(card, "NextButton", anchor::Bottom, {0, 150}, {560, 150}, colors::Pink, "NEXT LEVEL",
+  PillButton(card, "NextButton", anchor::Bottom, {0, 250}, {560, 150}, colors::Pink, "NEXT LEVEL",
              Call(gm, &GameManager::LoadNextLevel));
-  // Sharing joins here with the rating and sharing controller.
-  RoundButton(panel, "ShareButton", anchor::Bottom, {0, 240}, 130, colors::Blue, qb::Icon::Share, {});
+  GameObject* shareButton = PillButton(card, "ShareButton", anchor::Bottom, {0, 80}, {400, 110}, colors::Blue, "SHARE",
+                                       Call(share, &ShareAndRate::OnAndroidTextSharingClick));
+  GameObject* shareFace = shareButton->transform()->Find("Face")->gameObject();
+  shareFace->transform()->Find("Caption")->gameObject()->GetComponent<qb::RectTransform>()->anchoredPosition.x = 32;
+  Picture(Node(shareFace, "Icon", {0, 0.5f}, {78, 0}, {62, 62}), qb::Shapes::IconSprite(qb::Icon::Share, 128));
   return panel;
 }
 
-GameObject* Toggle(GameObject* row, const char* name, qb::Icon on, qb::Icon off) {
-  // Child 0 shows "on", child 1 "off"; exactly one is active.
-  GameObject* toggle = Node(row, name, {1, 0.5f}, {-110, 0}, {150, 150});
+// A sound or vibration toggle: a button whose child 0 shows "on" and child 1 "off"; exactly one
+// is active (the menu controller shows the stored setting before the first frame).
+GameObject* Toggle(GameObject* parent, const char* name, qb::Vector2 at, qb::Vector2 pos, float diameter, qb::Icon on,
+                   qb::Icon off, std::function<void()> onClick) {
+  GameObject* toggle = Node(parent, name, at, pos, {diameter, diameter});
   Picture(toggle, qb::Shapes::Disc(256), colors::Blue)->raycastTarget = true;
-  toggle->AddComponent<qb::Button>();
-  GameObject* onIcon = FillNode(toggle, "On", 32);
+  auto* button = toggle->AddComponent<qb::Button>();
+  if (onClick) button->onClick.AddPersistent(std::move(onClick));
+  GameObject* onIcon = FillNode(toggle, "On", diameter * 0.2f);
   Picture(onIcon, qb::Shapes::IconSprite(on, 128));
-  GameObject* offIcon = FillNode(toggle, "Off", 32);
-  Picture(offIcon, qb::Shapes::IconSprite(off, 128), qb::Color(1, 1, 1, 0.6f));
+  GameObject* offIcon = FillNode(toggle, "Off", 0);
+  Picture(offIcon, qb::Shapes::Disc(256), colors::Muted);
+  GameObject* offGlyph = FillNode(offIcon, "Icon", diameter * 0.2f);
+  Picture(offGlyph, qb::Shapes::IconSprite(off, 128), qb::Color(1, 1, 1, 0.85f));
   offIcon->SetActive(false);
   return toggle;
 }
@@ -211,100 +274,81 @@ GameObject* SettingRow(GameObject* card, const char* name, const char* caption, 
   return row;
 }
 
-// Settings: sound and vibration toggles (bound by the menus), the privacy policy, close.
-GameObject* BuildSettingPanel(GameObject* canvas, GameManager* gm) {
+// "Leave the game?" over the settings, with its two answers.
+GameObject* BuildQuitConfirm(GameObject* panel, MenuController* menu) {
+  GameObject* confirm = FillNode(panel, "QuitConfirm");
+  Fill(confirm, colors::Shade, 0, true);
+  GameObject* card = Card(confirm, "Card", {0, 0}, {760, 460});
+  GameObject* title = Node(card, "Title", anchor::Top, {0, -100}, {680, 100});
+  Label(title, "Leave the game?", 64, colors::Ink, TextAnchor::MiddleCenter, true);
+  GameObject* note = Node(card, "Note", anchor::Top, {0, -185}, {680, 70});
+  Label(note, "Your progress is saved.", 44, colors::Muted, TextAnchor::MiddleCenter);
+  PillButton(card, "YesButton", anchor::Bottom, {-170, 100}, {300, 120}, colors::Pink, "QUIT",
+             Call(menu, &MenuController::ExitGame_Yes));
+  qb::Ref<GameObject> box(confirm);
+  auto stay = [box, no = Call(menu, &MenuController::ExitGame_No)] {
+    no();
+    if (box) box->SetActive(false);
+  };
+  PillButton(card, "NoButton", anchor::Bottom, {170, 100}, {300, 120}, colors::Green, "STAY", stay);
+  confirm->SetActive(false);
+  return confirm;
+}
+
+// Settings: sound and vibration toggles, the privacy policy, quitting, close.
+GameObject* BuildSettingPanel(GameObject* canvas, GameManager* gm, MenuController* menu, PlayUi& ui) {
   GameObject* panel = FadingPanel(canvas, "settingPanel", false);
   Backdrop(panel);
-  GameObject* card = Card(panel, "Card", {0, 0}, {880, 900});
+  GameObject* card = Card(panel, "Card", {0, 0}, {880, 1000});
   GameObject* title = Node(card, "Title", anchor::Top, {0, -100}, {700, 110});
   Label(title, "SETTINGS", 76, colors::Ink, TextAnchor::MiddleCenter, true);
-  Toggle(SettingRow(card, "SoundRow", "Sound", -270), "SoundBtn", qb::Icon::SpeakerOn, qb::Icon::SpeakerOff);
-  Toggle(SettingRow(card, "VibrationRow", "Vibration", -470), "VibrationBtn", qb::Icon::Vibration, qb::Icon::Close);
-  PillButton(card, "PrivacyButton", anchor::Bottom, {0, 130}, {560, 120}, colors::Violet, "PRIVACY POLICY", {});
+  ui.SoundBtn = Toggle(SettingRow(card, "SoundRow", "Sound", -265), "SoundBtn", {1, 0.5f}, {-110, 0}, 130,
+                       qb::Icon::SpeakerOn, qb::Icon::SpeakerOff, Call(menu, &MenuController::SoundOnOff));
+  ui.VibrationBtn = Toggle(SettingRow(card, "VibrationRow", "Vibration", -455), "VibrationBtn", {1, 0.5f}, {-110, 0},
+                           130, qb::Icon::Vibration, qb::Icon::Vibration, Call(menu, &MenuController::ViberationOnOff));
+  GameObject* version = Node(card, "Version", anchor::Top, {0, -630}, {700, 60});
+  Label(version, "Quembly " QUEMBLY_VERSION, 38, colors::Muted, TextAnchor::MiddleCenter);
+  PillButton(card, "PrivacyButton", anchor::Bottom, {0, 215}, {600, 120}, colors::Violet, "PRIVACY POLICY",
+             Call(menu, &MenuController::Open_PrivacyPolicy));
+  GameObject* confirm = BuildQuitConfirm(panel, menu);
+  qb::Ref<GameObject> box(confirm);
+  PillButton(card, "QuitButton", anchor::Bottom, {0, 70}, {520, 90}, colors::Muted, "QUIT GAME", [box] {
+    if (SoundManager* sound = SoundManager::Instance.get()) sound->Play_Sound(0, sound->Btn_Click);
+    if (box) box->SetActive(true);
+  });
   RoundButton(card, "CloseButton", anchor::TopRight, {-20, -20}, 120, colors::Pink, qb::Icon::Close,
               Call(gm, &GameManager::SettingPancleClose));
   return panel;
 }
 
-GameObject* SkinGrid(GameObject* card, const char* name, bool holes) {
-  // Entries "0".."8": child 0 the label, child 1 the lock overlay; the picture sits below both.
-  GameObject* grid = Node(card, name, anchor::Centre, {0, -60}, {780, 780});
-  for (int i = 0; i < 9; ++i) {
-    float x = (i % 3 - 1) * 260.0f, y = (1 - i / 3) * 260.0f;
-    GameObject* entry = Node(grid, std::to_string(i), anchor::Centre, {x, y}, {230, 230});
-    GameObject* label = Node(entry, "Label", anchor::Bottom, {0, 30}, {220, 50});
-    Label(label, i == 0 ? "Using" : "", 34, colors::Green, TextAnchor::MiddleCenter, true);
-    GameObject* lock = FillNode(entry, "Lock");
-    Fill(lock, qb::Color(0.17f, 0.18f, 0.26f, 0.6f), 36);
-    GameObject* padlock = FillNode(lock, "Padlock", 70);
-    Picture(padlock, qb::Shapes::IconSprite(qb::Icon::Lock, 128));
-    lock->SetActive(i != 0);
-    Fill(entry, qb::Color::Hex(0xf1f3f9), 36, true)->raycastTarget = true;
-    entry->AddComponent<qb::Button>();
-    GameObject* preview = Node(entry, "Preview", anchor::Centre, {0, 14}, {160, 160});
-    preview->transform()->SetSiblingIndex(0);
-    if (holes) {
-      Picture(preview, content::HoleSprites()[static_cast<std::size_t>(i)]);
-    } else {
-      const qb::Color looks[9] = {qb::Color::Hex(0xff5a5f), qb::Color::Hex(0xffd23f), qb::Color::Hex(0xb8c4d6),
-                                  qb::Color::Hex(0xffffff), qb::Color::Hex(0x2b2d42), qb::Color::Hex(0x3ddc97),
-                                  qb::Color::Hex(0xffd23f), qb::Color::Hex(0xd9dde5), qb::Color::Hex(0xf5c542)};
-      Picture(preview, qb::Shapes::Disc(256), looks[i]);
-    }
-  }
-  return grid;
-}
-
-// Skins: a tab per catalogue and its grid (filled in by the skin controller), close.
-GameObject* BuildSkinPanel(GameObject* canvas, GameManager* gm) {
-  GameObject* panel = FadingPanel(canvas, "skinPanel", false);
-  Backdrop(panel);
-  GameObject* card = Card(panel, "Card", {0, 0}, {940, 1300});
-  GameObject* title = Node(card, "Title", anchor::Top, {0, -90}, {700, 110});
-  Label(title, "SKINS", 76, colors::Ink, TextAnchor::MiddleCenter, true);
-  PillButton(card, "HoleTab", anchor::Top, {-200, -220}, {340, 110}, colors::Blue, "HOLE", {});
-  PillButton(card, "BallTab", anchor::Top, {200, -220}, {340, 110}, colors::Muted, "BALL", {});
-  SkinGrid(card, "Hole_Panel", true);
-  SkinGrid(card, "Ball_Panel", false)->SetActive(false);
-  RoundButton(card, "CloseButton", anchor::TopRight, {-20, -20}, 120, colors::Pink, qb::Icon::Close,
-              Call(gm, &GameManager::SkinPanelClose));
-  return panel;
-}
-
-// After a loss. Children: 0 the backdrop, 1 the card (level, countdown ring, continue and skip),
-// 2 the no-thanks control (after 3 s), 3 the hint shown from the third loss of a level on.
-GameObject* BuildDiePanel(GameObject* canvas, GameManager* gm, PlayUi& ui) {
-  GameObject* panel = FadingPanel(canvas, "diePanel", false);
-  Backdrop(panel);
-  GameObject* card = Card(panel, "Card", {0, 120}, {900, 1060});
-  GameObject* title = Node(card, "Title", anchor::Top, {0, -110}, {800, 120});
-  Label(title, "OUCH!", 96, colors::Pink, TextAnchor::MiddleCenter, true);
-  GameObject* level = Node(card, "Level", anchor::Top, {0, -215}, {800, 80});
-  ui.UI_text2 = Label(level, "Level 1", 54, colors::Muted, TextAnchor::MiddleCenter, true);
-  GameObject* ringBack = Node(card, "RingBack", anchor::Top, {0, -440}, {320, 320});
-  Picture(ringBack, qb::Shapes::Ring(256, 26), qb::Color::Hex(0xe6e9f2));
-  GameObject* ring = Node(card, "RoundFillImage", anchor::Top, {0, -440}, {320, 320});
-  ui.RoundFillImage = Picture(ring, qb::Shapes::Ring(256, 26), colors::Pink);
-  ui.RoundFillImage->type = qb::Image::Type::Filled;
-  ui.RoundFillImage->fillMethod = qb::Image::FillMethod::Radial360;
-  ui.RoundFillImage->fillOrigin = qb::Image::kRadialTop;
-  GameObject* number = FillNode(ring, "TimeGoBackNumber");
-  ui.TimeGoBackNumber = Label(number, "10", 120, colors::Ink, TextAnchor::MiddleCenter, true);
-  // Continue and skip are paid for with an advertisement; their handlers join with the ad manager.
-  PillButton(card, "ContinueButton", anchor::Bottom, {0, 300}, {620, 140}, colors::Green, "CONTINUE", {});
-  PillButton(card, "SkipButton", anchor::Bottom, {0, 120}, {620, 120}, colors::Blue, "SKIP LEVEL", {});
-  GameObject* noThanks = Node(panel, "NoThanksButton", anchor::Bottom, {0, 230}, {500, 100});
-  Fill(noThanks, colors::Clear, 0, true);
-  noThanks->AddComponent<qb::Button>()->onClick.AddPersistent(Call(gm, &GameManager::NoThanksButtonClick));
-  GameObject* noThanksText = FillNode(noThanks, "Caption");
-  Label(noThanksText, "No thanks", 54, qb::Color::white(), TextAnchor::MiddleCenter, true, true);
-  noThanks->SetActive(false);
-  ui.NoThanksButton = noThanks;
-  GameObject* hint = Node(panel, "SkipHint", anchor::Top, {0, -150}, {900, 110});
-  Fill(hint, colors::Amber, 55);
-  GameObject* hintText = FillNode(hint, "Text", 10);
-  Label(hintText, "Stuck? Skip this level!", 50, qb::Color::white(), TextAnchor::MiddleCenter, true);
-  hint->SetActive(false);
+// The pause behind the back key, switched at once (no fade). Its own shade catches the pointer.
+// Child 0 "Window": 0 the shadow, 1 the face (title, resume, restart), 2 the vibration toggle,
+// 3 the sound toggle.
+GameObject* BuildExitPanel(GameObject* canvas, MenuController* menu) {
+  GameObject* panel = FillNode(canvas, "levelExitPanel");
+  Fill(panel, colors::Shade, 0, true);
+  GameObject* window = Node(panel, "Window", anchor::Centre, {0, 40}, {860, 940});
+  GameObject* shadow = Node(window, "Shadow", anchor::Centre, {0, -14}, {868, 948});
+  Fill(shadow, qb::Color(0.05f, 0.05f, 0.15f, 0.28f), 60);
+  GameObject* face = FillNode(window, "Face");
+  Fill(face, colors::Card, 56, true);
+  GameObject* title = Node(face, "Title", anchor::Top, {0, -110}, {760, 120});
+  Label(title, "PAUSED", 92, colors::Ink, TextAnchor::MiddleCenter, true);
+  GameObject* note = Node(face, "Note", anchor::Top, {0, -205}, {760, 70});
+  Label(note, "Take a breath. The level waits.", 44, colors::Muted, TextAnchor::MiddleCenter);
+  GameObject* vibrationCaption = Node(face, "VibrationCaption", anchor::Top, {-170, -485}, {300, 60});
+  Label(vibrationCaption, "Vibration", 44, colors::Muted, TextAnchor::MiddleCenter, true);
+  GameObject* soundCaption = Node(face, "SoundCaption", anchor::Top, {170, -485}, {300, 60});
+  Label(soundCaption, "Sound", 44, colors::Muted, TextAnchor::MiddleCenter, true);
+  PillButton(face, "ResumeButton", anchor::Bottom, {0, 250}, {620, 150}, colors::Green, "RESUME",
+             Call(menu, &MenuController::levelexitpanelclose));
+  PillButton(face, "RestartButton", anchor::Bottom, {0, 85}, {620, 110}, colors::Pink, "RESTART LEVEL",
+             Call(menu, &MenuController::levelexitpanelok));
+  Toggle(window, "VibrationBtn", anchor::Top, {-170, -370}, 170, qb::Icon::Vibration, qb::Icon::Vibration,
+         Call(menu, &MenuController::ViberationOnOff));
+  Toggle(window, "SoundBtn", anchor::Top, {170, -370}, 170, qb::Icon::SpeakerOn, qb::Icon::SpeakerOff,
+         Call(menu, &MenuController::SoundOnOff));
+  panel->SetActive(false);
   return panel;
 }
 
@@ -317,31 +361,38 @@ GameObject* BuildNoInternet(GameObject* canvas) {
   return toast;
 }
 
+// The device's word after a share ("copied to the clipboard"), shown for a moment by ShareAndRate.
+GameObject* BuildShareNotice(GameObject* canvas) {
+  GameObject* toast = Node(canvas, "ShareNotice", anchor::Bottom, {0, 420}, {820, 120});
+  Fill(toast, qb::Color(0.1f, 0.1f, 0.16f, 0.9f), 60);
+  GameObject* text = FillNode(toast, "Text", 10);
+  Label(text, "", 46, qb::Color::white(), TextAnchor::MiddleCenter, true);
+  toast->SetActive(false);
+  return toast;
+}
+
 // The rating prompt: a star filling in ("starfill", child 0 the star) and its two controls.
-GameObject* BuildRatePanel(GameObject* canvas, GameManager* gm) {
+GameObject* BuildRatePanel(GameObject* canvas, ShareAndRate* share) {
   GameObject* panel = FadingPanel(canvas, "RatePanel", false);
   Backdrop(panel);
-  GameObject* card = Card(panel, "Card", {0, 60}, {880, 900});
+  GameObject* card = Card(panel, "Card", {0, 40}, {880, 980});
   GameObject* title = Node(card, "Title", anchor::Top, {0, -120}, {760, 110});
   Label(title, "Enjoying Quembly?", 70, colors::Ink, TextAnchor::MiddleCenter, true);
+  GameObject* note = Node(card, "Note", anchor::Top, {0, -570}, {760, 70});
+  Label(note, "Tell us with five stars!", 46, colors::Muted, TextAnchor::MiddleCenter);
   // "starfill" is the panel's own child (the star routine looks for "<panel>/starfill"), over the card.
-  GameObject* starBack = Node(panel, "StarBack", anchor::Centre, {0, 150}, {300, 300});
+  GameObject* starBack = Node(panel, "StarBack", anchor::Centre, {0, 160}, {300, 300});
   Picture(starBack, qb::Shapes::Star(256), qb::Color::Hex(0xe6e9f2));
-  GameObject* holder = Node(panel, "starfill", anchor::Centre, {0, 150}, {300, 300});
+  GameObject* holder = Node(panel, "starfill", anchor::Centre, {0, 160}, {300, 300});
   qb::Image* star = Picture(Node(holder, "Star", anchor::Centre, {0, 0}, {300, 300}), qb::Shapes::Star(256), colors::Amber);
   star->type = qb::Image::Type::Filled;
   star->fillMethod = qb::Image::FillMethod::Vertical;
   star->fillOrigin = qb::Image::kOriginBottom;
   star->fillAmount = 0;
-  PillButton(card, "RateButton", anchor::Bottom, {0, 250}, {560, 140}, colors::Amber, "RATE US", {});
-  // Until the rating controller takes this control over, "later" simply goes on to the win panel.
-  qb::Ref<GameManager> ref(gm);
-  PillButton(card, "LaterButton", anchor::Bottom, {0, 90}, {400, 100}, colors::Muted, "LATER", [ref] {
-    if (GameManager* g = ref.get()) {
-      g->StartCoroutine(g->Fade_Out(g->RatePanel));
-      g->StartCoroutine(g->Fade_In(g->winPanel));
-    }
-  });
+  PillButton(card, "RateButton", anchor::Bottom, {0, 250}, {560, 140}, colors::Amber, "RATE US",
+             Call(share, &ShareAndRate::RateUs));
+  PillButton(card, "LaterButton", anchor::Bottom, {0, 90}, {400, 100}, colors::Muted, "LATER",
+             Call(share, &ShareAndRate::Skip));
   return panel;
 }
 
@@ -354,17 +405,28 @@ PlayUi BuildPlayUi(GameManager* gm) {
   canvas->AddComponent<qb::Canvas>();
   canvas->AddComponent<qb::RectTransform>();
   ui.canvas = canvas;
+  // The two controllers come first: the panels' controls bind to them.
+  auto* menu = qb::GameObject::Create("MenuController")->AddComponent<MenuController>();
+  auto* share = qb::GameObject::Create("ShareAndRate")->AddComponent<ShareAndRate>();
   ui.PlayPanel = BuildPlayPanel(canvas, ui);
   ui.StartPanel = BuildStartPanel(canvas, gm);
   ui.ContinuePanel = BuildContinuePanel(canvas, gm);
   ui.TutorialPanel = BuildTutorialPanel(canvas, gm, ui);
   ui.TutorialPanel1 = BuildTutorialPanel1(canvas, gm, ui);
-  ui.winPanel = BuildWinPanel(canvas, gm, ui);
-  ui.RatePanel = BuildRatePanel(canvas, gm);
+  ui.winPanel = BuildWinPanel(canvas, gm, share, ui);
+  ui.RatePanel = BuildRatePanel(canvas, share);
   ui.diePanel = BuildDiePanel(canvas, gm, ui);
-  ui.settingPanel = BuildSettingPanel(canvas, gm);
+  ui.settingPanel = BuildSettingPanel(canvas, gm, menu, ui);
   ui.skinPanel = BuildSkinPanel(canvas, gm);
   ui.NoInetenet = BuildNoInternet(canvas);
+  // Over everything else: the pause stops whatever panel is up behind it.
+  ui.levelExitPanel = BuildExitPanel(canvas, menu);
+  share->shareNotice = BuildShareNotice(canvas);
+  menu->VibrationBtn = ui.VibrationBtn;
+  menu->SoundBtn = ui.SoundBtn;
+  menu->levelExitPanel = ui.levelExitPanel;
+  ui.menu = menu;
+  ui.shareAndRate = share;
   return ui;
 }
 

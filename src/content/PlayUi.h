@@ -11,6 +11,8 @@ class Text;
 namespace quembly {
 
 class GameManager;
+class MenuController;
+class ShareAndRate;
 
 struct PlayUi {
   qb::GameObject* canvas = nullptr;
@@ -37,9 +39,16 @@ struct PlayUi {
   qb::Text* UI_text2 = nullptr;
   qb::Text* ScoreText = nullptr;
   qb::Text* BestScoreText = nullptr;
+  // The settings panel's toggles and the exit panel, wired to the menu controller.
+  qb::GameObject* VibrationBtn = nullptr;
+  qb::GameObject* SoundBtn = nullptr;
+  qb::GameObject* levelExitPanel = nullptr;
+  MenuController* menu = nullptr;
+  ShareAndRate* shareAndRate = nullptr;
 };
 
-// Builds the canvas (and the scene's EventSystem). Controls call into `gm` while it lives.
+// Builds the canvas (and the scene's EventSystem), with the menu controller and the rating and
+// sharing controller the panels' controls call. Controls call into `gm` while it lives.
 PlayUi BuildPlayUi(GameManager* gm);
 
 }  // namespace quembly

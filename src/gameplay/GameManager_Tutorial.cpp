@@ -3,6 +3,8 @@
 #include <string>
 
 #include "gameplay/GameManager.h"
+#include "gameplay/HoleController.h"
+#include "gameplay/HoleController_Tutorial.h"
 #include "level/PrefabSpawner.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Text.h"
@@ -14,16 +16,16 @@ namespace {
 constexpr const char* kHint = "Drag your finger here to move hole";
 constexpr int kMovesPerStep = 50;
 
-// The practice steering lives on the hole next to its normal steering.
+// The practice steering lives on the hole next to its normal steering; it is switched on the
+// object of the active HoleController.
 void SetTutorialSteering(bool enabled) {
-  // hole steering: find the active HoleController and enable (or disable) the
-  // HoleController_Tutorial on its object.
-  (void)enabled;
+  HoleController* hole = qb::FindObjectOfType<HoleController>();
+  if (!hole) return;
+  if (auto* practice = hole->GetComponent<HoleController_Tutorial>()) practice->SetEnabled(enabled);
 }
 
 void SetTutorialDragging(bool dragging) {
-  // hole steering: HoleController_Tutorial::Instance->_is_mouse_down = dragging.
-  (void)dragging;
+  if (HoleController_Tutorial* practice = HoleController_Tutorial::Instance.get()) practice->_is_mouse_down = dragging;
 }
 
 qb::Vector3 Lerp(qb::Vector3 from, qb::Vector3 to) { return from + (to - from) * 0.1f; }

@@ -1,6 +1,9 @@
 // Theme colours of a level and the smoothed follower.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "content/Catalogue.h"
 #include "level/CameraController.h"
 #include "platform/engine/GameObject.h"
@@ -20,6 +23,31 @@ TEST(ThemeColours, LevelsCycleThroughTheFourThemes) {
     game.OpenPlay("title", level);
     EXPECT_EQ(content::SharedMaterials().ground->color, content::GroundColors()[static_cast<std::size_t>(theme)]);
     EXPECT_EQ(qb::Camera::main()->backgroundColor, content::SkyColors()[static_cast<std::size_t>(theme)]);
+  }
+}
+
+TEST(ThemeColours, ALevelWithNoThemeLeavesTheGroundAsItWas) {
+  // The ground material is shared across loads and keeps the last colour written into it; the
+  // camera is made afresh with the scene's own sky (theme 0's). The remainder takes the sign of
+  // the dividend, so -3 still has a theme ((-3 - 1) mod 4 = 0) while 0 and the smallest integer
+  // have none.
+  struct Case {
+    int level;
+    int ground;  // theme of the ground colour afterwards
+    int sky;
+  };
+  GameHarness game;
+  const Case cases[] = {{2, 1, 1},
+                        {0, 1, 0},
+                        {-3, 0, 0},
+                        {7, 2, 2},
+                        {std::numeric_limits<int>::min(), 2, 0},
+                        {std::numeric_limits<int>::max(), 2, 2}};
+  for (Case c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    game.OpenPlay("title", c.level);
+    EXPECT_EQ(content::SharedMaterials().ground->color, content::GroundColors()[static_cast<std::size_t>(c.ground)]);
+    EXPECT_EQ(qb::Camera::main()->backgroundColor, content::SkyColors()[static_cast<std::size_t>(c.sky)]);
   }
 }
 
