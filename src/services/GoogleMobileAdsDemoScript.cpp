@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "gameplay/GameManager.h"
 #include "gameplay/GameSettings.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/ads/AdSize.h"
@@ -240,6 +241,20 @@ void GoogleMobileAdsDemoScript::No_Ad_Available() {
   qb::Log::Info("Rewarded ad is not ready yet");
 }
 
+void GoogleMobileAdsDemoScript::HandRewardToPendingAction(ClosedAd, bool rewardEarned) {
+  GameManager* gm = GameManager::Instance.get();
+  if (!gm) return;
+  gm->_isRewardfinish = rewardEarned;
+  if (!GameManager::call_back_delegate.bound()) {
+    // Nothing waits, or what waited went with a scene reload: let it go.
+    GameManager::call_back_delegate.Clear();
+    return;
+  }
+  // A copy runs: the handler clears the stored one while it runs.
+  Call_Back_Delegate callback = GameManager::call_back_delegate;
+  callback.Invoke();
+}
+
 void GoogleMobileAdsDemoScript::Update() {
   if (duplicate_) return;
   mainThread_.RunPending();
@@ -316,6 +331,11 @@ void GoogleMobileAdsDemoScript::HandleRewardedAdOpening(qb::RewardedAd&, const q
 
 void GoogleMobileAdsDemoScript::HandleRewardedAdFailedToShow(qb::RewardedAd&, const qb::AdErrorEventArgs& args) {
   qb::Log::Info("HandleRewardedAdFailedToShow event received with message: " + args.message);
+  // No close follows a failed show, so the close's release of the guard never comes: without this
+  // every later continue, skip or video unlock would do nothing for the rest of the run. The shown
+  // ad is spent either way, so the next one is asked for.
+  _btn_clicked = false;
+  mainThread_.Post([this] { RequestRewardedVideoAds(); });
 }
 
 void GoogleMobileAdsDemoScript::HandleUserEarnedReward(qb::RewardedAd&, const qb::Reward& reward) {

@@ -55,11 +55,19 @@ class GoogleMobileAdsDemoScript : public qb::Component {
   std::string is_native_enable;
   std::atomic<bool> _btn_clicked{false};
 
-  // How a full-screen ad ended, told on the main thread in the frame after its closed event. The
-  // game uses it to hand a reward to the action that asked for the ad; the ad manager itself
-  // neither needs nor calls it.
+  // How a full-screen ad ended, told on the main thread in the frame after its closed event
+  // (the ad network's thread only posts it). By default it hands the ad back to the action that
+  // is waiting for it (HandRewardToPendingAction); a test or tool may put its own hook here.
   enum class ClosedAd { Interstitial, Rewarded };
-  std::function<void(ClosedAd ad, bool rewardEarned)> fullScreenAdClosed;
+  std::function<void(ClosedAd ad, bool rewardEarned)> fullScreenAdClosed = &HandRewardToPendingAction;
+
+  // The game's reward hand-over, main thread only. A closed interstitial or rewarded ad first
+  // sets GameManager._isRewardfinish of the live game controller to `rewardEarned` (whether the
+  // reward was earned on that showing; never for an interstitial), then runs the pending-reward
+  // callback GameManager::call_back_delegate once, if one is stored and its object still lives.
+  // A callback whose object went with a scene reload is dropped, never run. Whether the stored
+  // callback is cleared is up to the handler it runs. Does nothing without a game controller.
+  static void HandRewardToPendingAction(ClosedAd ad, bool rewardEarned);
 
   GoogleMobileAdsDemoScript();
   ~GoogleMobileAdsDemoScript() override;
