@@ -1,5 +1,6 @@
-// The hole pictures, drawn in code: a dark well that deepens toward the middle, ringed by a rim
-// that differs per skin (solid, dashed, double, glowing, dotted, candy, spiky, rainbow).
+// The hole pictures, drawn in code: a rim that differs per skin (solid, dashed, double, glowing,
+// dotted, candy, spiky, rainbow) around a clear middle. The picture lies over the opening the
+// hole cuts in the track, so the middle must stay see-through.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -22,10 +23,6 @@ struct Rgba {
 
 Rgba Hex(std::uint32_t hex) {
   return {((hex >> 16) & 0xff) / 255.0f, ((hex >> 8) & 0xff) / 255.0f, (hex & 0xff) / 255.0f, 1};
-}
-
-Rgba Mix(Rgba x, Rgba y, float t) {
-  return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
 }
 
 // Straight-alpha "over": `top` with coverage c laid on `under`.
@@ -58,59 +55,70 @@ struct HoleLook {
   std::uint32_t second;
 };
 
+// The play scene's hole cuts the track open and swallows within 0.85 units of its centre (its
+// trigger's radius).
+constexpr float kMouthRadius = 0.85f;
+// Radii below are in units of the picture's half size (1 is its edge, kHoleDiameter / 2 in the
+// world). The rim lies across the cut's edge (kMouth), from 0.8 to about 1.15 of it, so that hard
+// edge is never seen bare; inside the rim the picture is clear: what shows there is the well
+// below the track and whatever is falling into it.
+constexpr float kMouth = kMouthRadius / (kHoleDiameter * 0.5f);
+constexpr float kRimIn = kMouth * 0.8f;
+constexpr float kRimOut = kMouth * 1.15f;
+
 std::shared_ptr<qb::Sprite> Draw(const HoleLook& look, int index) {
   std::vector<std::uint8_t> px(static_cast<std::size_t>(kSize * kSize * 4));
-  const Rgba deep = Hex(0x05060d), wall = Hex(0x262a3d);
+  const Rgba shade = Hex(0x05060d);
   const Rgba c1 = Hex(look.colour), c2 = Hex(look.second);
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
-      // Radius in units of the picture's half size: 1 is the edge.
       float dx = (x + 0.5f) / kSize * 2 - 1, dy = (y + 0.5f) / kSize * 2 - 1;
       float r = std::sqrt(dx * dx + dy * dy);
       float angle = std::atan2(dy, dx);
       float turn = (angle + kPi) / (2 * kPi);  // 0..1 around
       Rgba out{0, 0, 0, 0};
-      // The well: lighter at its wall, black at the bottom.
-      float well = Band(r, -1.0f, 0.8f);
-      out = Over(out, Mix(deep, wall, std::pow(std::clamp(r / 0.8f, 0.0f, 1.0f), 2.5f)), well);
+      // The lip's shadow on the well's wall, just inside the rim; the middle stays clear.
+      float lip = std::clamp((r - (kRimIn - 0.14f)) / 0.14f, 0.0f, 1.0f);
+      out = Over(out, shade, 0.75f * lip * lip * Band(r, -1.0f, kRimIn + 0.01f));
       switch (look.rim) {
-        case Rim::Solid: out = Over(out, c1, Band(r, 0.78f, 0.92f)); break;
-        case Rim::Thick: out = Over(out, c1, Band(r, 0.74f, 0.97f)); break;
+        case Rim::Solid: out = Over(out, c1, Band(r, kRimIn, kRimOut)); break;
+        case Rim::Thick: out = Over(out, c1, Band(r, kRimIn - 0.03f, kRimOut + 0.06f)); break;
         case Rim::Dashed: {
           bool on = std::fmod(turn * 16, 1.0f) < 0.6f;
-          out = Over(out, c2, Band(r, 0.78f, 0.82f));
-          if (on) out = Over(out, c1, Band(r, 0.8f, 0.95f));
+          out = Over(out, c2, Band(r, kMouth - 0.05f, kMouth + 0.03f));
+          if (on) out = Over(out, c1, Band(r, kRimIn, kRimOut));
           break;
         }
         case Rim::Double:
-          out = Over(out, c1, Band(r, 0.78f, 0.84f));
-          out = Over(out, c2, Band(r, 0.89f, 0.96f));
+          out = Over(out, c2, Band(r, kRimIn, kMouth + 0.03f));
+          out = Over(out, c1, Band(r, kMouth + 0.06f, kRimOut + 0.02f));
           break;
         case Rim::Glow: {
-          float glow = std::clamp(1 - std::fabs(r - 0.84f) / 0.14f, 0.0f, 1.0f);
+          float glow = std::clamp(1 - std::fabs(r - kMouth) / 0.16f, 0.0f, 1.0f);
           out = Over(out, c1, glow * glow);
-          out = Over(out, Hex(0xffffff), Band(r, 0.81f, 0.85f));
+          out = Over(out, Hex(0xffffff), Band(r, kMouth - 0.03f, kMouth + 0.02f));
           break;
         }
         case Rim::Dotted: {
-          out = Over(out, c2, Band(r, 0.78f, 0.82f));
+          out = Over(out, c2, Band(r, kMouth - 0.04f, kMouth + 0.02f));
           float a = std::round(turn * 14) / 14 * 2 * kPi - kPi;
-          float cx = std::cos(a) * 0.88f, cy = std::sin(a) * 0.88f;
+          float ring = (kRimIn + kRimOut) * 0.5f;
+          float cx = std::cos(a) * ring, cy = std::sin(a) * ring;
           float d = std::sqrt((dx - cx) * (dx - cx) + (dy - cy) * (dy - cy));
-          out = Over(out, c1, Band(d, -1.0f, 0.075f));
+          out = Over(out, c1, Band(d, -1.0f, 0.08f));
           break;
         }
         case Rim::Candy: {
           bool first = std::fmod(turn * 12 + r * 3, 1.0f) < 0.5f;
-          out = Over(out, first ? c1 : c2, Band(r, 0.78f, 0.94f));
+          out = Over(out, first ? c1 : c2, Band(r, kRimIn, kRimOut));
           break;
         }
         case Rim::Spiky: {
           float zig = std::fabs(std::fmod(turn * 18, 1.0f) - 0.5f) * 2;  // 0 at a tip, 1 between
-          out = Over(out, c1, Band(r, 0.78f, 0.98f - 0.12f * zig));
+          out = Over(out, c1, Band(r, kRimIn, kRimOut + 0.1f - 0.14f * zig));
           break;
         }
-        case Rim::Rainbow: out = Over(out, Hue(turn), Band(r, 0.78f, 0.94f)); break;
+        case Rim::Rainbow: out = Over(out, Hue(turn), Band(r, kRimIn, kRimOut)); break;
       }
       std::size_t i = static_cast<std::size_t>((y * kSize + x) * 4);
       px[i + 0] = static_cast<std::uint8_t>(std::lround(std::clamp(out.r, 0.0f, 1.0f) * 255));

@@ -25,11 +25,15 @@ const std::shared_ptr<qb::Material>& Materials::Obstacle(int theme, int k) const
 const Materials& SharedMaterials() {
   static const Materials m = [] {
     Materials out;
+    // Everything lying flat on the track is opened by the hole, so the hole reads as a way down
+    // through the surface rather than a disc painted on it.
     out.ground = Make(0xd9d4f0, "ground", 0.05f);
+    out.ground->cutByHole = true;
     out.rail = Make(0xffffff, "rail", 0.1f);
     out.digit = Make(0x4a3f8f, "digit", 0.3f);  // deep indigo: reads on every theme's ground
     out.speedPad = Make(0x3df2ff, "speed pad", 0.0f);
     out.speedPad->unlit = true;
+    out.speedPad->cutByHole = true;
     out.finishLight = Make(0xffffff, "finish light", 0.05f);
     out.finishDark = Make(0x2b2d42, "finish dark", 0.05f);
     out.arch = Make(0xff4d8d, "arch", 0.3f);
@@ -40,6 +44,7 @@ const Materials& SharedMaterials() {
     out.seam = Make(0x000000, "seam", 0.0f);
     out.seam->transparent = true;
     out.seam->color.a = 0.06f;
+    out.seam->cutByHole = true;
     const std::uint32_t palette[kThemeCount][Materials::kPaletteSize] = {
         {0xff4d5e, 0xffb020, 0x3d7bff},  // red, amber, blue
         {0x7b4dff, 0xff5fa2, 0x00b3a4},  // violet, pink, teal

@@ -225,6 +225,17 @@ void Windmill(Piece& p) {
   p.Row(18, 4, 1.7f, 2);
 }
 
+// The chevrons are painted on the pad: white like the rails, but opened by the hole as the track is.
+const std::shared_ptr<qb::Material>& ChevronMaterial() {
+  static const std::shared_ptr<qb::Material> m = [] {
+    auto c = std::make_shared<qb::Material>(*SharedMaterials().rail);
+    c->name = "chevron";
+    c->cutByHole = true;
+    return c;
+  }();
+  return m;
+}
+
 void SpeedWay(Piece& p) {
   // The pad: a glowing strip with three chevrons, over a trigger a little longer than it.
   GameObject* zone = Child(p.root, "SpeedUp", {0, kSurface + 0.6f, 3.0f});
@@ -233,7 +244,7 @@ void SpeedWay(Piece& p) {
   trigger->SetTrigger(true);
   Slab(p.root, "Pad", {0, kSurface + 0.01f, 3.0f}, {3.0f, 0.04f, 2.2f}, p.mats.speedPad, false);
   for (int k = 0; k < 3; ++k) {
-    Slab(p.root, "Chevron", {0, kSurface + 0.04f, 2.3f + 0.7f * k}, {1.6f, 0.04f, 0.22f}, p.mats.rail, false);
+    Slab(p.root, "Chevron", {0, kSurface + 0.04f, 2.3f + 0.7f * k}, {1.6f, 0.04f, 0.22f}, ChevronMaterial(), false);
   }
   for (int row = 0; row < 3; ++row) p.Row(10.0f + 4.0f * row, 5, 1.6f, row);
 }

@@ -2,14 +2,19 @@
 // volume, the trail, the sound player, the theme colours, the level builder and the game
 // controller with its panels. The track itself is laid by the level builder as the scene starts.
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "audio/SoundManager.h"
+#include "content/AdPanels.h"
 #include "content/Catalogue.h"
 #include "content/PlayUi.h"
 #include "content/Scenes.h"
 #include "gameplay/Force_Down_Obstacle.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/HoleController.h"
+#include "gameplay/HoleController_Tutorial.h"
 #include "gameplay/ScoreCheck.h"
 #include "gameplay/Tags.h"
 #include "level/CameraController.h"
@@ -21,14 +26,16 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/render/Camera.h"
+#include "platform/render/HoleCut.h"
 #include "platform/render/Light.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/MeshData.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/Texture.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Shapes.h"
 #include "platform/ui/Text.h"
 
 namespace quembly {
@@ -45,6 +52,14 @@ constexpr float kCameraPitch = 45;
 constexpr float kHoleStartAhead = 12.5f;
 // Until the level builder moves it to the end of the track.
 constexpr float kFinishParkedZ = 400;
+// The hole's mouth: what enters this radius is taken, and the track is opened out to it.
+constexpr float kHoleRadius = 0.85f;
+// How far the throat reaches ahead of the mouth (see BuildHole).
+constexpr float kThroatAhead = 0.15f;
+// How far down the well's wall is drawn. From the camera's 45 degrees the eye meets the far wall
+// no deeper than the mouth is wide, so this is never seen to end.
+constexpr float kWellDepth = 3.0f;
+constexpr int kWellSegments = 40;
 
 GameObject* Child(GameObject* parent, const char* name, Vector3 local) {
   GameObject* go = GameObject::Create(name, parent->transform());
@@ -101,41 +116,139 @@ void BuildStartPlatform() {
   content::BuildStraight(*start, 44);  // ends at z = 20, where the first piece goes
 }
 
-// The hole. Children: 0 its picture, 1 the throat that pulls what it swallows down through the
-// track, 2 a glow around the rim (an extra for devices with memory to spare).
+// The well under the hole's mouth: an open tube facing inward, a cap at its foot, and a texture
+// running from the lip's dusk to black down the wall. v runs down the wall (0 at the lip).
+const std::shared_ptr<qb::Mesh>& WellMesh() {
+  static const std::shared_ptr<qb::Mesh> mesh = [] {
+    qb::MeshData d;
+    const float kTau = 6.2831855f;
+    for (int i = 0; i <= kWellSegments; ++i) {
+      float a = kTau * static_cast<float>(i) / kWellSegments;
+      float c = std::cos(a), sn = std::sin(a);
+      // A unit radius and height; the object's scale makes it the mouth's size.
+      for (int k = 0; k < 2; ++k) {
+        d.positions.push_back({c, -static_cast<float>(k), sn});
+        d.normals.push_back({-c, 0, -sn});
+        d.uvs.push_back({static_cast<float>(i) / kWellSegments, static_cast<float>(k) * 0.98f});
+      }
+    }
+    for (std::uint32_t i = 0; i < kWellSegments; ++i) {
+      std::uint32_t top = i * 2, bottom = top + 1, nextTop = top + 2, nextBottom = top + 3;
+      // Wound so the inside is the front face: only the far wall is drawn, seen through the mouth.
+      d.indices.insert(d.indices.end(), {top, bottom, nextTop, bottom, nextBottom, nextTop});
+    }
+    std::uint32_t centre = static_cast<std::uint32_t>(d.positions.size());
+    d.positions.push_back({0, -1, 0});
+    d.normals.push_back({0, 1, 0});
+    d.uvs.push_back({0.5f, 1});
+    for (int i = 0; i <= kWellSegments; ++i) {
+      float a = kTau * static_cast<float>(i) / kWellSegments;
+      d.positions.push_back({std::cos(a), -1, std::sin(a)});
+      d.normals.push_back({0, 1, 0});
+      d.uvs.push_back({0.5f, 1});
+    }
+    for (std::uint32_t i = 0; i < kWellSegments; ++i)
+      d.indices.insert(d.indices.end(), {centre, centre + 2 + i, centre + 1 + i});
+    return qb::Mesh::Create(std::move(d));
+  }();
+  return mesh;
+}
+
+const std::shared_ptr<qb::Material>& WellMaterial() {
+  static const std::shared_ptr<qb::Material> mat = [] {
+    const int h = 64;
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < h; ++y) {
+      // Falls off fast below the lip: a mouth a step wide already looks deep.
+      float t = std::pow(1.0f - static_cast<float>(y) / (h - 1), 3.0f);
+      const float lip[3] = {0.20f, 0.21f, 0.30f}, deep[3] = {0.01f, 0.01f, 0.02f};
+      for (int x = 0; x < 2; ++x) {
+        for (int k = 0; k < 3; ++k)
+          px.push_back(static_cast<std::uint8_t>(std::lround((deep[k] + (lip[k] - deep[k]) * t) * 255)));
+        px.push_back(255);
+      }
+    }
+    auto m = qb::Material::Create(qb::Color::white(), "well");
+    m->texture = qb::Texture::FromPixels(2, h, std::move(px));
+    m->unlit = true;
+    m->specular = 0;
+    return m;
+  }();
+  return mat;
+}
+
+// A soft ring of light around the rim: clear in the middle, so the well is not washed over.
+std::shared_ptr<qb::Sprite> RimGlowSprite() {
+  static const std::shared_ptr<qb::Sprite> sprite = [] {
+    const int n = 256;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(n * n * 4));
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+        float r = std::sqrt(dx * dx + dy * dy);
+        // Peaks just outside the rim (0.6 of this picture's half size) and fades out to its edge.
+        float a = r < 0.6f ? std::clamp((r - 0.45f) / 0.15f, 0.0f, 1.0f) : std::clamp((1 - r) / 0.4f, 0.0f, 1.0f);
+        a = a * a;
+        std::size_t i = static_cast<std::size_t>((y * n + x) * 4);
+        px[i] = px[i + 1] = px[i + 2] = 255;
+        px[i + 3] = static_cast<std::uint8_t>(std::lround(a * 255));
+      }
+    qb::TextureDef def;
+    def.mipmaps = true;
+    return qb::Sprite::FromTexture(qb::Texture::FromPixels(n, n, std::move(px), def), "HoleGlow",
+                                   n / content::kHoleDiameter);
+  }();
+  return sprite;
+}
+
+// The hole. Children: 0 its picture (a rim round a clear middle), 1 the throat that pulls what
+// it swallows down through the track, 2 a glow around the rim (an extra for devices with memory
+// to spare), 3 the well's wall, seen through the opening the hole cuts in the track.
 GameObject* BuildHole(qb::SpriteRenderer*& picture) {
   GameObject* hole = GameObject::Create("Hole");
   hole->tag = tags::Hole;
   Vector3 start = content::kRunnerStart + kCameraOffset;
   hole->transform()->SetPosition({0, 0, start.z + kHoleStartAhead});
   // Tall, so a stack standing over the hole is taken whole.
-  hole->AddComponent<qb::CapsuleCollider>(0.85f, 3.2f, qb::CapsuleCollider::Direction::Y, Vector3{0, 1.4f, 0})
+  hole->AddComponent<qb::CapsuleCollider>(kHoleRadius, 3.2f, qb::CapsuleCollider::Direction::Y, Vector3{0, 1.4f, 0})
       ->SetTrigger(true);
   hole->AddComponent<HoleController>();
+  hole->AddComponent<HoleController_Tutorial>()->SetEnabled(false);  // the tutorial switches it on
+  hole->AddComponent<qb::HoleCut>(kHoleRadius);
   GameObject* sprite = Child(hole, "Picture", {0, 0.02f, 0});
   sprite->transform()->SetLocalEulerAngles({90, 0, 0});
   picture = sprite->AddComponent<qb::SpriteRenderer>();
   picture->sprite = content::HoleSprites()[0];
   picture->sortingOrder = 1;
 
-  // The throat has the mouth's footprint: whatever the hole lets go of is pulled down at the next
-  // physics step, before its push can carry it away over the track.
+  // The throat pulls down whatever the hole lets go of. It first pulls one step after an obstacle
+  // comes in (a stay, not the entry), and by then the hole's forward push has carried the
+  // obstacle 0.12 on: one taken at the front edge of the mouth would leave a throat of the same
+  // footprint, still solid, and slide ahead of the hole into the runner's way. So the throat sits
+  // a little further forward than the mouth. Its pull is gentle enough that what goes down is
+  // seen sinking into the well for a few frames.
   GameObject* throat = Child(hole, "Throat", {});
-  throat->AddComponent<qb::CapsuleCollider>(0.85f, 3.2f, qb::CapsuleCollider::Direction::Y, Vector3{0, 1.4f, 0})
+  throat->AddComponent<qb::CapsuleCollider>(kHoleRadius, 3.2f, qb::CapsuleCollider::Direction::Y,
+                                            Vector3{0, 1.4f, kThroatAhead})
       ->SetTrigger(true);
   auto* pull = throat->AddComponent<Force_Down_Obstacle>();
-  pull->force_value = 1.2f;
+  pull->force_value = 0.8f;
   pull->_is_trigger_ture = true;
 
   GameObject* glow = Child(hole, "Glow", {0, 0.015f, 0});
   glow->transform()->SetLocalEulerAngles({90, 0, 0});
   glow->transform()->SetLocalScale({1.55f, 1.55f, 1});
   auto* halo = glow->AddComponent<qb::SpriteRenderer>();
-  halo->sprite = qb::Shapes::Glow(256);
-  halo->sprite = std::make_shared<qb::Sprite>(*halo->sprite);
-  halo->sprite->pixelsPerUnit = 256 / content::kHoleDiameter;
+  halo->sprite = RimGlowSprite();
   halo->color = qb::Color(0.3f, 0.95f, 1, 0.35f);
   halo->sortingOrder = 0;
+
+  // Just under the surface, so its lip never shows above the track at the cut's edge.
+  GameObject* well = Child(hole, "Well", {0, -0.005f, 0});
+  well->transform()->SetLocalScale({kHoleRadius, kWellDepth, kHoleRadius});
+  auto* wall = well->AddComponent<qb::MeshRenderer>(WellMesh(), WellMaterial());
+  wall->castShadows = false;
+  wall->receiveShadows = false;
   return hole;
 }
 
@@ -153,6 +266,14 @@ qb::ParticleSystem* Confetti(GameObject* parent, const char* name, float x) {
   ps->sizeMax = 0.45f;
   go->SetActive(false);
   return ps;
+}
+
+// The chequers painted on the finish floor: the banner's colours, opened by the hole as the track is.
+std::shared_ptr<qb::Material> FloorPaint(const std::shared_ptr<qb::Material>& banner) {
+  auto m = std::make_shared<qb::Material>(*banner);
+  m->name += " floor";
+  m->cutByHole = true;
+  return m;
 }
 
 // The finish line. Children: 0 the arch, 1 the floor beyond the end of the track, 2 and 3 the
@@ -176,13 +297,15 @@ GameObject* BuildFinishLine() {
     Block(arch, "Check", {x, 3.55f, -0.14f}, {0.5f, 0.5f, 0.04f}, mat);
   }
 
+  static const std::shared_ptr<qb::Material> floorLight = FloorPaint(m.finishLight);
+  static const std::shared_ptr<qb::Material> floorDark = FloorPaint(m.finishDark);
   GameObject* floor = Child(finish, "Floor", {});
   Block(floor, "Surface", {0, -0.5f, 8}, {content::kTrackHalfWidth * 2, 1, 30}, m.ground)
       ->GetComponent<qb::MeshRenderer>()
       ->castShadows = false;
   for (int row = 0; row < 2; ++row)
     for (int i = 0; i < 16; ++i) {
-      const auto& mat = ((i + row) % 2 == 0) ? m.finishLight : m.finishDark;
+      const auto& mat = ((i + row) % 2 == 0) ? floorLight : floorDark;
       Block(floor, "Check", {-3.75f + 0.5f * i, 0.005f, -0.25f + 0.5f * row}, {0.5f, 0.01f, 0.5f}, mat)
           ->GetComponent<qb::MeshRenderer>()
           ->castShadows = false;
@@ -275,6 +398,7 @@ void BuildPlayScene() {
   gm->scoreCheck = score;
 
   PlayUi ui = BuildPlayUi(gm);
+  BuildAdPanels(ui);
   gm->StartPanel = ui.StartPanel;
   gm->ContinuePanel = ui.ContinuePanel;
   gm->PlayPanel = ui.PlayPanel;

@@ -167,7 +167,7 @@ TEST_F(Content, RunnersKeepTheLayoutTheRunnerNeeds) {
   EXPECT_GE(animators, 2);
 }
 
-TEST_F(Content, HolePicturesAreDarkInTheMiddleAndDifferAtTheRim) {
+TEST_F(Content, HolePicturesAreClearInTheMiddleAndDifferAtTheRim) {
   const auto& holes = content::HoleSprites();
   ASSERT_EQ(holes.size(), static_cast<std::size_t>(content::kHoleCount));
   std::set<std::vector<std::uint8_t>> rims;
@@ -176,8 +176,8 @@ TEST_F(Content, HolePicturesAreDarkInTheMiddleAndDifferAtTheRim) {
     int w = s->texture->width();
     auto at = [&](int x, int y) { return &px[static_cast<std::size_t>((y * w + x) * 4)]; };
     const std::uint8_t* centre = at(w / 2, w / 2);
-    EXPECT_LT(centre[0] + centre[1] + centre[2], 60);
-    EXPECT_EQ(centre[3], 255);
+    // The well under the cut shows through the middle: only the rim is painted.
+    EXPECT_EQ(centre[3], 0);
     EXPECT_EQ(at(0, 0)[3], 0) << "the corners are clear";
     // A ring of samples through the rim.
     std::vector<std::uint8_t> rim;

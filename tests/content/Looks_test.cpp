@@ -1,8 +1,11 @@
 // The play scene as the player sees it, drawn by the GL renderer offscreen: the sky and track
-// colours of the theme, the dark hole ahead of the runner, and the panels over the play. Set
+// colours of the theme, the hole ahead of the runner as an opening blocks sink into, and the
+// panels over the play. Set
 // QUEMBLY_SHOT_DIR to keep the pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -11,8 +14,12 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/PreferenceKeys.h"
 #include "gameplay/Tags.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/Camera.h"
+#include "platform/render/HoleCut.h"
+#include "platform/render/MeshRenderer.h"
 #include "support/GameHarness.h"
 
 namespace quembly {
@@ -103,6 +110,104 @@ TEST_F(Looks, TheTrackTheHoleAndTheStartPanel) {
   }
 }
 
+// The hole is an opening in the track: the surface is cut away inside the trigger's radius, a
+// rim lies over the cut's edge and, below, a well's wall shows what is falling into it.
+TEST_F(Looks, TheHoleIsAnOpeningInTheTrackThatBlocksSinkInto) {
+  qb::PlayerPrefs::SetInt(keys::tutorial, 3);
+  game->OpenPlay("title\n" + std::to_string(content::PieceIndex(0, 2)), 1);  // two rows of blocks
+  qb::GameObject* hole = qb::GameObject::FindWithTag(tags::Hole);
+  ASSERT_NE(hole, nullptr);
+  auto* cut = hole->GetComponent<qb::HoleCut>();
+  ASSERT_NE(cut, nullptr);
+  EXPECT_FLOAT_EQ(cut->worldRadius(), hole->GetComponent<qb::CapsuleCollider>()->radius());
+  ASSERT_GE(hole->transform()->childCount(), 4);
+  qb::GameObject* well = hole->transform()->GetChild(3)->gameObject();
+  ASSERT_NE(well->GetComponent<qb::MeshRenderer>(), nullptr);
+  EXPECT_LT(well->transform()->position().y, 0) << "the well hangs below the surface";
+  EXPECT_FALSE(well->GetComponent<qb::MeshRenderer>()->sharedMaterial->cutByHole);
+
+  game->Frames(10);
+  Picture p = Shot("hole");
+  ASSERT_FALSE(p.px.empty());
+  const float r = cut->worldRadius();
+  qb::Vector3 c = hole->transform()->position();
+  auto [cx, cy] = OnScreen(c);
+  EXPECT_LT(Picture::Brightness(p.At(cx, cy, 4)), 50) << "the centre is a dark way down";
+  // Skin 0's rim is white; it lies across the cut's edge, on either side of the hole.
+  for (float side : {-1.0f, 1.0f}) {
+    auto [rx, ry] = OnScreen(c + qb::Vector3{side * r * 1.05f, 0, 0});
+    EXPECT_GT(Picture::Brightness(p.At(rx, ry, 1)), 220) << side;
+    auto [tx, ty] = OnScreen(c + qb::Vector3{side * r * 2.2f, 0, 0});
+    EXPECT_GT(Picture::Brightness(p.At(tx, ty, 1)), 150) << "the track beyond " << side;
+  }
+
+  // Play until a block the hole took has its top below the surface where the eye meets it
+  // through the opening: the camera looks down at 45 degrees from behind, so the line from the
+  // top of the block crosses the surface as far back as the top is deep.
+  ASSERT_TRUE(game->Click("Canvas/StartPanel/PlayButton"));
+  auto seenThroughTheMouth = [&](qb::GameObject* o) {
+    qb::Vector3 h = hole->transform()->position(), q = o->transform()->position();
+    float top = q.y + o->transform()->lossyScale().y * 0.5f;
+    float dx = q.x - h.x, dz = (q.z + top) - h.z;
+    return top < -0.05f && top > -0.7f && dx * dx + dz * dz < 0.5f * 0.5f;
+  };
+  auto released = [] {
+    for (qb::GameObject* o : qb::GameObject::FindGameObjectsWithTag(tags::Obstacle))
+      if (!o->GetComponent<qb::Rigidbody>()->isKinematic()) return true;
+    return false;
+  };
+  ASSERT_TRUE(game->RunUntil(released, 700));
+  qb::GameObject* sinking = nullptr;
+  Picture fall;
+  for (int frame = 0; frame < 40 && !sinking; ++frame) {
+    // The picture is of the frame just run: what stands where now is what it shows.
+    fall = Shot("sinking");
+    for (qb::GameObject* o : qb::GameObject::FindGameObjectsWithTag(tags::Obstacle))
+      if (seenThroughTheMouth(o)) sinking = o;
+  }
+  ASSERT_NE(sinking, nullptr) << "no block was seen going down";
+  // Inside the mouth on the screen, a patch of the block's own colour: saturated, with the same
+  // strongest channel, bright against the dark of the well.
+  qb::Color want = sinking->GetComponent<qb::MeshRenderer>()->sharedMaterial->color;
+  auto strongest = [](qb::Color c) { return c.r >= c.g && c.r >= c.b ? 0 : (c.g >= c.b ? 1 : 2); };
+  auto [mx, my] = OnScreen(hole->transform()->position());
+  auto [ex, ey] = OnScreen(hole->transform()->position() + qb::Vector3{r * 0.75f, 0, 0});
+  const int reach = ex - mx;
+  int ofTheBlock = 0;
+  for (int y = my - reach; y <= my + reach; ++y)
+    for (int x = mx - reach; x <= mx + reach; ++x) {
+      if ((x - mx) * (x - mx) + (y - my) * (y - my) > reach * reach) continue;
+      qb::Color c = fall.At(x, y, 0);
+      float spread = std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});  // the track is pale
+      ofTheBlock += Picture::Brightness(c) > 60 && spread > 80 && strongest(c) == strongest(want);
+    }
+  EXPECT_GT(ofTheBlock, 150) << "the block is seen in the well, not hidden by the track";
+}
+
+// Every hole skin lies over the opening: its middle is clear all the way out to near the cut's
+// edge, and its rim covers that edge all the way round, so the hard edge is never seen bare.
+TEST(HoleSkins, AreRimsRoundAClearMiddle) {
+  const float mouth = 0.85f / (content::kHoleDiameter * 0.5f);  // the cut's edge, in picture half sizes
+  for (const auto& s : content::HoleSprites()) {
+    SCOPED_TRACE(s->name);
+    const auto& px = s->texture->pixels();
+    const int w = s->texture->width();
+    auto alpha = [&](float r, float a) {
+      int x = std::clamp(static_cast<int>(w * 0.5f * (1 + r * std::cos(a))), 0, w - 1);
+      int y = std::clamp(static_cast<int>(w * 0.5f * (1 + r * std::sin(a))), 0, w - 1);
+      return px[static_cast<std::size_t>((y * w + x) * 4 + 3)];
+    };
+    int covered = 0;
+    for (int k = 0; k < 64; ++k) {
+      float a = k * 6.2831855f / 64;
+      for (float r : {0.0f, 0.2f, 0.4f}) EXPECT_EQ(alpha(r, a), 0) << r;
+      EXPECT_LT(alpha(mouth * 0.7f, a), 160) << "a soft shade at most, well inside the rim";
+      covered += alpha(mouth, a) > 200;
+    }
+    EXPECT_GE(covered, 40) << "the rim lies over most of the cut's edge";
+  }
+}
+
 TEST_F(Looks, TheTutorialHint) {
   game->OpenPlay("title\n" + std::to_string(content::PieceIndex(0, 2)), 1);
   ASSERT_TRUE(game->Click("Canvas/StartPanel/PlayButton"));
@@ -157,3 +262,4 @@ TEST_F(Looks, TheWinPanel) {
 
 }  // namespace
 }  // namespace quembly
+

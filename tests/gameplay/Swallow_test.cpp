@@ -20,8 +20,7 @@ TEST(Swallow, TheHoleGlidingDownTheLaneTakesTheBlockInTheRunnersWay) {
   GameHarness game;
   qb::PlayerPrefs::SetInt(keys::tutorial, 3);
   game.OpenPlay("title\n" + std::to_string(content::PieceIndex(0, 1)), 1);  // a row of five
-  qb::GameObject* hole = qb::GameObject::FindWithTag(tags::Hole);
-  if (!hole->GetComponent<HoleController>()) hole->AddComponent<HoleController>();
+  ASSERT_NE(qb::GameObject::FindWithTag(tags::Hole)->GetComponent<HoleController>(), nullptr);
   GameManager* gm = GameManager::Instance.get();
   game.Frames(3);
   gm->GamePlay();
