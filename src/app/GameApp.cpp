@@ -1,13 +1,19 @@
 #include "app/GameApp.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 
 #include <SDL2/SDL.h>
 
+#include "app/Autopilot.h"
+#include "app/Icon.h"
+#include "app/Validator.h"
 #include "content/Scenes.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/PreferenceKeys.h"
 #include "gameplay/GameSettings.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/RecordingAudioDevice.h"
@@ -24,6 +30,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
+#include "platform/prefs/WriteReport.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/RenderSystem.h"
@@ -59,11 +66,16 @@ class Services {
     dataDir_ = ResolveDataDir(options);
     std::error_code ec;
     std::filesystem::create_directories(dataDir_, ec);
-    qb::Log::Configure(ec ? std::string() : dataDir_);
+    // The validator runs one game after another: their logs stay in their folders.
+    qb::Log::Configure(ec ? std::string() : dataDir_, !options.validate);
     if (ec) qb::Log::Errorf("data folder {} cannot be made ({}); saves stay in memory", dataDir_, ec.message());
 
     store_ = std::make_unique<qb::SqlitePreferenceStore>(dataDir_);
     qb::PlayerPrefs::Use(store_.get());
+    if (options.reportWritesFd >= 0) {
+      reporting_ = std::make_unique<qb::WriteReportingStore>(*store_, options.reportWritesFd);
+      qb::PlayerPrefs::Use(reporting_.get());
+    }
 
     qb::DeviceOverrides overrides;
     overrides.offline = options.offline;
@@ -151,10 +163,12 @@ class Services {
     qb::Device::Use(nullptr);
     device_.reset();
     qb::PlayerPrefs::Use(nullptr);
+    reporting_.reset();
     store_.reset();
   }
 
   qb::Engine& engine() { return *engine_; }
+  const std::string& dataDir() const { return dataDir_; }
   qb::Window* window() { return window_.get(); }
   qb::RenderSystem& render() { return *renderSystem_; }
   qb::SdlInput& input() { return input_; }
@@ -167,6 +181,7 @@ class Services {
   Mode mode_;
   std::string dataDir_;
   std::unique_ptr<qb::SqlitePreferenceStore> store_;
+  std::unique_ptr<qb::WriteReportingStore> reporting_;
   std::unique_ptr<qb::DesktopDevice> device_;
   std::unique_ptr<qb::Engine> engine_;
   std::unique_ptr<qb::PhysicsWorld> physics_;
@@ -184,7 +199,70 @@ class Services {
   qb::SdlInput input_;
 };
 
+// The autopilot's finger on the game in place of the window's pointer, and the lines it prints.
+class Pilot {
+ public:
+  Pilot(Services& s, const Options& options, std::ostream* out) : services_(s), out_(out), levels_(options.autoplay) {
+    AutopilotDef def;
+    def.steer = options.autoplaySteer;
+    autopilot_ = std::make_unique<Autopilot>(input_, def);
+    s.engine().SetInputSource(&input_);
+  }
+  // Before each engine frame. A full-screen ad pauses the finger as it pauses a person.
+  void BeforeFrame() {
+    if (!services_.ads().IsCoveringGame()) autopilot_->BeforeFrame();
+  }
+  void AfterFrame() {
+    for (const LevelOutcome& o : autopilot_->TakeOutcomes()) {
+      outcomes_.push_back(o);
+      if (out_) {
+        *out_ << FormatOutcome(o) << "\n";
+        out_->flush();
+      }
+    }
+  }
+  bool done() const { return levels_ > 0 && static_cast<int>(outcomes_.size()) >= levels_; }
+  const std::vector<LevelOutcome>& outcomes() const { return outcomes_; }
+
+ private:
+  Services& services_;
+  std::ostream* out_;
+  int levels_;
+  qb::ScriptedInput input_;
+  std::unique_ptr<Autopilot> autopilot_;
+  std::vector<LevelOutcome> outcomes_;
+};
+
+// A level that has not ended after this many frames (ten minutes of play) has stuck.
+constexpr long long kFramesPerLevelBudget = 30000;
+
+int RunAutoplay(Services& s, const Options& options) {
+  Pilot pilot(s, options, &std::cout);
+  long long sinceLast = 0;
+  long long ran = 0;
+  std::size_t seen = 0;
+  while (!pilot.done() && !s.quitRequested() && (options.frames < 0 || ran < options.frames)) {
+    pilot.BeforeFrame();
+    s.engine().Frame(0.02f);
+    pilot.AfterFrame();
+    ++ran;
+    if (pilot.outcomes().size() != seen) {
+      seen = pilot.outcomes().size();
+      sinceLast = 0;
+    } else if (++sinceLast > kFramesPerLevelBudget) {
+      std::printf("autoplay: no level ended within %lld frames; stopping\n", kFramesPerLevelBudget);
+      return 1;
+    }
+  }
+  int won = 0;
+  for (const LevelOutcome& o : pilot.outcomes()) won += o.won ? 1 : 0;
+  std::printf("%d won, %d lost\n", won, static_cast<int>(pilot.outcomes().size()) - won);
+  qb::Log::Infof("autoplay ended after {} frames", ran);
+  return 0;
+}
+
 int RunHeadless(Services& s, const Options& options) {
+  if (options.autoplay > 0) return RunAutoplay(s, options);
   long long frames = options.frames < 0 ? 600 : options.frames;
   long long ran = 0;
   for (; ran < frames && !s.quitRequested(); ++ran) s.engine().Frame(0.02f);
@@ -208,13 +286,28 @@ void PumpWindow(Services& s) {
 int RunWindow(Services& s, const Options& options) {
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
+  const auto opened = last;
   long long frame = 0;
   bool covered = false;
   qb::InputState coverInput;
-  while (!s.quitRequested() && (options.frames < 0 || frame < options.frames)) {
+  std::unique_ptr<Pilot> pilot;
+  if (options.autoplay > 0) pilot = std::make_unique<Pilot>(s, options, &std::cout);
+  // --screenshot with --after-seconds: the picture of the real window, then a clean exit.
+  const bool capture = !options.screenshot.empty() && options.afterSeconds >= 0;
+  bool captureAsked = false, captureDone = false, captureSaved = false;
+  while (!s.quitRequested() && (options.frames < 0 || frame < options.frames) && !captureDone &&
+         !(pilot && pilot->done())) {
     auto start = Clock::now();
     PumpWindow(s);
     if (s.quitRequested()) break;
+    if (capture && !captureAsked && std::chrono::duration<double>(start - opened).count() >= options.afterSeconds) {
+      captureAsked = true;
+      s.render().RequestScreenshot(options.screenshot, [&](bool ok) {
+        captureSaved = ok;
+        captureDone = true;
+      });
+    }
+    if (pilot) pilot->BeforeFrame();
     float dt = std::chrono::duration<float>(start - last).count();
     last = start;
     if (s.ads().IsCoveringGame()) {
@@ -230,6 +323,7 @@ int RunWindow(Services& s, const Options& options) {
       covered = false;
       s.engine().Frame(frame == 0 ? 0.02f : dt);
     }
+    if (pilot) pilot->AfterFrame();
     ++frame;
     int fps = qb::Time::targetFrameRate();
     if (fps > 0) {
@@ -238,6 +332,10 @@ int RunWindow(Services& s, const Options& options) {
     }
   }
   qb::Log::Infof("window closed after {} frames", frame);
+  if (capture) {
+    if (!captureSaved) qb::Log::Errorf("the window's picture was not saved to {}", options.screenshot);
+    return captureSaved ? 0 : 1;
+  }
   return 0;
 }
 
@@ -248,19 +346,58 @@ int RunScreenshot(Services& s, const Options& options) {
   }
   bool saved = false;
   long long at = options.atFrame < 1 ? 1 : options.atFrame;
+  std::unique_ptr<Pilot> pilot;
+  if (options.autoplay > 0) pilot = std::make_unique<Pilot>(s, options, nullptr);
   for (long long frame = 1; frame <= at && !s.quitRequested(); ++frame) {
     if (frame == at) s.render().RequestScreenshot(options.screenshot, [&](bool ok) { saved = ok; });
     PumpWindow(s);
+    if (pilot) pilot->BeforeFrame();
     s.engine().Frame(0.02f);
+    if (pilot) pilot->AfterFrame();
   }
   return saved ? 0 : 1;
 }
 
 }  // namespace
 
+std::string FormatOutcome(const LevelOutcome& o) {
+  char line[160];
+  std::snprintf(line, sizeof line, "level %d: %s  score %d  best %d  pieces %d  %lld frames", o.level,
+                o.won ? "won" : "lost", o.score, o.best, o.pieces, o.frames);
+  return line;
+}
+
+bool PlayHeadless(const Options& options, int levels, const std::function<void(const LevelOutcome&)>& onOutcome) {
+  if (!options.levelUrl.empty()) GameSettings::Current().levelUrl = options.levelUrl;
+  ApplyServiceSettings(options, GameSettings::Current());
+  GameManager::ResetCarriedOver();
+  Services services(options, Mode::Headless);
+  if (options.startLevel > 0) qb::PlayerPrefs::SetInt(keys::Current_Level, options.startLevel);
+  RegisterScenes();
+  qb::SceneManager::LoadScene(kLoaderScene);
+  Options pilotOptions = options;
+  pilotOptions.autoplay = levels;
+  Pilot pilot(services, pilotOptions, nullptr);
+  std::size_t reported = 0;
+  long long sinceLast = 0;
+  while (!pilot.done() && !services.quitRequested()) {
+    pilot.BeforeFrame();
+    services.engine().Frame(0.02f);
+    pilot.AfterFrame();
+    for (; reported < pilot.outcomes().size(); ++reported) {
+      onOutcome(pilot.outcomes()[reported]);
+      sinceLast = 0;
+    }
+    if (++sinceLast > kFramesPerLevelBudget) return false;
+  }
+  return pilot.done();
+}
+
 int RunGame(const Options& options) {
+  if (!options.writeIcon.empty()) return WriteIconPng(options.writeIcon, options.iconSize) ? 0 : 1;
+  if (options.validate) return RunValidation(options, std::cout);
   Mode mode = Mode::Window;
-  if (!options.screenshot.empty()) {
+  if (!options.screenshot.empty() && options.afterSeconds < 0) {
     mode = Mode::Screenshot;
   } else if (options.headless) {
     mode = Mode::Headless;
@@ -269,6 +406,7 @@ int RunGame(const Options& options) {
   if (!options.levelUrl.empty()) GameSettings::Current().levelUrl = options.levelUrl;
   ApplyServiceSettings(options, GameSettings::Current());
   Services services(options, mode);
+  if (options.startLevel > 0) qb::PlayerPrefs::SetInt(keys::Current_Level, options.startLevel);
   // The game opens in the loader, which fetches the level script and goes on to play.
   RegisterScenes();
   qb::SceneManager::LoadScene(kLoaderScene);

@@ -59,6 +59,18 @@ std::string UsageText() {
        "  --ad-load-ms N      milliseconds an ad takes to load (default 800)\n"
        "  --ad-length-s N     seconds a full-screen ad runs (default 5)\n"
        "  --reminders         list the pending reminders (due time, title, message) and exit\n"
+       "  --autoplay N        the autopilot plays N levels from the save, one line per level, then a summary\n"
+       "  --autoplay-no-steer with --autoplay: park the hole at the side, so the runner meets what is ahead\n"
+       "  --level N           start at level N (written to the save first)\n"
+       "  --validate          play every shipped level from a fresh save with the autopilot and report;\n"
+       "                      the exit code is 1 when one of them is lost\n"
+       "  --levels A-B        the shipped levels --validate plays (default: all)\n"
+       "  --generated K       --validate also plays K generated layouts of each theme\n"
+       "  --after-seconds S   with --screenshot: open the real window, run in real time, save after S seconds\n"
+       "  --write-icon FILE   write the game's icon as a PNG and exit (--icon-size N, default 256)\n"
+       "  --icon-size N       the icon's width and height in pixels (16 to 1024)\n"
+       "  --report-writes FD  report every store write to descriptor FD as it is made and once it returned\n"
+       "                      (for tests that kill the game and then check the save)\n"
        "  --version           print the version and exit\n"
        "  --help              print this text and exit\n";
   return o.str();
@@ -167,6 +179,60 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       }
     } else if (a == "--reminders") {
       o.reminders = true;
+    } else if (a == "--autoplay" || a == "--level" || a == "--generated" || a == "--icon-size") {
+      const std::string* v = value(a.c_str());
+      if (!v) return r;
+      int n = 0;
+      const int low = a == "--generated" ? 0 : (a == "--icon-size" ? 16 : 1);
+      const int high = a == "--icon-size" ? 1024 : 100000;
+      if (!ParseNumber(*v, n) || n < low || n > high) {
+        r.error = a + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                  ", not '" + *v + "'";
+        return r;
+      }
+      if (a == "--autoplay") o.autoplay = n;
+      if (a == "--level") o.startLevel = n;
+      if (a == "--generated") o.generated = n;
+      if (a == "--icon-size") o.iconSize = n;
+    } else if (a == "--autoplay-no-steer") {
+      o.autoplaySteer = false;
+    } else if (a == "--validate") {
+      o.validate = true;
+    } else if (a == "--levels") {
+      const std::string* v = value("--levels");
+      if (!v) return r;
+      auto dash = v->find('-');
+      int from = 0, to = 0;
+      bool ok = dash == std::string::npos ? ParseNumber(*v, from) && (to = from, true)
+                                          : ParseNumber(v->substr(0, dash), from) && ParseNumber(v->substr(dash + 1), to);
+      if (!ok || from < 1 || to < from || to > 100000) {
+        r.error = "--levels takes a level or a range of levels like 1-20, not '" + *v + "'";
+        return r;
+      }
+      o.levelsFrom = from;
+      o.levelsTo = to;
+    } else if (a == "--after-seconds") {
+      const std::string* v = value("--after-seconds");
+      if (!v) return r;
+      if (!ParseNumber(*v, o.afterSeconds) || !(o.afterSeconds >= 0) || o.afterSeconds > 3600) {
+        r.error = "--after-seconds takes a number of seconds from 0 to 3600, not '" + *v + "'";
+        return r;
+      }
+    } else if (a == "--report-writes") {
+      const std::string* v = value("--report-writes");
+      if (!v) return r;
+      if (!ParseNumber(*v, o.reportWritesFd) || o.reportWritesFd < 0) {
+        r.error = "--report-writes takes an open file descriptor number, not '" + *v + "'";
+        return r;
+      }
+    } else if (a == "--write-icon") {
+      const std::string* v = value("--write-icon");
+      if (!v) return r;
+      if (v->empty()) {
+        r.error = "--write-icon needs a file";
+        return r;
+      }
+      o.writeIcon = *v;
     } else if (a == "--screenshot") {
       const std::string* v = value("--screenshot");
       if (!v) return r;

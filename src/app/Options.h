@@ -31,6 +31,18 @@ struct Options {
   int adLoadMs = 800;                    // how long an ad takes to load
   double adLengthSeconds = 5;            // how long a full-screen ad runs
   bool reminders = false;                // list the pending reminders and exit
+  // The autopilot and the level validator.
+  int autoplay = 0;                      // > 0: the autopilot plays this many levels, one line each
+  bool autoplaySteer = true;             // false: it parks the hole at the side (to reach the death panel)
+  int startLevel = 0;                    // > 0: written to the save as the current level before the start
+  bool validate = false;                 // play each shipped level from a fresh save and report
+  int levelsFrom = 1;                    // the shipped levels --validate plays (inclusive)
+  int levelsTo = -1;                     // -1: to the last line of the script
+  int generated = 0;                     // --validate: also this many generated layouts per theme
+  double afterSeconds = -1;              // with --screenshot: the real window, saved after this long
+  std::string writeIcon;                 // write the game's icon (PNG) here and exit
+  int iconSize = 256;
+  int reportWritesFd = -1;               // >= 0: report every store write to this descriptor (kill tests)
   bool help = false;
   bool version = false;
 };

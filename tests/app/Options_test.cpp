@@ -50,8 +50,70 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
 
 TEST(CommandLine, HelpListsTheFlags) {
   std::string usage = quembly::UsageText();
-  for (const char* flag : {"--headless", "--frames", "--data-dir", "--seed", "--help", "--version"})
-    EXPECT_NE(usage.find(flag), std::string::npos) << flag;
+  for (const char* flag :
+       {"--headless", "--frames", "--data-dir", "--seed", "--size", "--screenshot", "--at-frame", "--offline",
+        "--memory-mb", "--level-url", "--promo-url", "--config-url", "--probe-url", "--store-url", "--ca-file", "--ads",
+        "--ad-load-ms", "--ad-length-s", "--reminders", "--autoplay", "--autoplay-no-steer", "--level", "--validate",
+        "--levels", "--generated", "--after-seconds", "--write-icon", "--icon-size", "--help", "--version"})
+    EXPECT_NE(usage.find(std::string("  ") + flag + " "), std::string::npos) << flag;
+  // And every flag the help lists is one the command line takes.
+  std::size_t at = 0;
+  while ((at = usage.find("\n  --", at)) != std::string::npos) {
+    std::size_t start = at + 3, end = usage.find_first_of(" \n", start);
+    std::string flag = usage.substr(start, end - start);
+    at = end;
+    auto r = ParseCommandLine({flag});
+    EXPECT_EQ(r.error.find("unknown option"), std::string::npos) << flag;
+  }
+}
+
+TEST(CommandLine, AutopilotValidatorAndDesktopFlags) {
+  auto r = ParseCommandLine({"--autoplay", "5", "--autoplay-no-steer", "--level", "12", "--validate", "--levels",
+                             "3-9", "--generated", "2", "--screenshot", "w.png", "--after-seconds", "2.5",
+                             "--write-icon", "icon.png", "--icon-size", "48"});
+  ASSERT_EQ(r.error, "");
+  const Options& o = r.options;
+  EXPECT_EQ(o.autoplay, 5);
+  EXPECT_FALSE(o.autoplaySteer);
+  EXPECT_EQ(o.startLevel, 12);
+  EXPECT_TRUE(o.validate);
+  EXPECT_EQ(o.levelsFrom, 3);
+  EXPECT_EQ(o.levelsTo, 9);
+  EXPECT_EQ(o.generated, 2);
+  EXPECT_DOUBLE_EQ(o.afterSeconds, 2.5);
+  EXPECT_EQ(o.writeIcon, "icon.png");
+  EXPECT_EQ(o.iconSize, 48);
+  // One level is a range of one; left out, the validator plays every shipped level.
+  auto one = ParseCommandLine({"--levels", "7"});
+  ASSERT_EQ(one.error, "");
+  EXPECT_EQ(one.options.levelsFrom, 7);
+  EXPECT_EQ(one.options.levelsTo, 7);
+  Options defaults = ParseCommandLine({}).options;
+  EXPECT_EQ(defaults.autoplay, 0);
+  EXPECT_TRUE(defaults.autoplaySteer);
+  EXPECT_EQ(defaults.levelsTo, -1);
+  EXPECT_LT(defaults.afterSeconds, 0);
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* errorPart;
+  };
+  const Case cases[] = {
+      {{"--autoplay", "0"}, "from 1"},
+      {{"--autoplay", "x"}, "whole number"},
+      {{"--level", "-1"}, "whole number"},
+      {{"--levels", "9-3"}, "range of levels"},
+      {{"--levels", "0-3"}, "range of levels"},
+      {{"--levels", "1-"}, "range of levels"},
+      {{"--generated", "-2"}, "whole number"},
+      {{"--after-seconds", "-1"}, "seconds"},
+      {{"--icon-size", "8"}, "from 16"},
+      {{"--write-icon", ""}, "needs a file"},
+  };
+  for (const Case& c : cases) {
+    auto bad = ParseCommandLine(c.args);
+    EXPECT_NE(bad.error.find(c.errorPart), std::string::npos) << c.args[0] << " " << c.args.back() << ": " << bad.error;
+  }
 }
 
 TEST(CommandLine, DataFolderFollowsXdg) {

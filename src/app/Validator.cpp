@@ -1,0 +1,145 @@
+#include "app/Validator.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "app/GameApp.h"
+#include "content/Resources.h"
+#include "level/LevelScript.h"
+
+namespace quembly {
+
+namespace {
+
+std::string MakeTempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quembly-validate-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) return {};
+  return pattern;
+}
+
+std::string Margin(float seconds) {
+  if (!std::isfinite(seconds)) return "  none";
+  char text[32];
+  std::snprintf(text, sizeof text, "%5.2f s", seconds);
+  return text;
+}
+
+std::string Line(const ValidatedLevel& v) {
+  char text[200];
+  const LevelOutcome& o = v.outcome;
+  if (!v.ended) {
+    std::snprintf(text, sizeof text, "%slevel %3d: stuck (no end within ten minutes of play)",
+                  v.generated ? "generated " : "", v.level);
+    return text;
+  }
+  std::snprintf(text, sizeof text, "%slevel %3d: %s  tightest %s  standing %3d  score %3d  pieces %2d  %5lld frames",
+                v.generated ? "generated " : "", v.level, o.won ? "won " : "LOST", Margin(o.tightestMargin).c_str(),
+                o.standing, o.score, o.pieces, o.frames);
+  std::string line = text;
+  if (v.generated) line += "  seed " + std::to_string(v.seed);
+  return line;
+}
+
+struct Tally {
+  int won = 0, lost = 0;
+  float tightest = INFINITY;
+  int tightestLevel = 0;
+  void Add(const ValidatedLevel& v) {
+    if (v.ended && v.outcome.won) {
+      ++won;
+      if (v.outcome.tightestMargin < tightest) {
+        tightest = v.outcome.tightestMargin;
+        tightestLevel = v.level;
+      }
+    } else {
+      ++lost;
+    }
+  }
+};
+
+}  // namespace
+
+int ShippedLevelCount() {
+  std::optional<std::string> script = LoadTextResource("Levels");
+  if (!script) return 0;
+  std::vector<std::string_view> lines = levelscript::SplitLines(*script);
+  // A final line break leaves an empty last line: it is no level.
+  while (!lines.empty() && levelscript::TrimTrailingSpaces(lines.back()).empty()) lines.pop_back();
+  return lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
+}
+
+ValidatedLevel ValidateLevel(const Options& options, int level, bool generated) {
+  ValidatedLevel v;
+  v.level = level;
+  v.generated = generated;
+  v.seed = options.seed;
+  std::string folder = MakeTempFolder();
+  Options o = options;
+  o.validate = true;
+  o.headless = true;
+  o.dataDir = folder.empty() ? (std::filesystem::temp_directory_path() / "quembly-validate").string() : folder;
+  o.offline = true;
+  o.ads = "offline";
+  o.startLevel = level;
+  o.autoplay = 1;
+  o.autoplaySteer = true;
+  v.ended = PlayHeadless(o, 1, [&](const LevelOutcome& out) { v.outcome = out; });
+  if (!folder.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  return v;
+}
+
+int RunValidation(const Options& options, std::ostream& out) {
+  const int shipped = ShippedLevelCount();
+  const int from = options.levelsFrom;
+  const int to = options.levelsTo < 0 ? shipped : options.levelsTo;
+  if (shipped == 0 || to > shipped || from > to) {
+    out << "validate: the shipped script has levels 1-" << shipped << "; " << from << "-" << to
+        << " is not among them\n";
+    return 2;
+  }
+  Tally scripted;
+  for (int level = from; level <= to; ++level) {
+    Options o = options;
+    if (o.seed == 0) o.seed = 1;
+    ValidatedLevel v = ValidateLevel(o, level, false);
+    scripted.Add(v);
+    out << Line(v) << "\n";
+    out.flush();
+  }
+  Tally drawn;
+  for (int k = 0; k < options.generated; ++k)
+    for (int theme = 0; theme < 4; ++theme) {
+      // The first level past the script in this theme, then every fourth one after it.
+      int level = shipped + 1;
+      while (levelscript::ThemeOf(level) != theme) ++level;
+      level += 4 * k;
+      Options o = options;
+      o.seed = (options.seed == 0 ? 1u : options.seed) + 7919u * static_cast<std::uint32_t>(k * 4 + theme + 1);
+      ValidatedLevel v = ValidateLevel(o, level, true);
+      drawn.Add(v);
+      out << Line(v) << "\n";
+      out.flush();
+    }
+  out << "shipped levels " << from << "-" << to << ": " << scripted.won << " won, " << scripted.lost << " lost";
+  if (std::isfinite(scripted.tightest))
+    out << "; tightest margin" << Margin(scripted.tightest) << " (level " << scripted.tightestLevel << ")";
+  out << "\n";
+  if (options.generated > 0) {
+    out << "generated layouts: " << drawn.won << " won, " << drawn.lost << " lost";
+    if (std::isfinite(drawn.tightest))
+      out << "; tightest margin" << Margin(drawn.tightest) << " (level " << drawn.tightestLevel << ")";
+    out << "\n";
+  }
+  return scripted.lost == 0 ? 0 : 1;
+}
+
+}  // namespace quembly

@@ -1,0 +1,40 @@
+#pragma once
+// Runs a program with an argument vector (no shell), collects what it prints on its standard
+// output, and kills it when it runs past a time limit. For the tests that start the game itself.
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quembly::test {
+
+struct ProgramRun {
+  bool started = false;
+  bool timedOut = false;
+  int exitCode = -1;  // -1 when it did not exit normally
+  std::string output;  // standard output; standard error goes to /dev/null
+};
+
+ProgramRun RunProgram(const std::vector<std::string>& argv, std::chrono::seconds limit,
+                      const std::vector<std::string>& extraEnvironment = {});
+
+// The game program of this build.
+std::string GameProgram();
+
+// A program on the PATH, or nullopt.
+std::optional<std::string> FindOnPath(const std::string& name);
+
+// A new empty folder below the temporary folder, removed with the object.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace quembly::test
