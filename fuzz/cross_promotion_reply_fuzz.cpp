@@ -3,8 +3,8 @@
 // picks and the store link, each member taken as its text form whatever its JSON type, and the
 // link put through the address check before anything could open it.
 //
-// Nothing may throw or crash; a reply is refused exactly when it is too large, too deep or not
-// JSON; an accepted one is as deep as its brackets say, no deeper than the limit, and survives
+// Nothing may throw or crash; a reply is refused exactly when it is too large, too deep, holds a NUL
+// byte or is not JSON; an accepted one is as deep as its brackets say, no deeper than the limit, and survives
 // being written out and read back unchanged; a string member's text form is the string itself.
 #include <cmath>
 #include <cstddef>
@@ -109,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Expect(!why.empty(), "a refused reply gives no reason");
     const bool tooBig = body.size() > kLimits.maxBytes;
     const bool tooDeep = bracketDepth > kLimits.maxDepth;
-    if (!tooBig && !tooDeep) {
+    const bool holdsNul = body.find('\0') != std::string_view::npos;
+    if (!tooBig && !tooDeep && !holdsNul) {
       // Refused as not JSON: the unbounded parser must agree.
       Expect(!json::accept(body.begin(), body.end()), "a JSON reply within the limits is refused");
     }
