@@ -8,7 +8,6 @@
 #include "gameplay/Tags.h"
 #include "level/LoadingScreenController.h"
 #include "level/StartingGuidManager.h"
-#include "gameplay/GameManager.h"
 #include "services/GoogleMobileAdsDemoScript.h"
 #include "services/NotificationTest.h"
 #include "platform/ui/EventSystem.h"
@@ -61,17 +60,9 @@ void BuildLoaderScene() {
 
   // The ad manager is made once, here, before the play scene first starts; it keeps itself
   // across loads, and a copy made by a later run of the loader removes itself.
-  auto* ads = qb::GameObject::Create("GoogleMobileAdsDemoScript")->AddComponent<GoogleMobileAdsDemoScript>();
-  // A full-screen ad that was handed over has closed (on the main thread): the reward flag
-  // comes first, then the pending callback runs once, if its object still lives.
-  ads->fullScreenAdClosed = [](GoogleMobileAdsDemoScript::ClosedAd, bool rewardEarned) {
-    GameManager* gm = GameManager::Instance.get();
-    if (!gm) return;
-    gm->_isRewardfinish = rewardEarned;
-    // A copy: the handler it runs clears the stored callback.
-    Call_Back_Delegate callback = GameManager::call_back_delegate;
-    callback.Invoke();
-  };
+  qb::GameObject::Create("GoogleMobileAdsDemoScript")->AddComponent<GoogleMobileAdsDemoScript>();
+  // A closed full-screen ad reaches the waiting action through the manager's own hand-over
+  // (GoogleMobileAdsDemoScript::HandRewardToPendingAction).
   qb::GameObject::Create("Notifications")->AddComponent<NotificationTest>();
 }
 
