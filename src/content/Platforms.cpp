@@ -198,13 +198,18 @@ void Spinner(Piece& p) {
 
 void Bobbers(Piece& p) {
   for (int i = 0; i < 3; ++i) {
-    GameObject* box = Obstacle(p.root, Shape::Box, -2.2f + 2.2f * i, 8.0f, 0.8f, p.Colour(i));
-    auto* bob = box->AddComponent<UpDown>();
+    // The bob holds its object's height every frame, so it moves a carrier, not the block: a
+    // block that bobbed itself could never drop once the hole had taken it.
+    GameObject* carrier = Child(p.root, "Bobber", {-2.2f + 2.2f * i, 0.4f, 8.0f});
+    auto* bob = carrier->AddComponent<UpDown>();
     // World heights of the centre: resting on the surface, up to where the runner fits below.
     bob->minY = 0.4f;
     bob->maxY = 2.6f;
     bob->velocity = 80.0f + 10.0f * p.theme;
     bob->alpha = 1.1f * i;
+    GameObject* box = Obstacle(*carrier, Shape::Box, 0, 0, 0.8f, p.Colour(i), 0);
+    // It rides the carrier until the hole takes it; then it leaves the carrier and drops.
+    box->AddComponent<ObstacleController_Demo>();
   }
   p.Row(15, 5, 1.5f, 1);
 }
