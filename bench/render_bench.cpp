@@ -1,7 +1,10 @@
-// Frame cost of the GL renderer on this machine's software rasteriser: 2,000 boxes in a few shared
-// materials on a floor, with shadows, at the phone's 540 x 960, offscreen. Each frame ends with
-// glFinish, so the GPU work (done on the CPU by llvmpipe) is inside the time. Reports p50 and p99
-// frame times over 200 frames.
+// Frame cost of the GL renderer on this machine's software rasteriser (Mesa's llvmpipe), at the
+// phone's 540 x 960, offscreen, soft shadows on. Each frame ends with glFinish, so the GPU work
+// (done on the CPU by llvmpipe's threads) is inside the time.
+//   BM_PlayDrawn/<pieces>  the game under the autopilot for 60 s of game time, drawn: wall and CPU
+//                          time per frame, draw calls and state changes per frame
+//   BM_Render2000Boxes     2,000 boxes in a few shared materials on a floor, 200 frames
+//   BM_Plan2000Boxes       the CPU side alone: culling, batching, instance data
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -17,6 +20,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Window.h"
+#include "support/BenchPlay.h"
 
 namespace {
 
@@ -137,5 +141,53 @@ void BM_Plan2000Boxes(benchmark::State& state) {
   state.counters["batches"] = static_cast<double>(plan.opaque.size() + plan.casters.size());
 }
 BENCHMARK(BM_Plan2000Boxes)->Unit(benchmark::kMicrosecond);
+
+// Args: pieces, MSAA samples and the shadow map's size (-1: the game's own), frames.
+void BM_PlayDrawn(benchmark::State& state) {
+  const int pieces = static_cast<int>(state.range(0));
+  quembly::bench::BenchGameDef def;
+  def.render = true;
+  def.shadows = 2;
+  def.msaaSamples = static_cast<int>(state.range(1));
+  def.shadowMapSize = static_cast<int>(state.range(2));
+  const int frames = static_cast<int>(state.range(3));
+  quembly::bench::BenchGame game(def);
+  if (!game.drawing()) {
+    state.SkipWithError("no OpenGL ES 3.0 context (SDL offscreen/EGL)");
+    return;
+  }
+  quembly::bench::PlayRecord r;
+  for (auto _ : state) r = quembly::bench::Play(game, pieces, frames);
+  using quembly::bench::SpreadOf;
+  auto report = [&](const std::string& name, const std::vector<double>& v) {
+    auto s = SpreadOf(v);
+    state.counters[name + "_p50"] = s.p50;
+    state.counters[name + "_p99"] = s.p99;
+    state.counters[name + "_max"] = s.max;
+  };
+  report("wall_ms", r.wall);
+  report("cpu_ms", r.cpu);          // the main thread
+  report("process_cpu_ms", r.process);  // llvmpipe's threads included
+  report("draw_calls", r.drawCalls);
+  report("state_changes", r.stateChanges);
+  state.counters["draw_calls_mean"] = SpreadOf(r.drawCalls).mean;
+  state.counters["state_changes_mean"] = SpreadOf(r.stateChanges).mean;
+  state.counters["won"] = r.won;
+  state.counters["lost"] = r.lost;
+}
+// The game as it ships (its window's multisampling, its shadow map) for 60 s of game time; then
+// what the software renderer's frame time is made of: 1,000 frames of the 12-piece level with
+// multisampling off and smaller shadow maps.
+BENCHMARK(BM_PlayDrawn)
+    ->ArgNames({"pieces", "msaa", "shadow_map", "frames"})
+    ->Args({2, -1, -1, 3000})
+    ->Args({12, -1, -1, 3000})
+    ->Args({1000, -1, -1, 3000})
+    ->Args({12, 0, -1, 1000})
+    ->Args({12, 4, 1024, 1000})
+    ->Args({12, 0, 1024, 1000})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

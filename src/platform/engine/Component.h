@@ -8,9 +8,11 @@
 //   OnDisable   when disabled, deactivated or destroyed; OnDestroy when destroyed
 // Routines and delayed calls hosted by a component stop when it is destroyed;
 // routines also stop when its object is deactivated.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 
@@ -23,6 +25,15 @@ class GameObject;
 class Transform;
 class Collider;
 struct Collision;
+
+// The frame stages a component is walked in. A class that does not override a stage is left
+// out of that stage's walk, so thousands of pieces that only sit on the track cost nothing there.
+enum ComponentStage : std::uint8_t {
+  kStageFixedUpdate = 1,
+  kStageUpdate = 2,
+  kStageLateUpdate = 4,
+  kAllStages = kStageFixedUpdate | kStageUpdate | kStageLateUpdate,
+};
 
 class Component {
  public:
@@ -38,6 +49,8 @@ class Component {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool value);
   bool isActiveAndEnabled() const;
+  // Between its object's (or its own) destruction and the end of that frame.
+  bool beingDestroyed() const { return destroying_; }
   const std::string& tag() const;
   bool CompareTag(std::string_view tag) const;
 
@@ -87,7 +100,33 @@ class Component {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable delivered and not yet matched by OnDisable
   bool destroying_ = false;
+  std::uint8_t stages_ = kAllStages;  // stages its class overrides (see StagesOf)
+  std::uint64_t serial_ = 0;          // attach order, given by the world
 };
+
+namespace component_detail {
+// True only when `&T::Update` names Component's own empty body. Anything else (an override
+// anywhere between, an overload set, a hidden or inaccessible name) counts as overridden,
+// which at worst costs a call that does nothing.
+template <typename T>
+inline constexpr bool kInheritsFixedUpdate =
+    requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>; };
+template <typename T>
+inline constexpr bool kInheritsUpdate = requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; };
+template <typename T>
+inline constexpr bool kInheritsLateUpdate =
+    requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; };
+}  // namespace component_detail
+
+// The frame stages class T overrides, worked out when it is compiled.
+template <typename T>
+constexpr std::uint8_t StagesOf() {
+  std::uint8_t m = 0;
+  if (!component_detail::kInheritsFixedUpdate<T>) m |= kStageFixedUpdate;
+  if (!component_detail::kInheritsUpdate<T>) m |= kStageUpdate;
+  if (!component_detail::kInheritsLateUpdate<T>) m |= kStageLateUpdate;
+  return m;
+}
 
 // Registry of the methods a class can call by name through Invoke. Declare one
 // static table per class in its .cpp:

@@ -3,9 +3,17 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <map>
 #include <random>
 #include <unordered_map>
+
+#ifdef __linux__
+#include <time.h>
+#include <unistd.h>
+#endif
 
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
@@ -37,6 +45,31 @@ std::map<std::string, SceneManager::Builder, std::less<>>& SceneRegistry() {
 std::map<std::string, std::unique_ptr<Template>, std::less<>>& TemplateRegistry() {
   static auto* r = new std::map<std::string, std::unique_ptr<Template>, std::less<>>();
   return *r;
+}
+
+// From the kernel's record of when the process started where there is one (exec and the loading
+// of shared libraries included), else from the engine library's static initialisation.
+double SecondsSinceProcessStart() {
+#ifdef __linux__
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // Field 22 (start time in clock ticks after boot), counted after the command name's ')'.
+  std::size_t close = text.rfind(')');
+  timespec now{};
+  if (close != std::string::npos && clock_gettime(CLOCK_BOOTTIME, &now) == 0) {
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    for (int i = 3; i < 22 && fields >> field; ++i) {
+    }
+    unsigned long long ticks = 0;
+    long hz = sysconf(_SC_CLK_TCK);
+    if (fields >> ticks && hz > 0) {
+      double boot = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+      return boot - static_cast<double>(ticks) / static_cast<double>(hz);
+    }
+  }
+#endif
+  return std::chrono::duration<double>(SteadyClock::now() - g_processStart).count();
 }
 
 }  // namespace
@@ -85,15 +118,15 @@ void Engine::SetFocus(bool focused) {
   world_->BroadcastFocus(focused);
 }
 
-void Engine::LoadPendingScene() {
-  if (scenes_.pending.empty()) return;
+bool Engine::LoadPendingScene() {
+  if (scenes_.pending.empty()) return false;
   std::string name;
   name.swap(scenes_.pending);
   auto& reg = SceneRegistry();
   auto it = reg.find(name);
   if (it == reg.end()) {
     Log::Errorf("scene '{}' is not registered", name);
-    return;
+    return false;
   }
   world_->DestroyAllExceptKept();
   scenes_.active = name;
@@ -107,12 +140,24 @@ void Engine::LoadPendingScene() {
   }
   scenes_.waiting.clear();
   for (EngineSystem* s : systems_) s->OnSceneLoaded();
+  return true;
 }
 
 void Engine::Frame(float raw) {
   SteadyClock::time_point frameStart = SteadyClock::now();
   clock_.realTime = std::chrono::duration<double>(frameStart - g_processStart).count();
   ++clock_.frameCount;
+
+  // Stage timing: each mark adds the time since the previous one to a stage.
+  const bool timing = timeStages_;
+  if (timing) stageTimes_ = {};
+  SteadyClock::time_point lastMark = frameStart;
+  auto mark = [&](double& stage) {
+    if (!timing) return;
+    SteadyClock::time_point now = SteadyClock::now();
+    stage += std::chrono::duration<double>(now - lastMark).count();
+    lastMark = now;
+  };
 
   // The clock moves first, so every stage of the frame (scene builders and Start included)
   // reads this frame's time, and a wait counts from the frame it is started in.
@@ -128,15 +173,19 @@ void Engine::Frame(float raw) {
   clock_.time += clock_.deltaTime;
   clock_.unscaledTime += raw;
 
-  LoadPendingScene();
+  const bool sceneLoaded = LoadPendingScene();
+  mark(stageTimes_.sceneLoad);
 
   InputSource* src = inputSource_ ? inputSource_ : &nullInput_;
   src->Poll(input_);
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnInput();
+  mark(stageTimes_.input);
 
   world_->RunStarts();
+  mark(stageTimes_.starts);
 
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeforeFixedSteps();
+  mark(stageTimes_.physics);
   if (clock_.timeScale > 0) {
     const double step = static_cast<double>(clock_.fixedDeltaTime);
     clock_.accumulator += static_cast<double>(clock_.deltaTime);
@@ -144,25 +193,41 @@ void Engine::Frame(float raw) {
     while (clock_.accumulator + 1e-9 >= step && steps < def_.maxStepsPerFrame) {
       clock_.inFixedStep = true;
       world_->RunFixedUpdate();
+      mark(stageTimes_.fixedUpdate);
       for (std::size_t i = 0; i < systems_.size(); ++i)
         systems_[i]->PhysicsStep(clock_.fixedDeltaTime);
+      mark(stageTimes_.physics);
       clock_.inFixedStep = false;
       clock_.accumulator -= step;
       ++steps;
     }
+    stageTimes_.steps = steps;
     // A long stall does not turn into a burst of catch-up steps later.
     if (steps == def_.maxStepsPerFrame) clock_.accumulator = std::min(clock_.accumulator, step);
     if (clock_.accumulator < 0) clock_.accumulator = 0;
   }
 
   world_->RunUpdate();
+  mark(stageTimes_.update);
   world_->RunRoutines();
   world_->RunDelayedCalls();
+  mark(stageTimes_.routines);
   world_->RunLateUpdate();
+  mark(stageTimes_.lateUpdate);
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterLateUpdate();
+  mark(stageTimes_.afterLate);
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
+  mark(stageTimes_.render);
   world_->RunEndOfFrame();
+  mark(stageTimes_.endOfFrame);
   world_->FlushDestroys();
+  mark(stageTimes_.destroys);
+  if (timing) stageTimes_.total = std::chrono::duration<double>(lastMark - frameStart).count();
+  // How long a start takes, told once per scene: the frame that built it has been drawn.
+  if (sceneLoaded && std::find(scenesShown_.begin(), scenesShown_.end(), scenes_.active) == scenesShown_.end()) {
+    scenesShown_.push_back(scenes_.active);
+    Log::Infof("scene '{}' first drawn {:.3f} s after the process started", scenes_.active, SecondsSinceProcessStart());
+  }
 }
 
 void Engine::RunFrames(int count, float dt) {

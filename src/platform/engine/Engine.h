@@ -80,6 +80,28 @@ class Engine {
   void RequestQuit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
 
+  // How long the stages of the last frame took, in seconds of wall time; all zero unless
+  // stage timing is on. Off by default: it reads the clock a dozen times a frame.
+  struct StageTimes {
+    double sceneLoad = 0;    // 1
+    double input = 0;        // 2: poll and systems' OnInput (the UI's events among them)
+    double starts = 0;       // 3
+    double fixedUpdate = 0;  // 4: FixedUpdate of every step
+    double physics = 0;      // 4: systems' PhysicsStep of every step (simulation and callbacks)
+    double update = 0;       // 5
+    double routines = 0;     // 6: routines, delayed calls, timed destroys
+    double lateUpdate = 0;   // 7: LateUpdate
+    double afterLate = 0;    // 7: systems' AfterLateUpdate (the UI's layout among them)
+    double render = 0;       // 8
+    double endOfFrame = 0;   // 9
+    double destroys = 0;     // 10
+    double total = 0;
+    int steps = 0;           // physics steps run
+  };
+  void SetStageTiming(bool on) { timeStages_ = on; }
+  bool stageTiming() const { return timeStages_; }
+  const StageTimes& lastStageTimes() const { return stageTimes_; }
+
   // Time state (read through qb::Time).
   struct Clock {
     float deltaTime = 0, unscaledDeltaTime = 0, smoothDeltaTime = 0;
@@ -102,7 +124,8 @@ class Engine {
     int loads = 0;
   };
   SceneState& scenes() { return scenes_; }
-  void LoadPendingScene();
+  // Performs a pending scene load; true when one was performed.
+  bool LoadPendingScene();
 
  private:
   EngineDef def_;
@@ -115,6 +138,9 @@ class Engine {
   SceneState scenes_;
   bool focused_ = true;
   bool quit_ = false;
+  bool timeStages_ = false;
+  StageTimes stageTimes_;
+  std::vector<std::string> scenesShown_;  // names whose first frame has been logged
   Engine* previous_ = nullptr;
 };
 

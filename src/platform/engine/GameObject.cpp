@@ -15,17 +15,22 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
   return World::Current().CreateObject(std::move(name), parent);
 }
 
-bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = &transform_; t; t = t->parent())
-    if (!t->gameObject()->activeSelf_) return false;
-  return true;
+void GameObject::RefreshActiveInHierarchy() {
+  const Transform* parent = transform_.parent();
+  bool now = activeSelf_ && (!parent || parent->gameObject()->activeInHierarchy_);
+  if (now == activeInHierarchy_) return;  // nor can any descendant's have changed
+  activeInHierarchy_ = now;
+  if (!components_.empty())
+    if (World* w = World::CurrentOrNull()) w->ActivityChanged(this);
+  for (Transform* child : transform_.children()) child->gameObject()->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool value) {
   if (activeSelf_ == value) return;
-  bool was = activeInHierarchy();
+  bool was = activeInHierarchy_;
   activeSelf_ = value;
-  bool now = activeInHierarchy();
+  RefreshActiveInHierarchy();
+  bool now = activeInHierarchy_;
   if (was != now) World::Current().ActivationChanged(this, now);
 }
 
@@ -96,7 +101,7 @@ const std::string& Component::tag() const { return gameObject_->tag; }
 bool Component::CompareTag(std::string_view t) const { return gameObject_->tag == t; }
 
 bool Component::isActiveAndEnabled() const {
-  return enabled_ && !destroying_ && gameObject_->activeInHierarchy();
+  return enabled_ && !destroying_ && gameObject_->activeInHierarchy_;
 }
 
 void Component::SetEnabled(bool value) {

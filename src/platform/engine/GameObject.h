@@ -31,7 +31,9 @@ class GameObject {
   const LifeToken& Life() const { return life_; }
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  // Active itself and every ancestor active. Kept up to date by SetActive and reparenting, so
+  // the frame's walks read one flag instead of climbing the tree.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool value);
   bool CompareTag(std::string_view t) const { return tag == t; }
 
@@ -41,6 +43,7 @@ class GameObject {
   T* AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    c->stages_ = StagesOf<T>();
     Attach(std::move(c));
     return raw;
   }
@@ -85,6 +88,8 @@ class GameObject {
   friend void DontDestroyOnLoad(GameObject*);
   explicit GameObject(std::string n);
   void Attach(std::unique_ptr<Component> c);
+  // Recomputes activeInHierarchy for this object and its descendants from the parent's.
+  void RefreshActiveInHierarchy();
   template <typename F>
   void ForEachInTree(bool includeInactive, F&& f) const;
 
@@ -92,6 +97,8 @@ class GameObject {
   Transform transform_{this};
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  std::uint64_t serial_ = 0;  // creation order, given by the world
   bool keep_ = false;
   bool pendingDestroy_ = false;
   bool awakened_ = false;  // lifecycle delivered once the build it was made in finished

@@ -92,6 +92,7 @@ void Transform::DetachFromParent() {
   auto& v = parent_->children_;
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
   parent_ = nullptr;
+  owner_->RefreshActiveInHierarchy();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -119,6 +120,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
   }
   MarkDirty();
+  owner_->RefreshActiveInHierarchy();
   bool nowActive = owner_->activeInHierarchy();
   if (wasActive != nowActive)
     if (World* w = World::CurrentOrNull()) w->ActivationChanged(owner_, nowActive);

@@ -57,7 +57,9 @@ World* World::CurrentOrNull() {
 
 GameObject* World::CreateObject(std::string name, Transform* parent) {
   auto* go = new GameObject(std::move(name));
+  go->serial_ = nextSerial_++;
   objects_.push_back(go);
+  objectSerials_.push_back(go->serial_);
   if (buildDepth_ > 0) {
     built_.push_back(go);
   } else {
@@ -65,6 +67,53 @@ GameObject* World::CreateObject(std::string name, Transform* parent) {
   }
   if (parent) go->transform_.SetParent(parent, false);
   return go;
+}
+
+void World::Walk::Add(Component* c, std::uint64_t serial, bool objectActive) {
+  assert(serials.empty() || serials.back() < serial);
+  items.push_back(c);
+  serials.push_back(serial);
+  active.push_back(objectActive ? 1 : 0);
+}
+
+void World::Walk::SetActive(std::uint64_t serial, bool objectActive) {
+  auto it = std::lower_bound(serials.begin(), serials.end(), serial);
+  if (it == serials.end() || *it != serial) return;
+  active[static_cast<std::size_t>(it - serials.begin())] = objectActive ? 1 : 0;
+}
+
+void World::Walk::Remove(std::uint64_t serial) {
+  auto it = std::lower_bound(serials.begin(), serials.end(), serial);
+  if (it == serials.end() || *it != serial) return;
+  Component*& slot = items[static_cast<std::size_t>(it - serials.begin())];
+  if (!slot) return;
+  slot = nullptr;
+  ++holes;
+}
+
+void World::Walk::Squeeze(bool always) {
+  if (holes == 0 || (!always && holes * 4 < items.size())) return;
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!items[i]) continue;
+    items[out] = items[i];
+    serials[out] = serials[i];
+    active[out] = active[i];
+    ++out;
+  }
+  items.resize(out);
+  serials.resize(out);
+  active.resize(out);
+  holes = 0;
+}
+
+std::size_t World::StageWalkSize(ComponentStage stage) const {
+  switch (stage) {
+    case kStageFixedUpdate: return fixedUpdaters_.size();
+    case kStageUpdate: return updaters_.size();
+    case kStageLateUpdate: return lateUpdaters_.size();
+    default: return 0;
+  }
 }
 
 void World::BeginBuild() { ++buildDepth_; }
@@ -102,7 +151,12 @@ void World::DeliverAwake(GameObject* go) {
 }
 
 void World::OnAttached(Component* c) {
-  components_.push_back(c);
+  c->serial_ = nextSerial_++;
+  const bool active = c->gameObject_->activeInHierarchy();
+  all_.Add(c, c->serial_, active);
+  if (c->stages_ & kStageFixedUpdate) fixedUpdaters_.Add(c, c->serial_, active);
+  if (c->stages_ & kStageUpdate) updaters_.Add(c, c->serial_, active);
+  if (c->stages_ & kStageLateUpdate) lateUpdaters_.Add(c, c->serial_, active);
   GameObject* go = c->gameObject_;
   if (!go->awakened_ || !go->activeInHierarchy()) return;
   c->awoken_ = true;
@@ -144,6 +198,18 @@ void World::ActivationChanged(GameObject* root, bool nowActive) {
   }
 }
 
+void World::ActivityChanged(GameObject* go) {
+  const bool active = go->activeInHierarchy();
+  for (const auto& owned : go->components_) {
+    const Component* c = owned.get();
+    if (c->serial_ == 0) continue;  // not attached yet
+    all_.SetActive(c->serial_, active);
+    if (c->stages_ & kStageFixedUpdate) fixedUpdaters_.SetActive(c->serial_, active);
+    if (c->stages_ & kStageUpdate) updaters_.SetActive(c->serial_, active);
+    if (c->stages_ & kStageLateUpdate) lateUpdaters_.SetActive(c->serial_, active);
+  }
+}
+
 void World::EnabledChanged(Component* c, bool nowEnabled) {
   GameObject* go = c->gameObject_;
   if (!go->awakened_ || !go->activeInHierarchy() || c->destroying_) return;
@@ -182,33 +248,39 @@ void World::RunStarts() {
 }
 
 void World::RunFixedUpdate() {
-  std::size_t n = components_.size();
+  // By index over the size at the start: components added during the walk join at the next stage.
+  std::size_t n = fixedUpdaters_.items.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+    if (!fixedUpdaters_.active[i]) continue;  // an object out of play: not even read
+    Component* c = fixedUpdaters_.items[i];
+    if (c && c->started_ && c->enabled_ && !c->destroying_ && c->gameObject_->activeInHierarchy()) c->FixedUpdate();
   }
 }
 
 void World::RunUpdate() {
-  std::size_t n = components_.size();
+  // By index over the size at the start: components added during the walk join at the next stage.
+  std::size_t n = updaters_.items.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
+    if (!updaters_.active[i]) continue;  // an object out of play: not even read
+    Component* c = updaters_.items[i];
+    if (c && c->started_ && c->enabled_ && !c->destroying_ && c->gameObject_->activeInHierarchy()) c->Update();
   }
 }
 
 void World::RunLateUpdate() {
-  std::size_t n = components_.size();
+  // By index over the size at the start: components added during the walk join at the next stage.
+  std::size_t n = lateUpdaters_.items.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+    if (!lateUpdaters_.active[i]) continue;  // an object out of play: not even read
+    Component* c = lateUpdaters_.items[i];
+    if (c && c->started_ && c->enabled_ && !c->destroying_ && c->gameObject_->activeInHierarchy()) c->LateUpdate();
   }
 }
 
 void World::BroadcastFocus(bool focused) {
-  std::size_t n = components_.size();
+  std::size_t n = all_.items.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+    Component* c = all_.items[i];
     if (c && c->isActiveAndEnabled()) c->OnApplicationFocus(focused);
   }
 }
@@ -513,12 +585,37 @@ void World::DestroyComponentNow(Component* c) {
 
 void World::Bury() {
   if (graveyard_.empty() && componentGraveyard_.empty()) return;
-  objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                [](GameObject* g) { return g->pendingDestroy_ && !g->life_.Alive(); }),
-                 objects_.end());
-  components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                   [](Component* c) { return !c->life_.Alive(); }),
-                    components_.end());
+  // Out of the lists by serial: the dead are still readable, the living are not touched.
+  auto forget = [this](Component* c) {
+    all_.Remove(c->serial_);
+    if (c->stages_ & kStageFixedUpdate) fixedUpdaters_.Remove(c->serial_);
+    if (c->stages_ & kStageUpdate) updaters_.Remove(c->serial_);
+    if (c->stages_ & kStageLateUpdate) lateUpdaters_.Remove(c->serial_);
+  };
+  std::vector<std::uint64_t> deadObjects;
+  deadObjects.reserve(graveyard_.size());
+  for (GameObject* go : graveyard_) {
+    deadObjects.push_back(go->serial_);
+    for (auto& c : go->components_) forget(c.get());
+  }
+  for (auto& c : componentGraveyard_) forget(c.get());
+  bool squeezeAll = objects_.size() == graveyard_.size();  // everything went (a scene load)
+  for (Walk* w : {&all_, &fixedUpdaters_, &updaters_, &lateUpdaters_}) w->Squeeze(squeezeAll);
+  if (!deadObjects.empty()) {
+    std::sort(deadObjects.begin(), deadObjects.end());
+    auto first = std::lower_bound(objectSerials_.begin(), objectSerials_.end(), deadObjects.front());
+    std::size_t out = static_cast<std::size_t>(first - objectSerials_.begin());
+    auto dead = deadObjects.begin();
+    for (std::size_t i = out; i < objects_.size(); ++i) {
+      while (dead != deadObjects.end() && *dead < objectSerials_[i]) ++dead;
+      if (dead != deadObjects.end() && *dead == objectSerials_[i]) continue;
+      objects_[out] = objects_[i];
+      objectSerials_[out] = objectSerials_[i];
+      ++out;
+    }
+    objects_.resize(out);
+    objectSerials_.resize(out);
+  }
   for (auto& e : routines_)
     if (!e->finished && !e->host) e->stopped = true;
   for (auto& e : invokes_)

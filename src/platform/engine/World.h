@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
 
@@ -34,7 +35,9 @@ class World {
   GameObject* CreateObject(std::string name, Transform* parent);
   // Live objects in creation order (those queued for destruction included until the end of the frame).
   const std::vector<GameObject*>& Objects() const { return objects_; }
-  std::size_t ComponentCount() const { return components_.size(); }
+  std::size_t ComponentCount() const { return all_.size(); }
+  // How many components a stage walks (those whose class overrides it), for diagnostics.
+  std::size_t StageWalkSize(ComponentStage stage) const;
 
   // Objects made between BeginBuild and the matching EndBuild get their Awake/OnEnable
   // together at EndBuild, once the whole tree exists (templates and scene builders).
@@ -75,6 +78,9 @@ class World {
   // Lifecycle delivery (used by GameObject and Component).
   void OnAttached(Component* c);
   void ActivationChanged(GameObject* root, bool nowActive);
+  // The object's activeInHierarchy changed (called for each object whose flag did, before any
+  // callback): the walks skip the components of inactive objects without reading them.
+  void ActivityChanged(GameObject* go);
   void EnabledChanged(Component* c, bool nowEnabled);
 
  private:
@@ -90,8 +96,30 @@ class World {
   void Compact();
   void ResumeEntry(RoutineEntry& e);
 
+  // Components in attach order, walked by index. A removal leaves an empty slot, found by the
+  // component's serial without touching any other component; the slots are squeezed out once
+  // they are a quarter of the list. So a destroy costs the same in a scene of 60,000
+  // components as in one of 600, and a walk stays dense.
+  struct Walk {
+    std::vector<Component*> items;       // null: an empty slot
+    std::vector<std::uint64_t> serials;  // ascending, one per slot
+    std::vector<std::uint8_t> active;    // whether the component's object is active in the hierarchy
+    std::size_t holes = 0;
+    void Add(Component* c, std::uint64_t serial, bool objectActive);
+    void Remove(std::uint64_t serial);
+    void SetActive(std::uint64_t serial, bool objectActive);
+    void Squeeze(bool always);
+    std::size_t size() const { return items.size() - holes; }
+  };
+
   std::vector<GameObject*> objects_;
-  std::vector<Component*> components_;   // attach order; null slots compacted at frame end
+  std::vector<std::uint64_t> objectSerials_;  // ascending, one per object
+  std::uint64_t nextSerial_ = 1;
+  Walk all_;  // every component (focus changes)
+  // The components whose class overrides the stage (see StagesOf).
+  Walk fixedUpdaters_;
+  Walk updaters_;
+  Walk lateUpdaters_;
   std::vector<Ref<Component>> pendingStart_;
   std::vector<GameObject*> built_;       // made inside the current build
   int buildDepth_ = 0;

@@ -143,12 +143,27 @@ void DeliverTo(Collider* self, Rigidbody* body, F&& call) {
   for (auto& ref : objects) {
     GameObject* go = ref.get();
     if (!go || go->destroyed() || !go->activeInHierarchy()) continue;
-    std::vector<Ref<Component>> targets;
-    for (Component* c : go->GetComponents<Component>()) targets.emplace_back(c);  // skips those being destroyed
-    for (auto& t : targets) {
-      Component* c = t.get();
+    // The receivers are taken before any is called (a callback may add or destroy components),
+    // into a list of this call's depth: callbacks can deliver again (exits of a collider they
+    // disable), and the lists keep their memory from step to step.
+    // Indexed afresh after every call: a deeper delivery may grow `lists` and move them.
+    static std::vector<std::vector<Ref<Component>>> lists;
+    static std::size_t depth = 0;
+    const std::size_t mine = depth;
+    if (lists.size() <= mine) lists.resize(mine + 1);
+    lists[mine].clear();
+    for (const auto& owned : go->components())
+      if (!owned->beingDestroyed()) lists[mine].emplace_back(owned.get());
+    struct Deeper {
+      std::size_t& depth;
+      explicit Deeper(std::size_t& d) : depth(d) { ++depth; }
+      ~Deeper() { --depth; }
+    } deeper(depth);
+    for (std::size_t i = 0; i < lists[mine].size(); ++i) {
+      Component* c = lists[mine][i].get();
       if (c && !c->gameObject()->destroyed() && c->gameObject()->activeInHierarchy()) call(c);
     }
+    lists[mine].clear();
   }
 }
 
@@ -236,7 +251,18 @@ void WorldImpl::AddBody(Rigidbody* rb) {
   rb->entry_ = b.get();
   bodies.push_back(std::move(b));
   structureDirty = true;
-  ownershipDirty = true;
+  // A collider belongs to the nearest body at or above its object, so only the colliders in
+  // this body's subtree can change hands; the rest of the world is not looked at again (a
+  // streamed-in stretch of track adds bodies often).
+  std::vector<const Transform*> stack{rb->transform()};
+  while (!stack.empty()) {
+    const Transform* t = stack.back();
+    stack.pop_back();
+    for (const auto& comp : t->gameObject()->components())
+      if (auto* col = dynamic_cast<Collider*>(comp.get()); col && col->entry_ && col->entry_->world == this)
+        col->entry_->needsOwner = true;
+    for (const Transform* child : t->children()) stack.push_back(child);
+  }
 }
 
 void WorldImpl::RemoveBody(Rigidbody* rb) {
@@ -505,7 +531,7 @@ void WorldImpl::ApplyStructure() {
 
   // Owners.
   for (auto& e : colliders) {
-    if (!ownershipDirty && !e->needsOwner) continue;
+    if (!e->needsOwner) continue;
     e->needsOwner = false;
     BodyEntry* owner = FindOwner(*e->collider);
     if (owner == e->body) continue;
@@ -524,7 +550,6 @@ void WorldImpl::ApplyStructure() {
       e->settingsDirty = true;
     }
   }
-  ownershipDirty = false;
 
   // Shapes and static colliders.
   for (auto& e : colliders) {
@@ -713,25 +738,12 @@ Vector3 VelocityOf(const ColliderEntry* e) {
   return e->body->stepVelocity;
 }
 
-struct Touch {
-  ColliderEntry* first = nullptr;   // the side Bullet calls A
-  ColliderEntry* second = nullptr;  // the side Bullet calls B
-  bool trigger = false;
-  float distance = 0;  // closest point
-  btVector3 pointA, pointB, normalOnB;
-};
-
-struct Event {
-  enum Kind { Exit, Enter, Stay, CollisionEnter } kind;
-  PairKey key;
-  PairState state;        // exits: the pair as it was
-  Collision forA, forB;   // collisions: what each side receives (A = lower id)
-};
-
 }  // namespace
 
 void WorldImpl::GatherAndDispatch() {
-  std::map<PairKey, Touch> touching;
+  // Every contact point, then per pair (in key order) the closest one; among equals the first
+  // Bullet reported.
+  touching.clear();
   int n = dispatcher->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -750,36 +762,53 @@ void WorldImpl::GatherAndDispatch() {
         if (!dynamic) continue;
       }
       PairKey key = a->id < b->id ? PairKey{a->id, b->id} : PairKey{b->id, a->id};
-      auto [it, added] = touching.try_emplace(key);
-      Touch& t = it->second;
-      if (added || d < t.distance) {
-        t = Touch{a, b, trigger, d, p.getPositionWorldOnA(), p.getPositionWorldOnB(), p.m_normalWorldOnB};
-      }
+      touching.emplace_back(key, Touch{a, b, trigger, d, p.getPositionWorldOnA(), p.getPositionWorldOnB(),
+                                       p.m_normalWorldOnB, touching.size()});
     }
   }
+  std::sort(touching.begin(), touching.end(), [](const auto& x, const auto& y) {
+    return x.first < y.first || (x.first == y.first && x.second.order < y.second.order);
+  });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < touching.size(); ++i) {
+    if (kept > 0 && touching[kept - 1].first == touching[i].first) {
+      if (touching[i].second.distance < touching[kept - 1].second.distance) touching[kept - 1].second = touching[i].second;
+      continue;
+    }
+    touching[kept++] = touching[i];
+  }
+  touching.resize(kept);
+  auto touchOf = [this](const PairKey& key) -> const Touch* {
+    auto it = std::lower_bound(touching.begin(), touching.end(), key,
+                               [](const auto& entry, const PairKey& k) { return entry.first < k; });
+    return it != touching.end() && it->first == key ? &it->second : nullptr;
+  };
 
-  std::vector<Event> events;
-  std::map<PairKey, PairState> next;
-  for (auto& [key, state] : pairs) {
-    auto it = touching.find(key);
-    bool still = it != touching.end() && it->second.trigger == state.trigger;
-    if (!still && state.trigger && state.entered) events.push_back(Event{Event::Exit, key, state, {}, {}});
+  // The pair table is brought up to date in place: pairs no longer touching (or switched between
+  // trigger and solid) leave it with their exits, touching ones are added or kept.
+  events.clear();
+  for (auto it = pairs.begin(); it != pairs.end();) {
+    const Touch* t = touchOf(it->first);
+    if (t && t->trigger == it->second.trigger) {
+      ++it;
+      continue;
+    }
+    if (it->second.trigger && it->second.entered) events.push_back(Event{Event::Exit, it->first, it->second, {}, {}});
+    it = pairs.erase(it);
   }
   for (auto& [key, t] : touching) {
     auto known = pairs.find(key);
-    bool same = known != pairs.end() && known->second.trigger == t.trigger;
+    bool same = known != pairs.end();
     if (!same && !t.trigger && t.distance > kContactOffset) continue;  // close, not touching yet
     ColliderEntry* lo = t.first->id == key.a ? t.first : t.second;
     ColliderEntry* hi = lo == t.first ? t.second : t.first;
-    PairState state;
-    if (same) state = known->second;
+    PairState& state = same ? known->second : pairs[key];
     state.a = lo->collider;
     state.b = hi->collider;
     state.bodyA = OwnerOf(lo);
     state.bodyB = OwnerOf(hi);
     state.trigger = t.trigger;
     if (!same) state.entered = false;
-    next[key] = state;
     if (t.trigger) {
       events.push_back(Event{same && state.entered ? Event::Stay : Event::Enter, key, {}, {}, {}});
     } else if (!same) {
@@ -793,12 +822,12 @@ void WorldImpl::GatherAndDispatch() {
       events.push_back(std::move(ev));
     }
   }
-  pairs.swap(next);
 
   // Delivery. Callbacks may disable colliders (their exits are delivered on the spot and
   // their pairs leave the table) but destroy nothing before the end of the frame, so
   // every object named here stays readable; a pair no longer in the table is skipped.
-  for (Event& ev : events) {
+  for (std::size_t e = 0; e < events.size(); ++e) {
+    Event& ev = events[e];
     if (ev.kind == Event::Exit) {
       DeliverTrigger(TriggerKind::Exit, ev.state.a, ev.state.bodyA, ev.state.b);
       DeliverTrigger(TriggerKind::Exit, ev.state.b, ev.state.bodyB, ev.state.a);

@@ -10,7 +10,10 @@
 namespace qb {
 
 struct GlRendererDef {
-  int shadowMapSize = 2048;  // texels on each side of the depth map
+  // Texels on each side of the depth map. 1024 keeps an obstacle of half a unit a dozen texels
+  // across over the 40 units of shadowed track, at half the frame time of 2048 on a software
+  // rasteriser (the shadow pass is paid per texel).
+  int shadowMapSize = 1024;
   float shadowCasterReach = 40.0f;  // world units above the view that casters are looked for
 };
 

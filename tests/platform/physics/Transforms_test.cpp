@@ -127,5 +127,44 @@ TEST_F(PhysicsTest, CollidersOnChildrenMakeOneBodyThatTurnsAroundItsCentreOfMass
   EXPECT_EQ("End", hit.transform->gameObject()->name);
 }
 
+// A body added above colliders that were already static takes in those of its subtree, the
+// nearest body winning; colliders elsewhere stay where they are.
+TEST_F(PhysicsTest, ABodyAddedLaterTakesTheCollidersBelowIt) {
+  GameObject* root = GameObject::Create("Root");
+  root->transform()->SetPosition({0, 10, 0});
+  GameObject* middle = GameObject::Create("Middle", root->transform());
+  GameObject* leaf = GameObject::Create("Leaf", middle->transform());
+  leaf->transform()->SetLocalPosition({0, 0, 3});
+  middle->AddComponent<BoxCollider>(Vector3{1, 1, 1});
+  leaf->AddComponent<BoxCollider>(Vector3{1, 1, 1});
+  GameObject* apart = GameObject::Create("Apart");
+  apart->transform()->SetPosition({10, 10, 0});
+  apart->AddComponent<BoxCollider>(Vector3{1, 1, 1});
+  Step(5);  // all three static so far
+
+  auto* rootBody = AddBody(root, BodyKind::Kinematic);
+  auto* leafBody = AddBody(leaf, BodyKind::Kinematic);
+  Step(1);
+  struct Case {
+    Vector3 above;
+    Rigidbody* body;
+    const char* name;
+  };
+  for (const Case& c : {Case{{0, 20, 0}, rootBody, "Middle"}, Case{{0, 20, 3}, leafBody, "Leaf"},
+                        Case{{10, 20, 0}, nullptr, "Apart"}}) {
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(c.above, Vector3::down(), 20, hit)) << c.name;
+    EXPECT_EQ(c.name, hit.transform->gameObject()->name);
+    EXPECT_EQ(c.body, hit.rigidbody) << c.name;
+  }
+  // The root's body carries its collider along; the leaf's own body is moved with its transform.
+  root->transform()->SetPosition({0, 10, 6});
+  Step(1);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 20, 6}, Vector3::down(), 20, hit));
+  EXPECT_EQ("Middle", hit.transform->gameObject()->name);
+  EXPECT_FALSE(Physics::Raycast({0, 20, 0}, Vector3::down(), 20, hit) && hit.transform->gameObject()->name == "Middle");
+}
+
 }  // namespace
 }  // namespace qb::test

@@ -24,6 +24,7 @@
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
+#include "platform/physics/Collision.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace qb {
@@ -122,6 +123,25 @@ struct PairState {
   bool entered = false;  // enter delivered (stays and exits only follow a delivered enter)
 };
 
+// One step's contact between two colliders: the closest point Bullet reports for the pair.
+struct Touch {
+  ColliderEntry* first = nullptr;   // the side Bullet calls A
+  ColliderEntry* second = nullptr;  // the side Bullet calls B
+  bool trigger = false;
+  float distance = 0;  // closest point
+  btVector3 pointA, pointB, normalOnB;
+  std::size_t order = 0;  // the point's place in Bullet's report of the step
+};
+
+// An event of one step, gathered before any is delivered.
+struct Event {
+  enum Kind { Exit, Enter, Stay, CollisionEnter } kind;
+  PairKey key;
+  PairState state;        // exits: the pair as it was
+  Collision forA, forB;   // collisions: what each side receives (A = lower id)
+};
+
+
 struct WorldImpl {
   explicit WorldImpl(const PhysicsDef& def);
   ~WorldImpl();
@@ -136,11 +156,13 @@ struct WorldImpl {
   std::vector<std::unique_ptr<ColliderEntry>> colliders;
   std::vector<std::unique_ptr<BodyEntry>> bodies;
   bool structureDirty = false;
-  bool ownershipDirty = false;
   std::vector<Ref<Rigidbody>> moved;  // velocities, forces or wake requests to apply
   std::unordered_set<const btCollisionObject*> disturbed;  // their resting partners wake
 
   std::map<PairKey, PairState> pairs;
+  // Scratch of GatherAndDispatch, kept so that a step allocates only for pairs that are new.
+  std::vector<std::pair<PairKey, Touch>> touching;
+  std::vector<Event> events;
 
   // Component hooks.
   void AddCollider(Collider* c);

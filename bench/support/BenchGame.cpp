@@ -1,0 +1,201 @@
+#include "support/BenchGame.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+
+#include "content/Catalogue.h"
+#include "content/Scenes.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/PreferenceKeys.h"
+#include "level/PrefabSpawner.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/RecordingAudioDevice.h"
+#include "platform/device/RecordingDevice.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/World.h"
+#include "platform/log/Log.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/HttpSystem.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/prefs/MemoryPreferenceStore.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/Light.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Window.h"
+#include "platform/ui/UiSystem.h"
+
+namespace quembly::bench {
+
+struct BenchGame::Parts {
+  qb::MemoryPreferenceStore store;
+  std::unique_ptr<qb::RecordingDevice> device;
+  std::unique_ptr<qb::Engine> engine;
+  std::unique_ptr<qb::PhysicsWorld> physics;
+  std::unique_ptr<qb::HttpClient> http;
+  std::unique_ptr<qb::HttpSystem> httpSystem;
+  qb::NullRenderer nullRenderer;
+  std::unique_ptr<qb::Window> window;
+  std::unique_ptr<qb::Renderer> glRenderer;
+  std::unique_ptr<qb::RenderSystem> render;
+  std::unique_ptr<qb::UiSystem> ui;
+  qb::RecordingAudioDevice audio;
+  std::unique_ptr<qb::AudioSystem> audioSystem;
+  qb::ScriptedInput input;
+  bool wantedRender = false;
+  int savedShadows = 0;
+};
+
+BenchGame::BenchGame(BenchGameDef def) : parts_(std::make_unique<Parts>()) {
+  Parts& p = *parts_;
+  qb::Log::SetLevel(qb::LogLevel::Error);  // a line per piece or per event would time the log
+  GameManager::ResetCarriedOver();
+  p.savedShadows = qb::QualitySettings::shadows();
+  qb::QualitySettings::SetShadows(def.shadows);
+  qb::PlayerPrefs::Use(&p.store);
+  qb::DeviceOverrides overrides;
+  overrides.systemMemoryMB = 4096;
+  overrides.offline = true;
+  p.device = std::make_unique<qb::RecordingDevice>(overrides);
+  qb::Device::Use(p.device.get());
+
+  qb::EngineDef ed;
+  ed.seed = def.seed;
+  p.engine = std::make_unique<qb::Engine>(ed);
+  p.physics = std::make_unique<qb::PhysicsWorld>(*p.engine);
+  qb::HttpSettings http;
+  http.offline = true;
+  p.http = std::make_unique<qb::HttpClient>(http);
+  p.httpSystem = std::make_unique<qb::HttpSystem>(*p.engine, *p.http);
+  p.wantedRender = def.render;
+  if (def.render) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    qb::WindowDef wd;
+    wd.offscreen = true;
+    wd.vsync = false;
+    if (def.msaaSamples >= 0) wd.msaaSamples = def.msaaSamples;
+    p.window = qb::Window::Create(wd);
+    qb::GlRendererDef rd;
+    if (def.shadowMapSize > 0) rd.shadowMapSize = def.shadowMapSize;
+    if (p.window) p.glRenderer = qb::GlRenderer::Create(rd);
+    if (!p.glRenderer) p.window.reset();
+  }
+  if (p.window) {
+    p.engine->SetScreenSize(p.window->drawableWidth(), p.window->drawableHeight());
+    p.render = std::make_unique<qb::RenderSystem>(*p.engine, *p.glRenderer, p.window.get());
+  } else {
+    p.render = std::make_unique<qb::RenderSystem>(*p.engine, p.nullRenderer, nullptr);
+  }
+  p.ui = std::make_unique<qb::UiSystem>(*p.engine);
+  p.audioSystem = std::make_unique<qb::AudioSystem>(*p.engine, p.audio);
+  p.engine->SetInputSource(&p.input);
+  RegisterScenes();
+}
+
+BenchGame::~BenchGame() {
+  Parts& p = *parts_;
+  p.engine->world().DestroyAll();
+  p.audioSystem.reset();
+  p.ui.reset();
+  p.render.reset();
+  p.glRenderer.reset();
+  p.window.reset();
+  p.httpSystem.reset();
+  p.http.reset();
+  p.physics.reset();
+  p.engine.reset();
+  qb::Device::Use(nullptr);
+  p.device.reset();
+  qb::PlayerPrefs::Use(nullptr);
+  qb::QualitySettings::SetShadows(p.savedShadows);
+  GameManager::ResetCarriedOver();
+  qb::Log::SetLevel(qb::LogLevel::Info);
+}
+
+bool BenchGame::ok() const { return !parts_->wantedRender || parts_->window; }
+bool BenchGame::drawing() const { return parts_->window != nullptr; }
+qb::Engine& BenchGame::engine() { return *parts_->engine; }
+qb::PhysicsWorld& BenchGame::physics() { return *parts_->physics; }
+qb::RenderSystem& BenchGame::render() { return *parts_->render; }
+qb::ScriptedInput& BenchGame::input() { return parts_->input; }
+
+std::string BenchGame::Script(int pieces, int levels) {
+  std::string script = "bench";
+  for (int level = 1; level <= levels; ++level) {
+    int theme = (level - 1) % 4;
+    std::string line;
+    for (int i = 0; i < pieces; ++i) {
+      int slot = 1 + i % (content::kPiecesPerTheme - 1);
+      if (i) line += ' ';
+      line += std::to_string(content::PieceIndex(theme, slot));
+    }
+    script += "\n" + line;
+  }
+  return script;
+}
+
+void BenchGame::OpenPlay(int pieces) {
+  qb::PlayerPrefs::SetString(keys::All_level_Txt, Script(pieces));
+  qb::PlayerPrefs::SetInt(keys::Current_Level, 1);
+  qb::PlayerPrefs::SetInt(keys::tutorial, 3);
+  qb::SceneManager::LoadScene(kPlayScene);
+}
+
+void BenchGame::Frame() {
+  parts_->engine->Frame(0.02f);
+  if (parts_->window) glFinish();
+}
+
+bool BenchGame::Built(int pieces) {
+  PrefabSpawner* b = PrefabSpawner::Instance.get();
+  return b && static_cast<int>(b->Generated_Platform_1.size()) >= pieces;
+}
+
+namespace {
+double ClockMs(clockid_t id) {
+  timespec ts{};
+  clock_gettime(id, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+}  // namespace
+
+double ThreadCpuMs() { return ClockMs(CLOCK_THREAD_CPUTIME_ID); }
+double ProcessCpuMs() { return ClockMs(CLOCK_PROCESS_CPUTIME_ID); }
+double WallMs() { return ClockMs(CLOCK_MONOTONIC); }
+
+Spread SpreadOf(std::vector<double> v) {
+  Spread s;
+  s.count = v.size();
+  if (v.empty()) return s;
+  std::sort(v.begin(), v.end());
+  auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5))]; };
+  s.p50 = at(0.5);
+  s.p99 = at(0.99);
+  s.max = v.back();
+  double sum = 0;
+  for (double x : v) sum += x;
+  s.mean = sum / static_cast<double>(v.size());
+  return s;
+}
+
+double PeakResidentMB() {
+  std::ifstream f("/proc/self/status");
+  std::string key;
+  while (f >> key) {
+    if (key == "VmHWM:") {
+      double kb = 0;
+      f >> kb;
+      return kb / 1024.0;
+    }
+    std::getline(f, key);
+  }
+  return 0;
+}
+
+}  // namespace quembly::bench
