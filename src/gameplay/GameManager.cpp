@@ -81,7 +81,8 @@ void GameManager::Start() {
     HoleSpriteRender->sprite = All_Hole_Sprites[SkinIndex(All_Hole_Sprites, keys::Current_Hole)];
   level_no = qb::PlayerPrefs::GetInt(keys::Current_Level, 1);
   if (To) To->text = std::to_string(level_no);
-  if (From) From->text = std::to_string(level_no + 1);
+  // In 64 bits: a corrupted store may hold the largest int, and the label must not overflow.
+  if (From) From->text = std::to_string(static_cast<long long>(level_no) + 1);
   if (ContinuePanel) ContinuePanel->SetActive(_is_incomplete_level);
   if (StartPanel) StartPanel->SetActive(!_is_incomplete_level);
   int memory = qb::Device::Current() ? qb::Device::Current()->SystemMemoryMB() : 0;

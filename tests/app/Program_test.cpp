@@ -94,7 +94,11 @@ TEST(Program, TheWindowShowsTheGame) {
   const std::string shot = data.path() + "/window.png";
   ProgramRun run = RunProgram({*xvfb, "-a", "-s", "-screen 0 720x1280x24", GameProgram(), "--offline", "--data-dir",
                                data.path(), "--screenshot", shot, "--after-seconds", "3"},
-                              seconds(90), {"SDL_AUDIODRIVER=dummy"});
+                              // In a sanitized build the window's X11 and D-Bus client libraries keep
+                              // memory to the end and are unloaded, which the leak checker would
+                              // count against the game; our own code is leak-checked by the
+                              // headless runs.
+                              seconds(90), {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0"});
   ASSERT_TRUE(run.started);
   ASSERT_FALSE(run.timedOut);
   ASSERT_EQ(run.exitCode, 0) << run.output;

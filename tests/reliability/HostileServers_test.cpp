@@ -50,8 +50,8 @@ using Mode = HostileServer::Mode;
 // The harness's HTTP client gives up on a transfer after 5 s; the loader then waits 1 s of game
 // time. Past this the game has hung on a server.
 constexpr double kGiveUpSeconds = 12;
-// A frame this long has waited on the network rather than worked: no server answer is needed to
-// draw a frame, and the slowest server here holds its answer for 5 s. Sanitized builds work some
+// A frame this long (scene-building frames aside) has waited on the network rather than worked: no
+// server answer is needed to draw a frame, and the slowest server here holds its answer for 5 s. Sanitized builds work some
 // five times slower. (The frame budget itself is measured by the benchmarks, not asserted here.)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr double kBlockedFrameMs = 4000;
@@ -204,9 +204,13 @@ Start StartAgainst(const Addresses& to, qb::LogCapture& log) {
       return game.frames() > 3 && inPlay && fetched && promoRef && !promoRef->downloading();
     };
     auto frame = [&] {
+      const int loads = game.engine().scenes().loads;
       const auto t0 = Clock::now();
       game.Frame();
-      out.longestFrameMs = std::max(out.longestFrameMs, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      // A frame that builds a scene is long by its own work (seconds under the thread sanitizer)
+      // and waits on nothing: only the others can show a wait for the server.
+      if (game.engine().scenes().loads == loads) out.longestFrameMs = std::max(out.longestFrameMs, ms);
       out.residentGrowthKiB = std::max(out.residentGrowthKiB, ResidentKiB() - residentAtStart);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     };

@@ -1,4 +1,4 @@
-// Linked into the test programs of sanitized builds only.
+// Linked into the test programs and the game program of sanitized builds only.
 //
 // The GL driver (Mesa's swrast_dri.so, with LLVM inside) is unloaded when the last EGL display
 // closes. What it still held at that moment then shows as leaks at exit, one frame deep (Mesa keeps
