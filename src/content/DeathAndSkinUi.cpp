@@ -22,15 +22,6 @@ using qb::GameObject;
 using qb::TextAnchor;
 using qb::Vector2;
 
-// A handler of a controller, safe to keep in a control: it does nothing once the controller is
-// gone.
-template <typename T>
-std::function<void()> Call(T* target, void (T::*method)()) {
-  return [ref = qb::Ref<T>(target), method] {
-    if (T* t = ref.get()) (t->*method)();
-  };
-}
-
 GameObject* Backdrop(GameObject* panel) {
   GameObject* shade = FillNode(panel, "Backdrop");
   Fill(shade, colors::Shade, 0, true);

@@ -30,15 +30,6 @@ using qb::GameObject;
 using qb::TextAnchor;
 using qb::Vector2;
 
-// A handler of a controller, safe to keep in a control: it does nothing once the controller is
-// gone.
-template <typename T>
-std::function<void()> Call(T* target, void (T::*method)()) {
-  return [ref = qb::Ref<T>(target), method] {
-    if (T* t = ref.get()) (t->*method)();
-  };
-}
-
 // The play button breathes, inviting the tap.
 class Breathe : public qb::Component {
  public:

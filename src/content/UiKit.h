@@ -6,6 +6,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
@@ -15,6 +16,15 @@
 #include "platform/ui/Text.h"
 
 namespace quembly::uikit {
+
+// A handler of a controller, safe to keep in a control: it does nothing once the controller is
+// gone.
+template <typename T>
+std::function<void()> Call(T* target, void (T::*method)()) {
+  return [ref = qb::Ref<T>(target), method] {
+    if (T* t = ref.get()) (t->*method)();
+  };
+}
 
 // The game's UI colours.
 namespace colors {

@@ -25,6 +25,7 @@
 #include "platform/ui/Text.h"
 #include "services/GoogleMobileAdsDemoScript.h"
 #include "support/GameHarness.h"
+#include "support/GameWithAds.h"
 
 namespace quembly {
 namespace {
@@ -45,51 +46,14 @@ constexpr const char* kContinue = "Canvas/diePanel/Card/Face/ContinueButton";
 constexpr const char* kSkip = "Canvas/diePanel/Card/Face/SkipButton";
 constexpr const char* kNoThanks = "Canvas/diePanel/NoThanksButton";
 
-// The game with the simulated ad network (fast loads, one-second ads) and the ad manager, made
-// before the play scene as the loader makes it.
-class DeathScreen : public ::testing::Test {
+class DeathScreen : public ::testing::Test, protected test::GameWithAds {
  protected:
-  explicit DeathScreen(qb::AdFill fill = qb::AdFill::Fill) {
-    qb::PlayerPrefs::SetInt(keys::tutorial, 3);  // the tutorial has its own tests
-    // The loader's launch interstitial has been shown: loads of the play scene show none.
-    qb::PlayerPrefs::SetInt(keys::fromStarting, 0);
-    qb::AdNetworkDef def;
-    def.fill = fill;
-    def.loadTime = std::chrono::milliseconds(10);
-    def.initializeTime = std::chrono::milliseconds(1);
-    def.adLengthSeconds = 1;
-    def.draw = false;
-    network = std::make_unique<qb::AdNetwork>(game.engine(), def);
-    // The ad covering the game takes the pointer before the UI, as in the game.
-    game.engine().RemoveSystem(&game.ui());
-    game.engine().AddSystem(&game.ui());
-    ads = qb::GameObject::Create("GoogleMobileAdsDemoScript")->AddComponent<Ads>();
-    // Its first frame takes the ad unit identifiers from the settings, as in the loader a second
-    // before play; ads asked for before it would go out with no identifier.
-    game.Frame();
-  }
-  ~DeathScreen() override {
-    game.engine().world().DestroyAll();  // the ad manager lets its ads go while the network runs
-    network.reset();
-  }
+  explicit DeathScreen(qb::AdFill fill = qb::AdFill::Fill) : GameWithAds(fill) {}
+
+  bool Until(const std::function<bool()>& done, int maxFrames = 1500) { return GameWithAds::Until(done, maxFrames); }
 
   GameManager* gm() { return GameManager::Instance.get(); }
 
-  // A frame with the ad network's thread given time to raise what it has due.
-  void Frame() {
-    network->WaitIdle(std::chrono::milliseconds(500));
-    game.Frame();
-  }
-  bool Until(const std::function<bool()>& done, int maxFrames = 1500) {
-    for (int i = 0; i < maxFrames; ++i) {
-      if (done()) return true;
-      Frame();
-    }
-    return done();
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
 
   void Open(int level = 1) { game.OpenPlay(kScript, level); }
   // Ads of the kinds asked for loaded, as once the remote configuration has been applied. After
@@ -132,10 +96,6 @@ class DeathScreen : public ::testing::Test {
   }
   int Loads() { return game.engine().scenes().loads; }
   int Clicks() { return game.audio().PlayCount("Btn_Click"); }
-
-  GameHarness game;
-  std::unique_ptr<qb::AdNetwork> network;
-  Ads* ads = nullptr;
 };
 
 class DeathScreenNoFill : public DeathScreen {

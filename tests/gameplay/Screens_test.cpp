@@ -32,6 +32,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 #include "support/GameHarness.h"
+#include "support/Tools.h"
 
 extern char** environ;
 
@@ -513,24 +514,6 @@ TEST_F(Screens, WhileTheRatingPromptIsUpTheBackKeyDoesNothingAndSkipShowsTheWinP
 
 // --- rate and share ----------------------------------------------------------------------------
 
-// Runs a program with an argument vector and waits for it; its exit status (-1: not run).
-int RunProgram(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
 // The rating prompt of level 6 with the connectivity probe pointed at a local HTTPS server on
 // 127.0.0.1 whose self-made certificate the game's HTTP client trusts.
 class Rating : public Screens {
@@ -539,10 +522,7 @@ class Rating : public Screens {
     std::string pattern = (fs::temp_directory_path() / "quembly-rate-XXXXXX").string();
     if (mkdtemp(pattern.data())) dir_ = pattern;
     ready_ = !dir_.empty() &&
-             RunProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                  "-keyout", (dir_ / "probe.key").string(), "-out", (dir_ / "probe.pem").string(), "-days",
-                  "2",
-                  "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"}) == 0;
+             test::MakeSelfSignedCertificate((dir_ / "probe.key").string(), (dir_ / "probe.pem").string());
   }
   static void TearDownTestSuite() {
     std::error_code ec;

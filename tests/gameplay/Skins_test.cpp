@@ -27,6 +27,7 @@
 #include "platform/ui/Text.h"
 #include "services/GoogleMobileAdsDemoScript.h"
 #include "support/GameHarness.h"
+#include "support/GameWithAds.h"
 
 namespace quembly {
 namespace {
@@ -45,42 +46,11 @@ std::string Entry(const char* kind, int i) {
 
 int Flag(const char* kind, int i) { return qb::PlayerPrefs::GetInt(std::string("Unlock_") + kind + "_" + std::to_string(i)); }
 
-class Skins : public ::testing::Test {
+class Skins : public ::testing::Test, protected test::GameWithAds {
  protected:
-  explicit Skins(qb::AdFill fill = qb::AdFill::Fill) {
-    qb::PlayerPrefs::SetInt(keys::tutorial, 3);
-    qb::PlayerPrefs::SetInt(keys::fromStarting, 0);
-    qb::AdNetworkDef def;
-    def.fill = fill;
-    def.loadTime = std::chrono::milliseconds(10);
-    def.initializeTime = std::chrono::milliseconds(1);
-    def.adLengthSeconds = 1;
-    def.draw = false;
-    network = std::make_unique<qb::AdNetwork>(game.engine(), def);
-    game.engine().RemoveSystem(&game.ui());  // the ad takes the pointer before the UI
-    game.engine().AddSystem(&game.ui());
-    ads = qb::GameObject::Create("GoogleMobileAdsDemoScript")->AddComponent<GoogleMobileAdsDemoScript>();
-    game.Frame();  // its first frame takes the ad unit identifiers from the settings
-  }
-  ~Skins() override {
-    game.engine().world().DestroyAll();
-    network.reset();
-  }
+  explicit Skins(qb::AdFill fill = qb::AdFill::Fill) : GameWithAds(fill) {}
 
-  void Frame() {
-    network->WaitIdle(std::chrono::milliseconds(500));
-    game.Frame();
-  }
-  bool Until(const std::function<bool()>& done, int maxFrames = 300) {
-    for (int i = 0; i < maxFrames; ++i) {
-      if (done()) return true;
-      Frame();
-    }
-    return done();
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
+  bool Until(const std::function<bool()>& done, int maxFrames = 300) { return GameWithAds::Until(done, maxFrames); }
 
   GameManager* Open(int level) {
     game.OpenPlay(kScript, level);
@@ -117,9 +87,6 @@ class Skins : public ::testing::Test {
   }
   int Sounds(const char* clip) { return game.audio().PlayCount(clip); }
 
-  GameHarness game;
-  std::unique_ptr<qb::AdNetwork> network;
-  GoogleMobileAdsDemoScript* ads = nullptr;
   qb::LogCapture log;
 };
 

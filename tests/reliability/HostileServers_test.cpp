@@ -37,6 +37,7 @@
 #include "services/CustomAds.h"
 #include "services/GoogleMobileAdsDemoScript.h"
 #include "support/GameHarness.h"
+#include "support/Tools.h"
 
 extern char** environ;
 
@@ -97,25 +98,9 @@ CustomAds* MakePromotionPanel() {
   return ads;
 }
 
-// A self-signed certificate for 127.0.0.1, made with the openssl tool (argument vector, no shell).
+// A self-signed certificate for 127.0.0.1 in `dir`: key.pem and cert.pem.
 bool MakeSelfSigned(const fs::path& dir) {
-  const std::string key = (dir / "key.pem").string(), cert = (dir / "cert.pem").string();
-  const std::vector<std::string> args = {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
-                                         "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1",
-                                         "-addext", "subjectAltName=IP:127.0.0.1"};
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, "openssl", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (rc != 0 || waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && fs::exists(cert) && fs::exists(key);
+  return test::MakeSelfSignedCertificate((dir / "key.pem").string(), (dir / "cert.pem").string());
 }
 
 // An HTTPS server on 127.0.0.1 with a certificate nobody trusts, answering the game's three paths

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "support/Tools.h"
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -18,32 +20,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// Runs a program with an argument vector and waits for it; returns its exit status (-1: not run).
-int Run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
 // A self-signed certificate and key for the address 127.0.0.1, made with the openssl tool.
 bool MakeCertificate(const fs::path& dir, const std::string& name) {
-  std::string key = (dir / (name + ".key")).string();
-  std::string cert = (dir / (name + ".pem")).string();
-  return Run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-              "-nodes", "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1",
-              "-addext", "subjectAltName=IP:127.0.0.1"}) == 0 &&
-         fs::exists(key) && fs::exists(cert);
+  return quembly::test::MakeSelfSignedCertificate((dir / (name + ".key")).string(), (dir / (name + ".pem")).string());
 }
 
 class HttpsClientTest : public ::testing::Test {
