@@ -59,6 +59,13 @@ constexpr double kBlockedFrameMs = 4000;
 #else
 constexpr double kBlockedFrameMs = 1000;
 #endif
+// Growth that would mean a 1 GiB body was held rather than cut off. The sanitizers' shadow memory
+// and quarantine double what every allocation costs.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr long kHeldBodyKiB = 512 * 1024;
+#else
+constexpr long kHeldBodyKiB = 256 * 1024;
+#endif
 
 const char* kPromoPath = "/UnityApp/getUnityAds.php";
 const char* kLevelPath = "/games/Quembly/Levels.txt";
@@ -333,7 +340,7 @@ TEST_P(HostileServerTest, TheGameGoesOnAsForAFailedReply) {
   }
   if (server && c.name == std::string("AGigabyteBody")) {
     EXPECT_LT(server->bytesSent(), HostileServer::kEndlessBytes) << "the whole endless body was taken";
-    EXPECT_LT(start.residentGrowthKiB, 256 * 1024) << "the body was held in memory";
+    EXPECT_LT(start.residentGrowthKiB, kHeldBodyKiB) << "the body was held in memory";
   }
   // Nothing of what a redirect pointed at came in.
   EXPECT_EQ(start.storedScript.find("root:"), std::string::npos);
