@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -27,8 +29,16 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, std::chrono::seconds
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  // A name given in `extraEnvironment` replaces the inherited one: with both present, which one a
+  // program sees depends on how it reads its environment (a shell takes the last).
   std::vector<std::string> envStore(extraEnvironment);
-  for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
+  auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+  for (char** e = environ; *e; ++e) {
+    const std::string_view inherited(*e);
+    bool replaced = false;
+    for (const std::string& extra : extraEnvironment) replaced = replaced || nameOf(extra) == nameOf(inherited);
+    if (!replaced) envStore.emplace_back(inherited);
+  }
   std::vector<char*> env;
   for (std::string& e : envStore) env.push_back(e.data());
   env.push_back(nullptr);
