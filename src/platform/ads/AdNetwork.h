@@ -47,6 +47,9 @@ class InterstitialAd;
 class RewardedAd;
 class AdLoader;
 class NativeAd;
+namespace ads_detail {
+struct LoadAccess;
+}
 class Texture;
 
 namespace ads_detail {
@@ -156,6 +159,7 @@ class AdNetwork : public EngineSystem {
   friend class RewardedAd;
   friend class AdLoader;
   friend class NativeAd;
+  friend struct ads_detail::LoadAccess;
 
   struct CoverRequest {
     bool rewarded = false;

@@ -4,6 +4,7 @@
 
 #include "platform/ads/AdNetwork.h"
 #include "platform/ads/internal/AdCore.h"
+#include "platform/ads/internal/AdLoad.h"
 #include "platform/engine/Application.h"
 #include "platform/log/Log.h"
 
@@ -22,28 +23,7 @@ BannerView::BannerView(Token, std::string adUnitId, AdSize size, AdPosition posi
 
 BannerView::~BannerView() = default;
 
-void BannerView::LoadAd(const AdRequest&) {
-  AdNetwork* net = AdNetwork::Current();
-  if (!net) {
-    Log::Error("ad network: a banner load with no network running is ignored");
-    return;
-  }
-  if (core_->destroyed()) return;
-  std::uint64_t serial = core_->BeginLoad();
-  std::shared_ptr<BannerView> self = shared_from_this();
-  net->ScheduleLoad(core_->adUnitId(), [self, serial](bool ok, const std::string& message) {
-    ads_detail::AdCore& core = *self->core_;
-    if (!core.IsCurrentLoad(serial)) return;
-    core.SetState(ok ? AdState::Loaded : AdState::FailedToLoad);
-    core.Dispatch([&] {
-      if (ok) {
-        self->onAdLoaded.Raise(*self, EventArgs{});
-      } else {
-        self->onAdFailedToLoad.Raise(*self, AdErrorEventArgs{message});
-      }
-    });
-  });
-}
+void BannerView::LoadAd(const AdRequest&) { ads_detail::StartLoad(shared_from_this(), core_, "a banner load"); }
 
 void BannerView::Destroy() {
   shown_.store(false);

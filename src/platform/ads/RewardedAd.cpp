@@ -2,6 +2,7 @@
 
 #include "platform/ads/AdNetwork.h"
 #include "platform/ads/internal/AdCore.h"
+#include "platform/ads/internal/AdLoad.h"
 #include "platform/log/Log.h"
 
 namespace qb {
@@ -17,27 +18,7 @@ RewardedAd::RewardedAd(Token, std::string adUnitId)
 
 RewardedAd::~RewardedAd() = default;
 
-void RewardedAd::LoadAd(const AdRequest&) {
-  AdNetwork* net = AdNetwork::Current();
-  if (!net) {
-    Log::Error("ad network: a rewarded ad load with no network running is ignored");
-    return;
-  }
-  std::uint64_t serial = core_->BeginLoad();
-  std::shared_ptr<RewardedAd> self = shared_from_this();
-  net->ScheduleLoad(core_->adUnitId(), [self, serial](bool ok, const std::string& message) {
-    ads_detail::AdCore& core = *self->core_;
-    if (!core.IsCurrentLoad(serial)) return;
-    core.SetState(ok ? AdState::Loaded : AdState::FailedToLoad);
-    core.Dispatch([&] {
-      if (ok) {
-        self->onAdLoaded.Raise(*self, EventArgs{});
-      } else {
-        self->onAdFailedToLoad.Raise(*self, AdErrorEventArgs{message});
-      }
-    });
-  });
-}
+void RewardedAd::LoadAd(const AdRequest&) { ads_detail::StartLoad(shared_from_this(), core_, "a rewarded ad load"); }
 
 bool RewardedAd::IsLoaded() const { return core_->state() == AdState::Loaded; }
 
