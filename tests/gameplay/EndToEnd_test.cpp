@@ -157,9 +157,9 @@ TEST_F(EndToEnd, TouchingAnObstacleLosesTheLevelAndTheDeathPanelFollowsASecondLa
   EXPECT_EQ(qb::PlayerPrefs::GetInt(keys::Current_Level, 1), 1);
 }
 
-// Rows, lanes, a pyramid, a lattice, a wall whose gap is off the runner's lane, sliders, a spinner,
+// Rows, lanes, a pyramid, a lattice, a wall whose gap is off the runner's lane, sliders, a spinner, bobbers,
 // a windmill and a speed pad: a level a hole left gliding down the middle does not survive.
-std::string SteeringLevel() { return Script(Pieces({1, 2, 3, 4, 5, 6, 7, 8, 10, 11})); }
+std::string SteeringLevel() { return Script(Pieces({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})); }
 
 TEST_F(EndToEnd, SteeringTheHoleUnderTheBlocksAheadOfTheRunnerWinsWithAScore) {
   game.OpenPlay(SteeringLevel(), 1);
