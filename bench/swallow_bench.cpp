@@ -5,32 +5,16 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <string>
-#include <vector>
 
-#include "content/Catalogue.h"
-#include "content/Scenes.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/PreferenceKeys.h"
 #include "gameplay/Tags.h"
-#include "level/PrefabSpawner.h"
 #include "level/TrackStreamer.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/audio/RecordingAudioDevice.h"
-#include "platform/device/RecordingDevice.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Scene.h"
 #include "platform/engine/World.h"
-#include "platform/log/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/prefs/MemoryPreferenceStore.h"
-#include "platform/prefs/PlayerPrefs.h"
-#include "platform/render/NullRenderer.h"
-#include "platform/render/RenderSystem.h"
-#include "platform/ui/UiSystem.h"
+#include "support/BenchGame.h"
 
 namespace {
 
@@ -38,100 +22,57 @@ using namespace quembly;
 
 constexpr int kPieces = 12;
 
-struct Game {
-  qb::MemoryPreferenceStore store;
-  qb::RecordingDevice device;
-  qb::Engine engine;
-  qb::PhysicsWorld physics{engine};
-  qb::NullRenderer renderer;
-  qb::RenderSystem render{engine, renderer};
-  qb::UiSystem ui{engine};
-  qb::RecordingAudioDevice audio;
-  qb::AudioSystem audioSystem{engine, audio};
+// Opens the level, lays the whole track and starts the run. `wholeTrack`: every piece stays
+// alive, not only the stretch the track streamer keeps around the camera.
+void Open(bench::BenchGame& game, bool wholeTrack) {
+  game.OpenPlay(kPieces);
+  for (int i = 0; i < kPieces + 10 && !bench::BenchGame::Built(kPieces); ++i) game.Frame();
+  if (wholeTrack)
+    if (auto* streamer = qb::FindObjectOfType<TrackStreamer>()) streamer->ahead = 1e6f;
+  GameManager::Instance->GamePlay();
+  // One frame for the streamer to wake the pieces, one for their obstacles to start standing.
+  game.Frame();
+  game.Frame();
+}
 
-  Game() {
-    qb::Log::SetLevel(qb::LogLevel::Error);
-    qb::PlayerPrefs::Use(&store);
-    qb::Device::Use(&device);
-    GameManager::ResetCarriedOver();
-    RegisterScenes();
+// Lets go of every obstacle as the hole and its throat do: a dynamic body of mass 20 with
+// gravity, a collider that no longer meets the track, and the hole's push.
+int ReleaseAll() {
+  int n = 0;
+  for (qb::GameObject* o : qb::GameObject::FindGameObjectsWithTag(tags::Obstacle)) {
+    auto* rb = o->GetComponent<qb::Rigidbody>();
+    if (!rb) continue;
+    rb->SetKinematic(false);
+    rb->SetUseGravity(true);
+    rb->SetMass(20);
+    if (auto* c = o->GetComponent<qb::Collider>()) c->SetTrigger(true);
+    rb->AddForce(qb::Vector3{o->transform()->position().x < 0 ? 800.0f : -800.0f, 0, 6000});
+    ++n;
   }
-  ~Game() {
-    engine.world().DestroyAll();
-    qb::Device::Use(nullptr);
-    qb::PlayerPrefs::Use(nullptr);
-    qb::Log::SetLevel(qb::LogLevel::Info);
-  }
-
-  // Theme 0's pieces with obstacles (the runway left out), the first one again at the end.
-  static std::string Script() {
-    std::string line;
-    for (int i = 0; i < kPieces; ++i) {
-      int slot = 1 + i % (content::kPiecesPerTheme - 1);
-      line += (i ? " " : "") + std::to_string(content::PieceIndex(0, slot));
-    }
-    return "title\n" + line;
-  }
-
-  // Opens the level, lays the whole track and starts the run. `wholeTrack`: every piece stays
-  // alive, not only the stretch the track streamer keeps around the camera.
-  void Open(bool wholeTrack) {
-    qb::PlayerPrefs::SetString(keys::All_level_Txt, Script());
-    qb::PlayerPrefs::SetInt(keys::Current_Level, 1);
-    qb::PlayerPrefs::SetInt(keys::tutorial, 3);
-    qb::SceneManager::LoadScene(kPlayScene);
-    for (int i = 0; i < kPieces + 10; ++i) {
-      engine.Frame(0.02f);
-      PrefabSpawner* b = PrefabSpawner::Instance.get();
-      if (b && static_cast<int>(b->Generated_Platform_1.size()) == kPieces) break;
-    }
-    if (wholeTrack)
-      if (auto* streamer = qb::FindObjectOfType<TrackStreamer>()) streamer->ahead = 1e6f;
-    GameManager::Instance->GamePlay();
-    // One frame for the streamer to wake the pieces, one for their obstacles to start standing.
-    engine.Frame(0.02f);
-    engine.Frame(0.02f);
-  }
-
-  // Lets go of every obstacle as the hole and its throat do: a dynamic body of mass 20 with
-  // gravity, a collider that no longer meets the track, and the hole's push.
-  int ReleaseAll() {
-    int n = 0;
-    for (qb::GameObject* o : qb::GameObject::FindGameObjectsWithTag(tags::Obstacle)) {
-      auto* rb = o->GetComponent<qb::Rigidbody>();
-      if (!rb) continue;
-      rb->SetKinematic(false);
-      rb->SetUseGravity(true);
-      rb->SetMass(20);
-      if (auto* c = o->GetComponent<qb::Collider>()) c->SetTrigger(true);
-      rb->AddForce(qb::Vector3{o->transform()->position().x < 0 ? 800.0f : -800.0f, 0, 6000});
-      ++n;
-    }
-    return n;
-  }
-};
+  return n;
+}
 
 void BM_AllObstaclesFalling(benchmark::State& state) {
   const int frames = static_cast<int>(state.range(0));
   const bool wholeTrack = state.range(1) != 0;
-  Game game;
+  bench::BenchGame game;
   int released = 0;
   double seconds = 0;
   long long timed = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    game.engine.world().DestroyAll();
-    game.Open(wholeTrack);
-    released = game.ReleaseAll();
+    game.engine().world().DestroyAll();
+    Open(game, wholeTrack);
+    released = ReleaseAll();
     state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) game.engine.Frame(0.02f);
+    for (int i = 0; i < frames; ++i) game.Frame();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     timed += frames;
   }
   state.counters["ms_per_frame"] = seconds * 1e3 / static_cast<double>(timed);
   state.counters["falling"] = released;
-  state.counters["bodies"] = game.physics.simulatedObjectCount();
+  state.counters["bodies"] = game.physics().simulatedObjectCount();
 }
 // Frames timed from the release on (5: the first, heaviest ones, with every body just switched to
 // dynamic; 50: a second of falling), on the stretch of track alive around the camera (0) or on
