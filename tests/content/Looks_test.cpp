@@ -28,24 +28,7 @@ namespace {
 using test::GameHarness;
 using test::HarnessDef;
 
-struct Picture {
-  std::vector<std::uint8_t> px;
-  int width = 0, height = 0;
-  // Mean colour (0..255) of a square around pixel (x, y), rows from the top.
-  qb::Color At(int x, int y, int r = 3) const {
-    double c[3] = {0, 0, 0};
-    int n = 0;
-    for (int j = y - r; j <= y + r; ++j)
-      for (int i = x - r; i <= x + r; ++i) {
-        if (i < 0 || j < 0 || i >= width || j >= height) continue;
-        const std::uint8_t* p = &px[static_cast<std::size_t>((j * width + i) * 4)];
-        for (int k = 0; k < 3; ++k) c[k] += p[k];
-        ++n;
-      }
-    return {static_cast<float>(c[0] / n), static_cast<float>(c[1] / n), static_cast<float>(c[2] / n)};
-  }
-  static float Brightness(qb::Color c) { return (c.r + c.g + c.b) / 3; }
-};
+using test::Picture;
 
 class Looks : public ::testing::Test {
  protected:
@@ -56,13 +39,7 @@ class Looks : public ::testing::Test {
     if (!game->drawing()) GTEST_SKIP() << "no GL ES 3.0 context on this machine";
   }
   Picture Shot(const char* name) {
-    std::string path;
-    if (const char* dir = std::getenv("QUEMBLY_SHOT_DIR"); dir && *dir)
-      path = (std::filesystem::path(dir) / (std::string(name) + ".png")).string();
-    Picture p;
-    p.px = game->Capture(path);
-    p.width = game->engine().def().screenWidth;
-    p.height = game->engine().def().screenHeight;
+    Picture p = game->Shot(name);
     EXPECT_EQ(p.px.size(), static_cast<std::size_t>(p.width * p.height * 4));
     return p;
   }

@@ -485,33 +485,6 @@ TEST_F(DeathScreen, TheHandOverSetsTheRewardFlagFirstAndRunsALiveCallbackOnce) {
 
 // --- how it looks ---
 
-// A picture of the screen, rows from the top, and the colour around a point of it.
-struct Shot {
-  std::vector<std::uint8_t> px;
-  int width = 0, height = 0;
-  qb::Color At(int x, int y, int r = 2) const {
-    double c[3] = {0, 0, 0};
-    int n = 0;
-    for (int j = y - r; j <= y + r; ++j)
-      for (int i = x - r; i <= x + r; ++i) {
-        if (i < 0 || j < 0 || i >= width || j >= height) continue;
-        const std::uint8_t* p = &px[static_cast<std::size_t>((j * width + i) * 4)];
-        for (int k = 0; k < 3; ++k) c[k] += p[k];
-        ++n;
-      }
-    return {static_cast<float>(c[0] / n), static_cast<float>(c[1] / n), static_cast<float>(c[2] / n)};
-  }
-};
-
-Shot Capture(GameHarness& game, const char* name) {
-  std::string path;
-  if (const char* dir = std::getenv("QUEMBLY_SHOT_DIR"); dir && *dir) path = std::string(dir) + "/" + name + ".png";
-  Shot s;
-  s.px = game.Capture(path);
-  s.width = game.engine().def().screenWidth;
-  s.height = game.engine().def().screenHeight;
-  return s;
-}
 
 // Where a point of a UI object's rect lands in the picture: (fx, fy) in -1..1 from its centre.
 std::pair<int, int> PointOf(GameHarness& game, const char* path, float fx, float fy) {
@@ -537,21 +510,21 @@ TEST(DeathPanelLooks, TheRingEmptiesClockwiseFromTheTopOverAWhiteCard) {
   game.Frames(20);
   constexpr const char* ring = "Canvas/diePanel/Card/Face/RoundFillImage";
   const float band = 0.88f;  // across the ring's stroke, from its centre
-  Shot full = Capture(game, "death");
+  test::Picture full = game.Shot("death");
   ASSERT_FALSE(full.px.empty());
   auto [lx, ly] = PointOf(game, ring, -band, 0);
   auto [rx, ry] = PointOf(game, ring, band, 0);
-  EXPECT_TRUE(Pinkish(full.At(lx, ly))) << "nearly full at first";
-  EXPECT_TRUE(Pinkish(full.At(rx, ry)));
+  EXPECT_TRUE(Pinkish(full.At(lx, ly, 2))) << "nearly full at first";
+  EXPECT_TRUE(Pinkish(full.At(rx, ry, 2)));
   EXPECT_EQ(gm->UI_text2->text, "Level 7");
   auto [cx, cy] = PointOf(game, "Canvas/diePanel/Card/Face", 0, -0.35f);
   qb::Color card = full.At(cx, cy, 1);
   EXPECT_GT(card.r + card.g + card.b, 3 * 235) << "the card is white";
   // Five and a half seconds on, the left half is gone and the right half still there.
   game.Frames(55, 0.1f);
-  Shot half = Capture(game, "death-later");
-  EXPECT_FALSE(Pinkish(half.At(lx, ly)));
-  EXPECT_TRUE(Pinkish(half.At(rx, ry)));
+  test::Picture half = game.Shot("death-later");
+  EXPECT_FALSE(Pinkish(half.At(lx, ly, 2)));
+  EXPECT_TRUE(Pinkish(half.At(rx, ry, 2)));
   EXPECT_TRUE(gm->NoThanksButton->activeSelf());
 }
 

@@ -366,11 +366,6 @@ qb::Color ColourAt(GameHarness& game, const std::vector<std::uint8_t>& px, const
   return {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
 }
 
-std::string ShotPath(const char* name) {
-  const char* dir = std::getenv("QUEMBLY_SHOT_DIR");
-  return dir && *dir ? std::string(dir) + "/" + name + ".png" : std::string();
-}
-
 TEST(SkinShopLooks, TheGridShowsItsPicturesLocksAndTheChosenTab) {
   test::HarnessDef def;
   def.render = true;
@@ -383,7 +378,7 @@ TEST(SkinShopLooks, TheGridShowsItsPicturesLocksAndTheChosenTab) {
   game.OpenPlay(kScript, 31);
   ASSERT_TRUE(game.Click("Canvas/StartPanel/SkinsButton"));
   game.Frames(12);
-  std::vector<std::uint8_t> px = game.Capture(ShotPath("skins"));
+  std::vector<std::uint8_t> px = game.Shot("skins").px;
   ASSERT_FALSE(px.empty());
   const std::string face = "Canvas/skinPanel/Card/Face/";
   // Beside the captions, inside the pills' right ends.
@@ -397,7 +392,7 @@ TEST(SkinShopLooks, TheGridShowsItsPicturesLocksAndTheChosenTab) {
   EXPECT_GT(open.r + open.g + open.b, 3 * 220);
   EXPECT_LT(locked.r + locked.g + locked.b, 3 * 170);
   ASSERT_TRUE(game.Click(face + "BallTab"));
-  game.Capture(ShotPath("skins-balls"));
+  game.Shot("skins-balls");
 
   // The pop-up over the shop, at a level that announces a runner.
   qb::PlayerPrefs::SetInt(keys::Current_Level, 90);
@@ -405,7 +400,7 @@ TEST(SkinShopLooks, TheGridShowsItsPicturesLocksAndTheChosenTab) {
   game.Frames(12);
   ASSERT_TRUE(game.Click("Canvas/StartPanel/SkinsButton"));
   game.Frames(12);
-  px = game.Capture(ShotPath("skins-unlock"));
+  px = game.Shot("skins-unlock").px;
   qb::Color ribbon = ColourAt(game, px, "Canvas/skinPanel/UnlockPanel/Card/Face/Ribbon", -0.9f, 0);
   EXPECT_GT(ribbon.b, ribbon.g + 80) << "the violet ribbon";
   qb::Color use = ColourAt(game, px, "Canvas/skinPanel/UnlockPanel/UseButton", 0.7f, 0);

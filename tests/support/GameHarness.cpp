@@ -145,6 +145,16 @@ bool GameHarness::Click(std::string_view path) {
   return true;
 }
 
+Picture GameHarness::Shot(const std::string& name) {
+  std::string path;
+  if (const char* dir = std::getenv("QUEMBLY_SHOT_DIR"); dir && *dir) path = std::string(dir) + "/" + name + ".png";
+  Picture p;
+  p.px = Capture(path);
+  p.width = engine_->def().screenWidth;
+  p.height = engine_->def().screenHeight;
+  return p;
+}
+
 std::vector<std::uint8_t> GameHarness::Capture(const std::string& savePath) {
   if (!window_) {
     Frame();

@@ -24,6 +24,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
 #include "platform/ui/UiSystem.h"
+#include "support/Picture.h"
 
 namespace quembly {
 struct GameSettings;
@@ -92,6 +93,9 @@ class GameHarness {
   // Runs one frame and returns its picture as RGBA8 rows top first (empty when not drawing);
   // also saved as a PNG at `savePath` when one is given.
   std::vector<std::uint8_t> Capture(const std::string& savePath = {});
+  // Runs one frame and returns its picture with its size; kept as <name>.png in the folder
+  // QUEMBLY_SHOT_DIR names, when it is set, so the pictures of a run can be looked at.
+  Picture Shot(const std::string& name);
 
  private:
   HarnessDef def_;
