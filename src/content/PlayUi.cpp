@@ -343,24 +343,21 @@ GameObject* BuildExitPanel(GameObject* canvas, MenuController* menu) {
   return panel;
 }
 
-GameObject* BuildNoInternet(GameObject* canvas) {
-  GameObject* toast = Node(canvas, "NoInetenet", anchor::Bottom, {0, 640}, {820, 130});
-  Fill(toast, qb::Color(0.1f, 0.1f, 0.16f, 0.9f), 65);
-  GameObject* text = FillNode(toast, "Text", 10);
-  Label(text, "No internet connection", 50, qb::Color::white(), TextAnchor::MiddleCenter, true);
+// A dark pill near the bottom with one line of white text, hidden until something shows it.
+GameObject* Toast(GameObject* canvas, const char* name, float y, Vector2 size, const char* text, float textSize) {
+  GameObject* toast = Node(canvas, name, anchor::Bottom, {0, y}, size);
+  Fill(toast, qb::Color(0.1f, 0.1f, 0.16f, 0.9f), size.y / 2);
+  Label(FillNode(toast, "Text", 10), text, textSize, qb::Color::white(), TextAnchor::MiddleCenter, true);
   toast->SetActive(false);
   return toast;
 }
 
-// The device's word after a share ("copied to the clipboard"), shown for a moment by ShareAndRate.
-GameObject* BuildShareNotice(GameObject* canvas) {
-  GameObject* toast = Node(canvas, "ShareNotice", anchor::Bottom, {0, 420}, {820, 120});
-  Fill(toast, qb::Color(0.1f, 0.1f, 0.16f, 0.9f), 60);
-  GameObject* text = FillNode(toast, "Text", 10);
-  Label(text, "", 46, qb::Color::white(), TextAnchor::MiddleCenter, true);
-  toast->SetActive(false);
-  return toast;
+GameObject* BuildNoInternet(GameObject* canvas) {
+  return Toast(canvas, "NoInetenet", 640, {820, 130}, "No internet connection", 50);
 }
+
+// The device's word after a share ("copied to the clipboard"), shown for a moment by ShareAndRate.
+GameObject* BuildShareNotice(GameObject* canvas) { return Toast(canvas, "ShareNotice", 420, {820, 120}, "", 46); }
 
 // The rating prompt: a star filling in ("starfill", child 0 the star) and its two controls.
 GameObject* BuildRatePanel(GameObject* canvas, ShareAndRate* share) {

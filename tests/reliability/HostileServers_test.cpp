@@ -37,6 +37,7 @@
 #include "services/CustomAds.h"
 #include "services/GoogleMobileAdsDemoScript.h"
 #include "support/GameHarness.h"
+#include "support/PromotionPanel.h"
 #include "support/Tools.h"
 
 extern char** environ;
@@ -84,24 +85,8 @@ long ResidentKiB() {
 // The promotion panel as a scene lays it out, kept across scene loads so that it lives through
 // the loader's switch to play.
 CustomAds* MakePromotionPanel() {
-  qb::GameObject* root = qb::GameObject::Create("CustomAds");
-  qb::DontDestroyOnLoad(root);
-  auto* ads = root->AddComponent<CustomAds>();
-  qb::GameObject* panel = qb::GameObject::Create("Panel", root->transform());
-  panel->AddComponent<qb::Image>();
-  panel->AddComponent<qb::Button>();
-  panel->SetActive(false);
-  qb::GameObject* download = qb::GameObject::Create("Download", root->transform());
-  download->AddComponent<qb::Image>();
-  download->AddComponent<qb::Button>();
-  qb::GameObject* picture = qb::GameObject::Create("Image", panel->transform());
-  picture->AddComponent<qb::Image>();
-  qb::GameObject* video = qb::GameObject::Create("Video", panel->transform());
-  ads->video_player = video->AddComponent<qb::VideoPlayer>();
-  ads->custom_ad = panel;
-  ads->download_butn = download;
-  ads->Image = picture;
-  ads->Video = video;
+  CustomAds* ads = MakeBarePromotionPanel();
+  qb::DontDestroyOnLoad(ads->gameObject());
   return ads;
 }
 

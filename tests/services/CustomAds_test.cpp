@@ -12,6 +12,7 @@
 #include "platform/video/VideoPlayer.h"
 #include "platform/video/VideoTestFiles.h"
 #include "services/CustomAds.h"
+#include "support/PromotionPanel.h"
 
 using namespace quembly;
 using namespace quembly::servicestest;
@@ -40,29 +41,7 @@ std::string ReadAll(const std::string& path) {
 
 class CustomAdsTest : public ServicesTest {
  protected:
-  // The panel as a scene lays it out: hidden promotion panel with a button, a second button, the
-  // picture and video slots and a video player.
-  CustomAds* MakePanel() {
-    qb::GameObject* root = qb::GameObject::Create("CustomAds");
-    auto* ads = root->AddComponent<CustomAds>();
-    qb::GameObject* panel = qb::GameObject::Create("Panel", root->transform());
-    panel->AddComponent<qb::Image>();
-    panel->AddComponent<qb::Button>();
-    panel->SetActive(false);
-    qb::GameObject* download = qb::GameObject::Create("Download", root->transform());
-    download->AddComponent<qb::Image>();
-    download->AddComponent<qb::Button>();
-    qb::GameObject* picture = qb::GameObject::Create("Image", panel->transform());
-    picture->AddComponent<qb::Image>();
-    qb::GameObject* video = qb::GameObject::Create("Video", panel->transform());
-    auto* player = video->AddComponent<qb::VideoPlayer>();
-    ads->custom_ad = panel;
-    ads->download_butn = download;
-    ads->Image = picture;
-    ads->Video = video;
-    ads->video_player = player;
-    return ads;
-  }
+  CustomAds* MakePanel() { return test::MakeBarePromotionPanel(); }
   // Runs frames until the routine has ended (it starts in the first of them).
   void RunRoutine(CustomAds* ads) {
     Frames(1);
