@@ -232,17 +232,21 @@ void AdNetwork::ReleaseOnMainThread(std::vector<std::shared_ptr<Texture>> textur
   for (auto& t : textures) toRelease_.push_back(std::move(t));
 }
 
+Rect2D AdNetwork::BannerRect(const BannerView& banner) const {
+  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  const float perDp = AdSize::PixelsPerDp(Screen::width());
+  const AdSize size = banner.size();
+  const float bw = size.width == AdSize::FullWidth ? w : std::min(w, size.width * perDp);
+  const float bh = size.height * perDp;
+  return {(w - bw) / 2, banner.position() == AdPosition::Bottom ? 0 : h - bh, bw, bh};
+}
+
 std::vector<AdNetwork::BannerOnScreen> AdNetwork::BannersOnScreen() const {
   std::vector<BannerOnScreen> out;
-  float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
-  float perDp = AdSize::PixelsPerDp(Screen::width());
   for (const auto& weak : banners_) {
     std::shared_ptr<BannerView> b = weak.lock();
     if (!b || !b->IsOnScreen()) continue;
-    AdSize size = b->size();
-    float bw = size.width == AdSize::FullWidth ? w : std::min(w, size.width * perDp);
-    float bh = size.height * perDp;
-    Rect2D r{(w - bw) / 2, b->position() == AdPosition::Bottom ? 0 : h - bh, bw, bh};
+    const Rect2D r = BannerRect(*b);
     out.push_back({b->adUnitId(), r});
   }
   return out;
@@ -250,15 +254,10 @@ std::vector<AdNetwork::BannerOnScreen> AdNetwork::BannersOnScreen() const {
 
 void AdNetwork::HandleClicks(const PointerState& pointer) {
   if (!pointer.pressed) return;
-  float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
-  float perDp = AdSize::PixelsPerDp(Screen::width());
   for (const auto& weak : banners_) {
     std::shared_ptr<BannerView> b = weak.lock();
     if (!b || !b->IsOnScreen()) continue;
-    AdSize size = b->size();
-    float bw = size.width == AdSize::FullWidth ? w : std::min(w, size.width * perDp);
-    float bh = size.height * perDp;
-    Rect2D r{(w - bw) / 2, b->position() == AdPosition::Bottom ? 0 : h - bh, bw, bh};
+    const Rect2D r = BannerRect(*b);
     if (Inside(r, pointer.position)) {
       b->Clicked();
       return;

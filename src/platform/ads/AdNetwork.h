@@ -190,6 +190,8 @@ class AdNetwork : public EngineSystem {
   void HookRenderSystem();
   Layout CoverLayout(float width, float height) const;
   void HandleClicks(const PointerState& pointer);
+  // Where a banner stands on the screen (pixels, origin bottom-left), from its size and position.
+  Rect2D BannerRect(const BannerView& banner) const;
 
   Engine& engine_;
   AdNetworkDef def_;

@@ -191,6 +191,25 @@ TEST_F(AdsTest, ABannerIsOnScreenOnlyLoadedAndShownAndNotOnceDestroyed) {
   EXPECT_EQ(events.Lines(), std::vector<std::string>{"loaded"}) << "a destroyed banner raises nothing";
 }
 
+TEST_F(AdsTest, ATapOnAShownBannerOpensItAndATapBesideItDoesNot) {
+  AdNetwork ads(engine, FastDef());
+  engine.SetInputSource(&input);
+  auto banner = BannerView::Create(kUnit, AdSize::AnchoredAdaptive(AdSize::FullWidth, 540, 960), AdPosition::Bottom);
+  banner->onAdOpening.Subscribe([this](BannerView&, const EventArgs&) { events.Add("opening"); });
+  banner->LoadAd(AdRequest::Builder().Build());
+  ASSERT_TRUE(ads.WaitIdle());
+  banner->Show();
+  // Pointer pixels start at the bottom left: the banner is the bottom 81 rows.
+  input.Press({270, 200}).Release();
+  Frames(2);
+  ASSERT_TRUE(ads.WaitIdle());
+  EXPECT_TRUE(events.Lines().empty()) << "above the banner";
+  input.Press({270, 40}).Release();
+  Frames(2);
+  ASSERT_TRUE(ads.WaitIdle());
+  EXPECT_EQ(events.Lines(), std::vector<std::string>{"opening"});
+}
+
 TEST_F(AdsTest, DestroyWaitsForARunningHandlerAndSilencesTheRest) {
   AdNetworkDef def = FastDef();
   AdNetwork ads(engine, def);
