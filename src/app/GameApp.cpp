@@ -30,6 +30,12 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "app/BrowserPage.h"
+#include "platform/prefs/BrowserPreferenceStore.h"
+#endif
 #include "platform/prefs/WriteReport.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/NullRenderer.h"
@@ -58,6 +64,15 @@ namespace {
 
 enum class Mode { Headless, Window, Screenshot };
 
+// The saves: SQLite in the data folder, or the browser's own storage in the web build.
+#ifdef __EMSCRIPTEN__
+using StoreBackend = qb::BrowserPreferenceStore;
+std::unique_ptr<StoreBackend> MakeStore(const std::string&) { return std::make_unique<StoreBackend>(); }
+#else
+using StoreBackend = qb::SqlitePreferenceStore;
+std::unique_ptr<StoreBackend> MakeStore(const std::string& dataDir) { return std::make_unique<StoreBackend>(dataDir); }
+#endif
+
 // Everything the game stands on, made in dependency order and torn down in reverse: the
 // world's objects go first, while every service their OnDestroy may touch still exists.
 class Services {
@@ -70,7 +85,7 @@ class Services {
     qb::Log::Configure(ec ? std::string() : dataDir_, !options.validate);
     if (ec) qb::Log::Errorf("data folder {} cannot be made ({}); saves stay in memory", dataDir_, ec.message());
 
-    store_ = std::make_unique<qb::SqlitePreferenceStore>(dataDir_);
+    store_ = MakeStore(dataDir_);
     qb::PlayerPrefs::Use(store_.get());
     if (options.reportWritesFd >= 0) {
       reporting_ = std::make_unique<qb::WriteReportingStore>(*store_, options.reportWritesFd);
@@ -180,7 +195,7 @@ class Services {
  private:
   Mode mode_;
   std::string dataDir_;
-  std::unique_ptr<qb::SqlitePreferenceStore> store_;
+  std::unique_ptr<StoreBackend> store_;
   std::unique_ptr<qb::WriteReportingStore> reporting_;
   std::unique_ptr<qb::DesktopDevice> device_;
   std::unique_ptr<qb::Engine> engine_;
@@ -283,61 +298,122 @@ void PumpWindow(Services& s) {
   s.input().SetSizes(w->windowWidth(), w->windowHeight(), w->drawableWidth(), w->drawableHeight());
 }
 
-int RunWindow(Services& s, const Options& options) {
+// The window's frame loop, one Step a frame: a plain loop on the desktop, the browser's own frame
+// callback on the web (which has no loop of ours to block in).
+class WindowLoop {
+ public:
   using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  const auto opened = last;
-  long long frame = 0;
-  bool covered = false;
-  qb::InputState coverInput;
-  std::unique_ptr<Pilot> pilot;
-  if (options.autoplay > 0) pilot = std::make_unique<Pilot>(s, options, &std::cout);
-  // --screenshot with --after-seconds: the picture of the real window, then a clean exit.
-  const bool capture = !options.screenshot.empty() && options.afterSeconds >= 0;
-  bool captureAsked = false, captureDone = false, captureSaved = false;
-  while (!s.quitRequested() && (options.frames < 0 || frame < options.frames) && !captureDone &&
-         !(pilot && pilot->done())) {
-    auto start = Clock::now();
-    PumpWindow(s);
-    if (s.quitRequested()) break;
-    if (capture && !captureAsked && std::chrono::duration<double>(start - opened).count() >= options.afterSeconds) {
-      captureAsked = true;
-      s.render().RequestScreenshot(options.screenshot, [&](bool ok) {
-        captureSaved = ok;
-        captureDone = true;
+
+  WindowLoop(Services& s, const Options& options)
+      : s_(s), options_(options), last_(Clock::now()), opened_(last_),
+        capture_(!options.screenshot.empty() && options.afterSeconds >= 0) {
+    if (options.autoplay > 0) pilot_ = std::make_unique<Pilot>(s, options, &std::cout);
+  }
+
+  // Runs one frame; false once the loop should end (nothing was run then).
+  bool Step() {
+    if (s_.quitRequested() || (options_.frames >= 0 && frame_ >= options_.frames) || captureDone_ ||
+        (pilot_ && pilot_->done()))
+      return false;
+    start_ = Clock::now();
+    PumpWindow(s_);
+    if (s_.quitRequested()) return false;
+    // --screenshot with --after-seconds: the picture of the real window, then a clean exit.
+    if (capture_ && !captureAsked_ && std::chrono::duration<double>(start_ - opened_).count() >= options_.afterSeconds) {
+      captureAsked_ = true;
+      s_.render().RequestScreenshot(options_.screenshot, [this](bool ok) {
+        captureSaved_ = ok;
+        captureDone_ = true;
       });
     }
-    if (pilot) pilot->BeforeFrame();
-    float dt = std::chrono::duration<float>(start - last).count();
-    last = start;
-    if (s.ads().IsCoveringGame()) {
+    if (pilot_) pilot_->BeforeFrame();
+    float dt = std::chrono::duration<float>(start_ - last_).count();
+    last_ = start_;
+    if (s_.ads().IsCoveringGame()) {
       // A full-screen ad pauses the game, as a phone pauses it: no game frames, only the ad
       // drawn over the last picture, and a focus change either side of it.
-      if (!covered) s.engine().SetFocus(false);
-      covered = true;
-      s.input().Poll(coverInput);
-      s.ads().UpdateCover(dt, coverInput.pointer);
-      s.render().Render();
+      if (!covered_) s_.engine().SetFocus(false);
+      covered_ = true;
+      s_.input().Poll(coverInput_);
+      s_.ads().UpdateCover(dt, coverInput_.pointer);
+      s_.render().Render();
     } else {
-      if (covered) s.engine().SetFocus(true);
-      covered = false;
-      s.engine().Frame(frame == 0 ? 0.02f : dt);
+      if (covered_) s_.engine().SetFocus(true);
+      covered_ = false;
+      s_.engine().Frame(frame_ == 0 ? 0.02f : dt);
     }
-    if (pilot) pilot->AfterFrame();
-    ++frame;
+    if (pilot_) pilot_->AfterFrame();
+    ++frame_;
+    return true;
+  }
+
+  // When the next frame is due at the game's target frame rate (now when it sets none).
+  Clock::time_point NextDue() const {
     int fps = qb::Time::targetFrameRate();
-    if (fps > 0) {
-      auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-      std::this_thread::sleep_until(due);
+    if (fps <= 0) return Clock::now();
+    return start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+  }
+
+  // The exit code once the loop has ended.
+  int Finish() {
+    qb::Log::Infof("window closed after {} frames", frame_);
+    if (capture_) {
+      if (!captureSaved_) qb::Log::Errorf("the window's picture was not saved to {}", options_.screenshot);
+      return captureSaved_ ? 0 : 1;
     }
+    return 0;
   }
-  qb::Log::Infof("window closed after {} frames", frame);
-  if (capture) {
-    if (!captureSaved) qb::Log::Errorf("the window's picture was not saved to {}", options.screenshot);
-    return captureSaved ? 0 : 1;
-  }
-  return 0;
+
+  long long frame() const { return frame_; }
+
+ private:
+  Services& s_;
+  const Options& options_;
+  Clock::time_point last_, start_, opened_;
+  long long frame_ = 0;
+  bool covered_ = false;
+  qb::InputState coverInput_;
+  std::unique_ptr<Pilot> pilot_;
+  const bool capture_;
+  bool captureAsked_ = false, captureDone_ = false, captureSaved_ = false;
+};
+
+int RunWindow(Services& s, const Options& options) {
+  WindowLoop loop(s, options);
+  while (loop.Step()) std::this_thread::sleep_until(loop.NextDue());
+  return loop.Finish();
 }
+
+#ifdef __EMSCRIPTEN__
+// The browser owns the frame loop and calls us once a frame; what the loop needs lives on the heap
+// for the page's life (the stack of RunGame is gone once it hands over).
+struct BrowserRun {
+  std::unique_ptr<Services> services;
+  std::unique_ptr<WindowLoop> loop;
+  std::unique_ptr<BrowserCoach> coach;
+};
+
+void BrowserFrame(void* arg) {
+  auto* run = static_cast<BrowserRun*>(arg);
+  const double began = emscripten_get_now();
+  if (run->coach) run->coach->BeforeFrame(*run->services->window());
+  const bool more = run->loop->Step();
+  PublishFrame(emscripten_get_now() - began, qb::SceneManager::GetActiveScene().name);
+  if (!more) {
+    run->loop->Finish();
+    emscripten_cancel_main_loop();
+  }
+}
+
+[[noreturn]] void RunInBrowser(std::unique_ptr<Services> services, const Options& options) {
+  auto* run = new BrowserRun;
+  run->services = std::move(services);
+  run->loop = std::make_unique<WindowLoop>(*run->services, options);
+  if (PageAsksForCoach()) run->coach = std::make_unique<BrowserCoach>();
+  emscripten_set_main_loop_arg(&BrowserFrame, run, 0, 1);
+  std::abort();  // not reached: the browser runs the loop
+}
+#endif
 
 int RunScreenshot(Services& s, const Options& options) {
   if (!s.window()) {
@@ -405,11 +481,15 @@ int RunGame(const Options& options) {
   if (options.reminders) return qb::PrintPendingReminders(ResolveDataDir(options), std::cout, std::cerr);
   if (!options.levelUrl.empty()) GameSettings::Current().levelUrl = options.levelUrl;
   ApplyServiceSettings(options, GameSettings::Current());
-  Services services(options, mode);
+  auto owned = std::make_unique<Services>(options, mode);
+  Services& services = *owned;
   if (options.startLevel > 0) qb::PlayerPrefs::SetInt(keys::Current_Level, options.startLevel);
   // The game opens in the loader, which fetches the level script and goes on to play.
   RegisterScenes();
   qb::SceneManager::LoadScene(kLoaderScene);
+#ifdef __EMSCRIPTEN__
+  if (mode == Mode::Window && services.window()) RunInBrowser(std::move(owned), options);
+#endif
   switch (mode) {
     case Mode::Headless: return RunHeadless(services, options);
     case Mode::Screenshot: return RunScreenshot(services, options);
