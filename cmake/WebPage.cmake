@@ -14,10 +14,28 @@ set(QUEMBLY_WEB_FLAGS
   -lidbfs.js
   # The shipped level script and the fonts, where the game looks for them.
   "--preload-file=${PROJECT_SOURCE_DIR}/assets/Levels.txt@${PROJECT_SOURCE_DIR}/assets/Levels.txt"
-  "--preload-file=${PROJECT_SOURCE_DIR}/assets/fonts/DejaVuSans.ttf@${PROJECT_SOURCE_DIR}/assets/fonts/DejaVuSans.ttf"
-  "--preload-file=${PROJECT_SOURCE_DIR}/assets/fonts/DejaVuSans-Bold.ttf@${PROJECT_SOURCE_DIR}/assets/fonts/DejaVuSans-Bold.ttf")
+  "--preload-file=${CMAKE_BINARY_DIR}/fonts@${PROJECT_SOURCE_DIR}/assets/fonts")
 target_link_options(quembly PRIVATE ${QUEMBLY_WEB_FLAGS})
+
+# The fonts cut down to the Latin scripts, punctuation and common symbols: the whole of DejaVu is
+# three quarters of what the page would download. Texts from servers outside these ranges show
+# the font's missing-glyph box.
+find_program(QUEMBLY_PYFTSUBSET pyftsubset REQUIRED)
+set(QUEMBLY_WEB_FONT_RANGES
+  "U+0020-007E,U+00A0-017F,U+2000-206F,U+20A0-20CF,U+2100-215F,U+2190-21FF,U+2200-22FF,U+25A0-25FF,U+2600-26FF,U+2700-27BF,U+FFFD")
+set(QUEMBLY_WEB_FONTS "")
+foreach(font DejaVuSans DejaVuSans-Bold)
+  set(out "${CMAKE_BINARY_DIR}/fonts/${font}.ttf")
+  add_custom_command(OUTPUT "${out}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/fonts"
+    COMMAND ${QUEMBLY_PYFTSUBSET} "${PROJECT_SOURCE_DIR}/assets/fonts/${font}.ttf"
+            "--unicodes=${QUEMBLY_WEB_FONT_RANGES}" "--layout-features=*" "--output-file=${out}"
+    DEPENDS "${PROJECT_SOURCE_DIR}/assets/fonts/${font}.ttf" VERBATIM)
+  list(APPEND QUEMBLY_WEB_FONTS "${out}")
+endforeach()
+add_custom_target(quembly_web_fonts DEPENDS ${QUEMBLY_WEB_FONTS})
+add_dependencies(quembly quembly_web_fonts)
 set_property(TARGET quembly APPEND PROPERTY LINK_DEPENDS
-  "${PROJECT_SOURCE_DIR}/assets/Levels.txt" "${PROJECT_SOURCE_DIR}/web/index.html")
-add_custom_command(TARGET quembly POST_BUILD
+  "${PROJECT_SOURCE_DIR}/assets/Levels.txt" ${QUEMBLY_WEB_FONTS})
+add_custom_target(quembly_web_page ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different "${PROJECT_SOURCE_DIR}/web/index.html" "${CMAKE_BINARY_DIR}/index.html")

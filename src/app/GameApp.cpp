@@ -398,7 +398,8 @@ void BrowserFrame(void* arg) {
   const double began = emscripten_get_now();
   if (run->coach) run->coach->BeforeFrame(*run->services->window());
   const bool more = run->loop->Step();
-  PublishFrame(emscripten_get_now() - began, qb::SceneManager::GetActiveScene().name);
+  PublishFrame(emscripten_get_now() - began, qb::SceneManager::GetActiveScene().name,
+               qb::PlayerPrefs::GetInt(keys::Current_Level, 1));
   if (!more) {
     run->loop->Finish();
     emscripten_cancel_main_loop();
