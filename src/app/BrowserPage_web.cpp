@@ -29,36 +29,58 @@ struct BrowserCoach::State {
   qb::ScriptedInput finger;
   Autopilot pilot{finger};
   qb::InputState seen;
-  int presses = 0;
 };
+
+namespace {
+
+int QueuedInstructions() {
+  return EM_ASM_INT({ return (Module.quemblyCoachQueue || (Module.quemblyCoachQueue = [])).length; });
+}
+
+}  // namespace
 
 BrowserCoach::BrowserCoach() : state_(std::make_unique<State>()) {}
 
 BrowserCoach::~BrowserCoach() = default;
 
-void BrowserCoach::BeforeFrame(const qb::Window& window) {
+bool BrowserCoach::MayStep() {
+  if (QueuedInstructions() > 0) return false;
+  stepOwed_ = false;
+  return true;
+}
+
+bool BrowserCoach::BeforeFrame(const qb::Window& window) {
   State& s = *state_;
+  const bool wasHeld = s.seen.pointer.held;
+  const qb::Vector2 was = s.seen.pointer.position;
   s.pilot.BeforeFrame();
   s.finger.Poll(s.seen);
-  // A tap can begin and end between two looks of the check: it counts the presses as well.
-  if (s.seen.pointer.pressed) ++s.presses;
   // The autopilot works in drawable pixels with y up; the page in CSS pixels with y down.
   const float sx = static_cast<float>(window.windowWidth()) / static_cast<float>(window.drawableWidth());
   const float sy = static_cast<float>(window.windowHeight()) / static_cast<float>(window.drawableHeight());
   const qb::Vector2 at = s.seen.pointer.position;
-  EM_ASM({
-    var c = Module.quemblyCoach || (Module.quemblyCoach = {});
-    c.held = $0 != 0;
-    c.x = $1;
-    c.y = $2;
-    c.presses = $3;
-  }, s.seen.pointer.held ? 1 : 0, at.x * sx, (static_cast<float>(window.drawableHeight()) - at.y) * sy, s.presses);
+  const qb::PointerState& p = s.seen.pointer;
+  // 0 press, 1 move, 2 lift.
+  int kind = -1;
+  if (p.pressed || (p.held && !wasHeld)) {
+    kind = 0;
+  } else if (p.released || (!p.held && wasHeld)) {
+    kind = 2;
+  } else if (p.held && (at.x != was.x || at.y != was.y)) {
+    kind = 1;
+  }
+  if (kind >= 0) {
+    EM_ASM({ Module.quemblyCoachQueue.push([ [ 'down', 'move', 'up' ][$0], $1, $2 ]); }, kind, at.x * sx,
+           (static_cast<float>(window.drawableHeight()) - at.y) * sy);
+    stepOwed_ = true;
+  }
   for (const LevelOutcome& o : s.pilot.TakeOutcomes()) {
     EM_ASM({
       var seen = Module.quemblyOutcomes || (Module.quemblyOutcomes = []);
       seen.push([ $0, $1 != 0 ]);
     }, o.level, o.won ? 1 : 0);
   }
+  return !stepOwed_;
 }
 
 }  // namespace quembly

@@ -118,6 +118,11 @@ class Services {
       wd.width = options.width;
       wd.height = options.height;
       wd.offscreen = mode == Mode::Screenshot;
+#ifdef __EMSCRIPTEN__
+      // A phone's canvas at its pixel ratio has pixels too small for stair-stepped edges to show,
+      // and multisampling it would cost a phone's browser several times the memory traffic.
+      wd.msaaSamples = 0;
+#endif
       window_ = qb::Window::Create(wd);
       if (window_) renderer_ = qb::GlRenderer::Create();
       if (!window_ || !renderer_) {
@@ -327,7 +332,7 @@ class WindowLoop {
       });
     }
     if (pilot_) pilot_->BeforeFrame();
-    float dt = std::chrono::duration<float>(start_ - last_).count();
+    float dt = fixedDelta_ > 0 ? fixedDelta_ : std::chrono::duration<float>(start_ - last_).count();
     last_ = start_;
     if (s_.ads().IsCoveringGame()) {
       // A full-screen ad pauses the game, as a phone pauses it: no game frames, only the ad
@@ -365,12 +370,15 @@ class WindowLoop {
   }
 
   long long frame() const { return frame_; }
+  // Every frame counts `seconds` (0: the time that really passed).
+  void UseFixedDelta(float seconds) { fixedDelta_ = seconds; }
 
  private:
   Services& s_;
   const Options& options_;
   Clock::time_point last_, start_, opened_;
   long long frame_ = 0;
+  float fixedDelta_ = 0;
   bool covered_ = false;
   qb::InputState coverInput_;
   std::unique_ptr<Pilot> pilot_;
@@ -395,8 +403,13 @@ struct BrowserRun {
 
 void BrowserFrame(void* arg) {
   auto* run = static_cast<BrowserRun*>(arg);
+  if (BrowserCoach* coach = run->coach.get()) {
+    // Played by the browser check: each frame waits for the touch the autopilot asked for.
+    const bool owed = coach->stepOwed();
+    if (!coach->MayStep()) return;
+    if (!owed && !coach->BeforeFrame(*run->services->window())) return;
+  }
   const double began = emscripten_get_now();
-  if (run->coach) run->coach->BeforeFrame(*run->services->window());
   const bool more = run->loop->Step();
   PublishFrame(emscripten_get_now() - began, qb::SceneManager::GetActiveScene().name,
                qb::PlayerPrefs::GetInt(keys::Current_Level, 1));
@@ -410,7 +423,12 @@ void BrowserFrame(void* arg) {
   auto* run = new BrowserRun;
   run->services = std::move(services);
   run->loop = std::make_unique<WindowLoop>(*run->services, options);
-  if (PageAsksForCoach()) run->coach = std::make_unique<BrowserCoach>();
+  if (PageAsksForCoach()) {
+    run->coach = std::make_unique<BrowserCoach>();
+    // Frames wait for the check's touches: each counts the time of a slow phone's frame, not the
+    // wall clock's.
+    run->loop->UseFixedDelta(1.0f / 20.0f);
+  }
   emscripten_set_main_loop_arg(&BrowserFrame, run, 0, 1);
   std::abort();  // not reached: the browser runs the loop
 }

@@ -55,50 +55,45 @@ function percentile(sorted, p) {
   return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
 }
 
-// Follows the coach's finger with touch events until `done` says so. One event a game frame at
-// most, so the game sees every press, move and lift in a frame of its own, in the coach's order:
-// a tap the coach made within one frame becomes a press and a lift a frame or more apart.
+// Plays the coach's finger with touch events until `done` says so: each instruction the page
+// queues is sent as a DevTools touch event and then taken off the queue; the game waits for that
+// before it runs the frame the instruction was meant for.
 async function followCoach(page, done, timeout, onTick) {
   const touch = page.touchscreen;
-  let down = false, presses = 0, lastX = -1, lastY = -1, sentAt = -1;
+  let down = false;
   const until = Date.now() + timeout;
   for (;;) {
-    const s = await page.evaluate(() => ({ c: Module.quemblyCoach, level: Module.quemblyLevel,
-                                            outcomes: Module.quemblyOutcomes || [],
-                                            frame: (Module.quemblyFrames || 0) }));
+    const s = await page.evaluate(() => ({ next: (Module.quemblyCoachQueue || [])[0], level: Module.quemblyLevel,
+                                            outcomes: Module.quemblyOutcomes || [], frame: Module.quemblyFrames }));
     if (done(s)) break;
     if (Date.now() > until) fail('timed out following the autopilot');
     if (process.env.QUEMBLY_CHECK_DEBUG && Date.now() - (followCoach.told || 0) > 2000) {
       followCoach.told = Date.now();
       console.error('web: coach ' + JSON.stringify(s));
+      await page.screenshot({ path: path.join(dir, 'shots', 'debug.png') });
     }
     if (onTick) await onTick(s);
-    const c = s.c;
-    if (c && s.frame > sentAt) {
-      const x = Math.round(c.x), y = Math.round(c.y);
-      let sent = true;
-      if (c.presses > presses && down) {
-        await touch.touchEnd();  // the coach lifted and pressed again since the last look
-        down = false;
-      } else if (c.presses > presses || (c.held && !down)) {
-        await touch.touchStart(x, y);
-        down = true;
-        presses = c.presses;
-      } else if (c.held && down && (x !== lastX || y !== lastY)) {
-        await touch.touchMove(x, y);
-      } else if (!c.held && down) {
-        await touch.touchEnd();
-        down = false;
-      } else {
-        sent = false;
-      }
-      if (sent) {
-        sentAt = s.frame;
-        lastX = x;
-        lastY = y;
-      }
+    if (!s.next) {
+      await sleep(5);
+      continue;
     }
-    await sleep(10);
+    const [kind, fx, fy] = s.next;
+    if (process.env.QUEMBLY_CHECK_DEBUG && kind !== 'move') {
+      console.error(`web: ${kind} ${Math.round(fx)},${Math.round(fy)} at frame ${s.frame}`);
+      await page.screenshot({ path: path.join(dir, 'shots', `debug-${s.frame}-${kind}.png`) });
+    }
+    const x = Math.round(fx), y = Math.round(fy);
+    if (kind === 'down') {
+      if (down) await touch.touchEnd();
+      await touch.touchStart(x, y);
+      down = true;
+    } else if (kind === 'move' && down) {
+      await touch.touchMove(x, y);
+    } else if (kind === 'up' && down) {
+      await touch.touchEnd();
+      down = false;
+    }
+    await page.evaluate(() => Module.quemblyCoachQueue.shift());
   }
   if (down) await touch.touchEnd();
 }
@@ -152,7 +147,7 @@ async function main() {
     const level0 = await page.evaluate(() => Module.quemblyLevel);
     if (level0 !== 1) fail(`a new player starts at level ${level0}, not 1`);
     // The start panel: the coach wants to tap play once it is up.
-    await waitFor(page, 'the start panel', () => Module.quemblyCoach && (Module.quemblyCoach.held || Module.quemblyCoach.presses > 0));
+    await waitFor(page, 'the start panel', () => (Module.quemblyCoachQueue || []).length > 0);
     await page.screenshot({ path: path.join(shots, 'start.png') });
     const playFrom = await page.evaluate(() => (Module.quemblyFrameMs || []).length);
     let playShot = null;
@@ -172,7 +167,7 @@ async function main() {
     await page.screenshot({ path: path.join(shots, 'win.png') });
 
     // Into level 2, then the tab closes mid-level, with no warning to the page.
-    await followCoach(page, (s) => s.c && s.c.held, WAIT_MS);
+    await followCoach(page, (s) => s.next && s.next[0] === 'move', WAIT_MS);
     await sleep(2000);
     await page.close({ runBeforeUnload: false });
     page = await open();
