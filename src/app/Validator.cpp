@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "app/GameApp.h"
-#include "content/Resources.h"
+#include "common/Resources.h"
 #include "level/LevelScript.h"
 
 namespace quembly {

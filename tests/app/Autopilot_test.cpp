@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/Autopilot.h"
-#include "content/Resources.h"
+#include "common/Resources.h"
 #include "common/PreferenceKeys.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"

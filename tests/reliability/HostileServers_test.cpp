@@ -22,7 +22,7 @@
 #include <httplib.h>
 
 #include "HostileServer.h"
-#include "content/Resources.h"
+#include "common/Resources.h"
 #include "content/Scenes.h"
 #include "common/GameSettings.h"
 #include "common/PreferenceKeys.h"
