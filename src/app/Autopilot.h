@@ -7,6 +7,10 @@
 
 #include "platform/engine/Input.h"
 
+namespace qb {
+class GameObject;
+}
+
 namespace quembly {
 
 struct AutopilotDef {
@@ -39,7 +43,23 @@ class Autopilot {
   std::vector<LevelOutcome> TakeOutcomes();
 
  private:
+  struct View;
+  struct Seen;
   struct State;
+  // The phases of a frame, in the order BeforeFrame runs them; each panel phase returns true
+  // when it used the frame.
+  void ReadLabels(const View& v);
+  void Watch(const View& v);
+  bool AnswerPanels(const View& v);
+  bool PlayTutorial(const View& v);
+  bool PressPlay(const View& v);
+  void Steer(const View& v);
+  Seen* CarryStuck(const View& v);
+  Seen* ChooseTarget(const View& v, float& wayKey);
+  void Finish(bool won, qb::GameObject* endPanel);
+  bool Tap(qb::GameObject* control);
+  void Lift();
+
   qb::ScriptedInput& input_;
   AutopilotDef def_;
   std::unique_ptr<State> state_;
