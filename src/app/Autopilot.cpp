@@ -41,9 +41,10 @@ constexpr float kHoleRadius = 0.85f;  // the mouth, as drawn
 constexpr float kRunnerRadius = 0.45f;
 // Room kept between the runner's body and an obstacle before it counts as in the way.
 constexpr float kLaneSlack = 0.3f;
-// A finger moves this fast at most (the hole then moves about 15 units a second on a 540-pixel
-// wide screen).
-constexpr float kFingerPixelsPerSecond = 500.0f;
+// A person's limits (the hole then moves about 15 units a second at the finger's top speed).
+using autopilot::kFingerPixelsPerSecond;
+using autopilot::kFingerPixelsPerSecond2;
+using autopilot::kReactionSeconds;
 // How long a panel takes to be worth pressing: it fades in over ten frames.
 constexpr float kShownAlpha = 0.95f;
 constexpr int kTapGapFrames = 12;
@@ -118,16 +119,20 @@ struct Autopilot::View {
   GameObject* hole = nullptr;
   qb::Camera* camera = nullptr;
   int width = 1, height = 1;
-  float dt = 0.02f;
+  float dt = 0.02f;            // the game's frame time (scaled)
+  float frameSeconds = 0.02f;  // the frame as the hand lives it (unscaled)
 
   GameObject* Panel(std::string_view name) const {
     qb::Transform* t = canvas->transform()->Find(name);
     return t ? t->gameObject() : nullptr;
   }
-  bool OnScreen(Vector3 p) const {
+  // Near enough to the screen to be worth following (a margin beyond its edges).
+  bool OnScreen(Vector3 p) const { return OnScreen(p, 40); }
+  // Inside the screen, less `margin` pixels from its edges when `margin` is negative.
+  bool OnScreen(Vector3 p, float margin) const {
     if (!camera) return true;
     Vector3 sp = camera->WorldToScreenPoint(p);
-    return sp.z > 0 && sp.x > -40 && sp.x < width + 40 && sp.y > -40 && sp.y < height + 40;
+    return sp.z > 0 && sp.x > -margin && sp.x < width + margin && sp.y > -margin && sp.y < height + margin;
   }
 };
 
@@ -145,6 +150,7 @@ struct Autopilot::Seen {
   bool flung = false;    // was stuck in the hole and thrown out of the runner's way
   int inMouth = 0;       // frames in a row it has sat in the hole's mouth without going down
   long long seenFrame = 0;
+  double shownAt = -1;  // the pilot's clock when it first was on screen; -1: not yet
 };
 
 struct Autopilot::State {
@@ -161,15 +167,20 @@ struct Autopilot::State {
   Vector3 lastRunner{};
   bool runnerSeen = false;
   float runnerSpeed = kCreepSpeed;
+  float runTime = 0;  // seconds the runner has rolled toward the finish on this load
+  int inWay = 0;      // blocks seen in the runner's way on this load
 
-  // The finger.
+  // The finger, and how fast it moves (pixels a second).
   bool down = false;
   Vector2 at{};
+  Vector2 speed{};
+  double clock = 0;  // seconds of frames the pilot has seen
   int tapCooldown = 0;
   int tutorialFrames = 0;
   int endPanelFrames = 0;
   bool tutorialDrag = false;
   Vector2 tutorialRest{};
+  float tutorialSide = 1;
   bool steerSincePress = false;
   // A block that bobs in the hole instead of dropping is carried to the side of the track, out of
   // the runner's lane, and left there with a drag along the track.
@@ -192,6 +203,8 @@ struct Autopilot::State {
     seen.clear();
     runnerSeen = false;
     runnerSpeed = kCreepSpeed;
+    runTime = 0;
+    inWay = 0;
     tutorialDrag = false;
     tutorialFrames = 0;
   }
@@ -211,6 +224,50 @@ std::vector<LevelOutcome> Autopilot::TakeOutcomes() {
 void Autopilot::Lift() {
   input_.Release();
   state_->down = false;
+  state_->speed = {};
+}
+
+void Autopilot::Put(Vector2 at) {
+  input_.Press(at);
+  state_->at = at;
+  state_->down = true;
+  state_->speed = {};
+}
+
+// Moves the finger toward `to` this frame as a hand can: no faster than kFingerPixelsPerSecond,
+// speeding up and slowing down at most kFingerPixelsPerSecond2, slowing in time to stop there.
+// Returns where the finger would be after the frame, with its speed then in `speed`.
+Vector2 Autopilot::Glide(Vector2 to, float frameSeconds, Vector2& speed) const {
+  const State& s = *state_;
+  Vector2 d{to.x - s.at.x, to.y - s.at.y};
+  float dist = std::sqrt(d.x * d.x + d.y * d.y);
+  Vector2 want{};
+  if (dist > 1e-3f) {
+    // Fast enough to arrive this frame, but no faster than can still stop at the point.
+    float v = std::min({kFingerPixelsPerSecond, dist / frameSeconds,
+                        std::sqrt(2 * kFingerPixelsPerSecond2 * dist)});
+    want = {d.x / dist * v, d.y / dist * v};
+  }
+  Vector2 dv{want.x - s.speed.x, want.y - s.speed.y};
+  float dvLen = std::sqrt(dv.x * dv.x + dv.y * dv.y);
+  const float maxDv = kFingerPixelsPerSecond2 * frameSeconds;
+  if (dvLen > maxDv) dv = {dv.x * maxDv / dvLen, dv.y * maxDv / dvLen};
+  speed = {s.speed.x + dv.x, s.speed.y + dv.y};
+  return {s.at.x + speed.x * frameSeconds, s.at.y + speed.y * frameSeconds};
+}
+
+void Autopilot::MoveFinger(Vector2 at, Vector2 speed) {
+  state_->at = at;
+  state_->speed = speed;
+  input_.MoveTo(at);
+}
+
+bool Autopilot::GlideTo(Vector2 to, float frameSeconds) {
+  Vector2 speed{};
+  Vector2 next = Glide(to, frameSeconds, speed);
+  MoveFinger(next, speed);
+  float dx = to.x - next.x, dy = to.y - next.y;
+  return dx * dx + dy * dy < 0.25f && speed.x * speed.x + speed.y * speed.y < 1.0f;
 }
 
 bool Autopilot::Tap(GameObject* control) {
@@ -244,6 +301,11 @@ void Autopilot::Watch(const View& v) {
     if (s.runnerSeen) {
       float speed = (r.z - s.lastRunner.z) / v.dt;
       if (speed > 0.5f) s.runnerSpeed = speed;
+      // The level's clock: frames in which the runner rolled on toward the flag (tutorial holds,
+      // panels and the roll past the flag after a win do not count).
+      GameObject* flag = qb::GameObject::FindWithTag("FinishLine");
+      bool short_of_flag = !flag || r.z + kRunnerRadius < flag->transform()->position().z;
+      if (s.pressedPlay && !s.ended && r.z > s.lastRunner.z + 1e-4f && short_of_flag) s.runTime += v.dt;
     }
     s.lastRunner = r;
     s.runnerSeen = true;
@@ -258,9 +320,11 @@ void Autopilot::Watch(const View& v) {
       o.position = p;
       o.halfExtent = HalfExtent(go);
       o.seenFrame = s.frame;
+      if (v.OnScreen(p, 0)) o.shownAt = s.clock;
       s.seen.push_back(o);
       continue;
     }
+    if (it->shownAt < 0 && v.OnScreen(p, 0)) it->shownAt = s.clock;
     Vector3 vel = (p - it->position) * (1.0f / v.dt);
     if (it->seenFrame == s.frame - 1) {
       it->velocity = vel;
@@ -310,6 +374,8 @@ void Autopilot::Finish(bool won, GameObject* endPanel) {
   for (GameObject* go : qb::World::Current().Objects())
     if (!go->destroyed() && !go->transform()->parent() && go->name.rfind("Platform_", 0) == 0) ++out.pieces;
   out.frames = s.frame - s.playFrame;
+  out.seconds = s.runTime;
+  out.inWay = s.inWay;
   out.tightestMargin = s.tightest;
   for (const Seen& o : s.seen)
     if (!o.falling) ++out.standing;
@@ -372,36 +438,32 @@ bool Autopilot::PlayTutorial(const View& v) {
     if (!s.tutorialDrag) {
       // The steering ignores the finger while the tutorial runs: a lift now may go unnoticed,
       // so the practice drag starts and ends where the finger already is.
-      if (!s.down) {
-        s.at = s.steerSincePress ? s.at : Vector2{v.width * 0.5f, v.height * 0.35f};
-        input_.Press(s.at);
-        s.down = true;
-      }
+      if (!s.down) Put(s.steerSincePress ? s.at : Vector2{v.width * 0.5f, v.height * 0.35f});
       s.tutorialRest = s.at;
       s.tutorialDrag = true;
       s.tutorialFrames = 0;
+      s.tutorialSide = 1;
       return true;
     }
+    // Side to side across the rest point, then back to it and lift; the panel goes when the
+    // drag has done its work.
     ++s.tutorialFrames;
-    float swing = v.width * 0.12f;
-    float x = s.tutorialRest.x + swing * std::sin(s.tutorialFrames * 0.25f);
-    if (s.tutorialFrames >= kTutorialDragFrames && std::fabs(x - s.tutorialRest.x) < swing * 0.3f) {
-      // Back to the rest point, then lift; the panel goes when the drag has done its work.
-      s.at = s.tutorialRest;
-      input_.MoveTo(s.at).Release();
-      s.down = false;
-      s.tutorialDrag = false;
-      return true;
+    const float swing = v.width * 0.12f;
+    const bool back = s.tutorialFrames >= kTutorialDragFrames;
+    Vector2 to{s.tutorialRest.x + (back ? 0 : s.tutorialSide * swing), s.tutorialRest.y};
+    if (GlideTo(to, v.frameSeconds)) {
+      if (back) {
+        Lift();
+        s.tutorialDrag = false;
+      } else {
+        s.tutorialSide = -s.tutorialSide;
+      }
     }
-    s.at = {x, s.tutorialRest.y};
-    input_.MoveTo(s.at);
     return true;
   }
   if (s.tutorialDrag) {
-    // The panel went mid-drag: come back to rest and lift.
-    s.at = s.tutorialRest;
-    input_.MoveTo(s.at).Release();
-    s.down = false;
+    // The panel went mid-drag: lift where the finger is.
+    Lift();
     s.tutorialDrag = false;
     return true;
   }
@@ -486,6 +548,8 @@ Autopilot::Seen* Autopilot::ChooseTarget(const View& v, float& wayKey) {
   float extraKey = std::numeric_limits<float>::infinity();
   for (Seen& o : s.seen) {
     if (o.falling) continue;
+    // Not yet taken in: a person needs a moment after a block comes into view.
+    if (o.shownAt < 0 || s.clock - o.shownAt < kReactionSeconds - 1e-4) continue;
     Vector3 p = o.position;
     if (p.z + o.halfExtent < r.z - kRunnerRadius) continue;  // behind the runner
     if (std::fabs(p.x) > kHoleReach + kHoleRadius + o.halfExtent) continue;
@@ -499,6 +563,7 @@ Autopilot::Seen* Autopilot::ChooseTarget(const View& v, float& wayKey) {
     } else {
       inWay = std::fabs(p.x - r.x) < lane || (o.sweeps && std::fabs(p.x - r.x) < 3.6f);
     }
+    if (inWay && !o.threat) ++s.inWay;
     if (inWay) o.threat = true;
     float timeLeft = (p.z - r.z) / speed;
     if (inWay) {
@@ -561,39 +626,34 @@ void Autopilot::Steer(const View& v) {
   aim.x = std::clamp(aim.x, -kHoleReach, kHoleReach);
   aim.z = std::clamp(aim.z, zMin + 0.05f, zMax - 0.05f);
 
-  // The world move wanted in this step, as a finger can make it.
+  // The drag that would take the hole there in one step; the finger goes that way as a hand can.
   const float s_dt = qb::Time::smoothDeltaTime() > 0 ? qb::Time::smoothDeltaTime() : 0.02f;
   const float unitsPerPixel = s_dt * kDragGain;
   Vector3 want = aim - Vector3{h.x, 0, h.z};
-  // The camera (and with it the window) moves on while the hole is still.
-  float maxPixels = kFingerPixelsPerSecond * s_dt;
   Vector2 px{want.x / unitsPerPixel, want.z / unitsPerPixel};
-  float len = std::sqrt(px.x * px.x + px.y * px.y);
-  if (len > maxPixels) px = {px.x * maxPixels / len, px.y * maxPixels / len};
-  if (len <= kStillDrag) px = {0, 0};
+  if (std::sqrt(px.x * px.x + px.y * px.y) <= kStillDrag) px = {0, 0};
 
   if (!s.down) {
     // Put the finger down where there is room to drag every way.
-    s.at = {v.width * 0.5f, v.height * 0.4f};
-    input_.Press(s.at);
-    s.down = true;
+    Put({v.width * 0.5f, v.height * 0.4f});
     s.steerSincePress = true;
     return;
   }
-  Vector2 next{s.at.x + px.x, s.at.y + px.y};
+  Vector2 speed{};
+  Vector2 next = Glide({s.at.x + px.x, s.at.y + px.y}, v.frameSeconds, speed);
   const float left = v.width * 0.08f, right = v.width * 0.92f, bottom = v.height * 0.12f, top = v.height * 0.8f;
   if (next.x < left || next.x > right || next.y < bottom || next.y > top) {
     // Out of room on the glass: lift, and the next frame puts the finger down again.
     Lift();
     return;
   }
-  s.at = next;
-  input_.MoveTo(s.at);
+  MoveFinger(next, speed);
 }
 
 void Autopilot::BeforeFrame() {
   State& s = *state_;
   ++s.frame;
+  s.clock += qb::Time::unscaledDeltaTime() > 0 ? qb::Time::unscaledDeltaTime() : 0.02f;
   if (s.tapCooldown > 0) --s.tapCooldown;
   // What was queued last frame is still being played out: a tap's release.
   if (!input_.Empty()) return;
@@ -619,6 +679,7 @@ void Autopilot::BeforeFrame() {
   v.hole = qb::GameObject::FindWithTag("Hole");
   v.camera = qb::Camera::main();
   v.dt = std::max(1e-4f, qb::Time::deltaTime() > 0 ? qb::Time::deltaTime() : 0.02f);
+  v.frameSeconds = std::max(1e-4f, qb::Time::unscaledDeltaTime() > 0 ? qb::Time::unscaledDeltaTime() : 0.02f);
 
   ReadLabels(v);
   Watch(v);

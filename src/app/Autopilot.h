@@ -13,6 +13,15 @@ class GameObject;
 
 namespace quembly {
 
+// A person's limits the pilot keeps to: it acts on a block no sooner than kReactionSeconds after the
+// block first shows on screen, and moves the finger at most kFingerPixelsPerSecond, gaining or losing
+// speed at most kFingerPixelsPerSecond2, in every drag (the tutorial's too).
+namespace autopilot {
+inline constexpr float kReactionSeconds = 0.25f;
+inline constexpr float kFingerPixelsPerSecond = 500.0f;
+inline constexpr float kFingerPixelsPerSecond2 = 5000.0f;
+}  // namespace autopilot
+
 struct AutopilotDef {
   bool declineOnDeath = true;  // on the death panel press "No thanks" once it shows; false: let the countdown run out
   bool steer = true;           // false: park the hole at the side of the track, so the runner meets what is ahead
@@ -25,6 +34,8 @@ struct LevelOutcome {
   int best = 0;
   int pieces = 0;
   long long frames = 0;
+  float seconds = 0;         // the runner's rolling time toward the flag (tutorial holds and panels left out)
+  int inWay = 0;             // obstacles seen in the runner's way
   float tightestMargin = 0;  // seconds between the hole clearing an obstacle and the runner reaching it (min)
   int standing = 0;          // obstacles left standing when the level ended
 };
@@ -58,7 +69,12 @@ class Autopilot {
   Seen* ChooseTarget(const View& v, float& wayKey);
   void Finish(bool won, qb::GameObject* endPanel);
   bool Tap(qb::GameObject* control);
+  // The finger: put down, lifted, and moved within a hand's speed and acceleration.
+  void Put(qb::Vector2 at);
   void Lift();
+  qb::Vector2 Glide(qb::Vector2 to, float frameSeconds, qb::Vector2& speed) const;
+  void MoveFinger(qb::Vector2 at, qb::Vector2 speed);
+  bool GlideTo(qb::Vector2 to, float frameSeconds);  // true once there and at rest
 
   qb::ScriptedInput& input_;
   AutopilotDef def_;
