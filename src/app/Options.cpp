@@ -1,6 +1,6 @@
 #include "app/Options.h"
 
-#include "gameplay/GameSettings.h"
+#include "common/GameSettings.h"
 
 #include <charconv>
 #include <sstream>

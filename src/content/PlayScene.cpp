@@ -16,7 +16,7 @@
 #include "gameplay/HoleController.h"
 #include "gameplay/HoleController_Tutorial.h"
 #include "gameplay/ScoreCheck.h"
-#include "gameplay/Tags.h"
+#include "common/Tags.h"
 #include "level/CameraController.h"
 #include "level/ChangeMaterial.h"
 #include "level/PrefabSpawner.h"

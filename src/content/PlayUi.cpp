@@ -11,7 +11,7 @@
 #include "content/UiKit.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/MenuController.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "gameplay/ShareAndRate.h"
 #include "platform/anim/Tween.h"
 #include "platform/engine/Time.h"

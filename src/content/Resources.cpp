@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "gameplay/GameSettings.h"
+#include "common/GameSettings.h"
 #include "platform/log/Log.h"
 
 namespace quembly {

@@ -9,7 +9,7 @@
 
 #include "content/Catalogue.h"
 #include "gameplay/BallController.h"
-#include "gameplay/Tags.h"
+#include "common/Tags.h"
 #include "gameplay/TemplatePose.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"

@@ -6,9 +6,9 @@
 
 #include "audio/SoundManager.h"
 #include "gameplay/BallController.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "gameplay/ScoreCheck.h"
-#include "gameplay/Tags.h"
+#include "common/Tags.h"
 #include "gameplay/TemplatePose.h"
 #include "level/PrefabSpawner.h"
 #include "platform/device/Device.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/CallBackDelegate.h"
+#include "common/CallBackDelegate.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"

@@ -4,7 +4,7 @@
 
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "level/LevelScript.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Random.h"

@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "gameplay/GameManager.h"
-#include "gameplay/GameSettings.h"
+#include "common/GameSettings.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/ads/AdSize.h"
 #include "platform/ads/MediationPartner.h"

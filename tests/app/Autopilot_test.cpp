@@ -5,7 +5,7 @@
 
 #include "app/Autopilot.h"
 #include "content/Resources.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"

@@ -8,7 +8,7 @@
 
 #include "RunProgram.h"
 #include "app/Icon.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
 #include "platform/render/Texture.h"
 

@@ -11,7 +11,7 @@
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/ObstacleController.h"
-#include "gameplay/Tags.h"
+#include "common/Tags.h"
 #include "gameplay/TemplatePose.h"
 #include "level/LevelScript.h"
 #include "level/PrefabSpawner.h"
