@@ -683,9 +683,20 @@ void Autopilot::BeforeFrame() {
 
   ReadLabels(v);
   Watch(v);
-  if (AnswerPanels(v) || PlayTutorial(v) || PressPlay(v)) return;
-  if (!s.pressedPlay || s.ended || !v.runner || !v.hole || !v.camera) return;
-  Steer(v);
+  if (!(AnswerPanels(v) || PlayTutorial(v) || PressPlay(v)) && s.pressedPlay && !s.ended && v.runner && v.hole &&
+      v.camera)
+    Steer(v);
+  // A finger on the move that was given nothing to do this frame slows down as a hand does,
+  // rather than stopping dead.
+  if (s.down && input_.Empty() && (s.speed.x != 0 || s.speed.y != 0)) Brake(v.frameSeconds);
+}
+
+void Autopilot::Brake(float frameSeconds) {
+  State& s = *state_;
+  float speed = std::sqrt(s.speed.x * s.speed.x + s.speed.y * s.speed.y);
+  float slower = std::max(0.0f, speed - kFingerPixelsPerSecond2 * frameSeconds);
+  Vector2 v{s.speed.x * slower / speed, s.speed.y * slower / speed};
+  MoveFinger({s.at.x + v.x * frameSeconds, s.at.y + v.y * frameSeconds}, v);
 }
 
 }  // namespace quembly

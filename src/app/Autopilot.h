@@ -74,6 +74,7 @@ class Autopilot {
   void Lift();
   qb::Vector2 Glide(qb::Vector2 to, float frameSeconds, qb::Vector2& speed) const;
   void MoveFinger(qb::Vector2 at, qb::Vector2 speed);
+  void Brake(float frameSeconds);
   bool GlideTo(qb::Vector2 to, float frameSeconds);  // true once there and at rest
 
   qb::ScriptedInput& input_;
