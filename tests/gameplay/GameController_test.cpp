@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "content/Catalogue.h"
 #include "gameplay/BallController.h"
@@ -215,6 +216,17 @@ TEST_F(Controller, AWinShowsTheCelebrationSavesTheBestAndMovesTheLevelOn) {
   game.Frames(2);
   EXPECT_TRUE(gm->winPanel->activeSelf());
   EXPECT_TRUE(gm->Iswinpanelopen);
+}
+
+TEST_F(Controller, AWinAtTheLargestLevelNumberStaysThere) {
+  constexpr int kLast = std::numeric_limits<int>::max();
+  for (auto [level, after] : {std::pair{kLast - 1, kLast}, std::pair{kLast, kLast}}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    GameManager* gm = Open(level);
+    gm->GamePlay();
+    gm->Game_Over(true);
+    EXPECT_EQ(qb::PlayerPrefs::GetInt(keys::Current_Level), after) << "never backwards";
+  }
 }
 
 TEST_F(Controller, RatingLevelsShowThePromptFirstUntilTheGameIsRated) {
