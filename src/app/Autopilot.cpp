@@ -341,6 +341,11 @@ void Autopilot::BeforeFrame() {
       out.best = std::max(out.best, out.score);
     }
     out.pieces = pieceCount();
+    // A run over no track to a finish line left where the scene put it is a broken level, not a win.
+    if (out.pieces == 0) {
+      out.broken = true;
+      out.won = false;
+    }
     out.frames = s.frame - s.playFrame;
     out.tightestMargin = s.tightest;
     out.standing = standingCount();

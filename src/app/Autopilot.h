@@ -23,6 +23,7 @@ struct LevelOutcome {
   long long frames = 0;
   float tightestMargin = 0;  // seconds between the hole clearing an obstacle and the runner reaching it (min)
   int standing = 0;          // obstacles left standing when the level ended
+  bool broken = false;       // it ended with no platform piece laid: never counted as won
 };
 
 class Autopilot {

@@ -363,7 +363,7 @@ int RunScreenshot(Services& s, const Options& options) {
 std::string FormatOutcome(const LevelOutcome& o) {
   char line[160];
   std::snprintf(line, sizeof line, "level %d: %s  score %d  best %d  pieces %d  %lld frames", o.level,
-                o.won ? "won" : "lost", o.score, o.best, o.pieces, o.frames);
+                o.won ? "won" : (o.broken ? "broken (no track)" : "lost"), o.score, o.best, o.pieces, o.frames);
   return line;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/Autopilot.h"
+#include "app/GameApp.h"
 #include "content/Resources.h"
 #include "gameplay/PreferenceKeys.h"
 #include "platform/engine/Application.h"
@@ -72,6 +73,20 @@ TEST_F(AutopilotTest, PlaysTheFirstLevelThroughTheTutorialAndGoesOn) {
   EXPECT_EQ(qb::PlayerPrefs::GetInt(keys::Current_Level), 3);
   // The first two plays ran the tutorial; the third play runs none.
   EXPECT_EQ(qb::PlayerPrefs::GetInt(keys::tutorial), 3);
+}
+
+TEST_F(AutopilotTest, ALevelThatStartsWithNoPieceIsReportedBrokenNotWon) {
+  // Level 0 is the script's title line, and no theme has pieces for it: nothing is laid, and the
+  // runner rolls over nothing to the finish line where the scene put it.
+  qb::PlayerPrefs::SetInt(keys::tutorial, 3);
+  game_.OpenPlay(script_, 0);
+  Autopilot pilot(game_.input());
+  std::vector<LevelOutcome> out = Play(pilot, 1, 12000);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].pieces, 0) << FormatOutcome(out[0]);
+  EXPECT_FALSE(out[0].won);
+  EXPECT_TRUE(out[0].broken);
+  EXPECT_NE(FormatOutcome(out[0]).find("level 0: broken"), std::string::npos) << FormatOutcome(out[0]);
 }
 
 TEST_F(AutopilotTest, GoesOnFromTheRatingPromptOnARatingLevel) {
