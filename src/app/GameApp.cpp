@@ -97,6 +97,8 @@ class Services {
     http.caFile = options.caFile;
     http_ = std::make_unique<qb::HttpClient>(http);
     httpSystem_ = std::make_unique<qb::HttpSystem>(*engine_, *http_);
+    // Fixed-step frames outrun the network: while a request is pending they keep to real time.
+    if (mode != Mode::Window) httpSystem_->FollowRealTimeWhilePending(true);
 
     if (mode != Mode::Headless) {
       qb::WindowDef wd;
