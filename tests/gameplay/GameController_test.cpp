@@ -112,6 +112,19 @@ TEST_F(Controller, TheTutorialRunsOnTheFirstTwoPlaysTheSecondWithSkipControls) {
   }
 }
 
+TEST_F(Controller, PressesDuringTheStartPanelsFadeStartTheLevelOnce) {
+  GameManager* gm = Open();
+  ASSERT_TRUE(game.Click("Canvas/StartPanel/PlayButton"));
+  ASSERT_TRUE(game.Click("Canvas/StartPanel/PlayButton")) << "the panel still takes presses while it fades";
+  ASSERT_TRUE(game.Click("Canvas/StartPanel/PlayButton"));
+  EXPECT_EQ(qb::PlayerPrefs::GetInt(keys::tutorial), 2) << "one first play";
+  EXPECT_FALSE(gm->skipbtn->activeSelf()) << "the skip controls belong to the second play";
+  EXPECT_FALSE(gm->skipbtn1->activeSelf());
+  game.Frames(12);
+  EXPECT_FALSE(gm->StartPanel->activeSelf());
+  EXPECT_EQ(gm->PlayPanel->GetComponent<qb::CanvasGroup>()->alpha, 1);
+}
+
 TEST_F(Controller, TheFirstTutorialStepTypesItsHintAndEndsAfterFiftyDragMoves) {
   GameManager* gm = Open();
   ASSERT_TRUE(game.Click("Canvas/StartPanel/PlayButton"));
