@@ -97,6 +97,8 @@ class Services {
     http.caFile = options.caFile;
     http_ = std::make_unique<qb::HttpClient>(http);
     httpSystem_ = std::make_unique<qb::HttpSystem>(*engine_, *http_);
+    // Fixed-step frames outrun the network: while a request is pending they keep to real time.
+    if (mode != Mode::Window) httpSystem_->FollowRealTimeWhilePending(true);
 
     if (mode != Mode::Headless) {
       qb::WindowDef wd;
@@ -363,7 +365,7 @@ int RunScreenshot(Services& s, const Options& options) {
 std::string FormatOutcome(const LevelOutcome& o) {
   char line[160];
   std::snprintf(line, sizeof line, "level %d: %s  score %d  best %d  pieces %d  %lld frames", o.level,
-                o.won ? "won" : "lost", o.score, o.best, o.pieces, o.frames);
+                o.won ? "won" : (o.broken ? "broken (no track)" : "lost"), o.score, o.best, o.pieces, o.frames);
   return line;
 }
 
