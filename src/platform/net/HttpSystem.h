@@ -16,14 +16,14 @@ class HttpSystem : public EngineSystem {
   ~HttpSystem() override;
   void OnInput() override;
 
-  // The client of the running game; asserts when no HttpSystem exists.
+  // The client of the HttpSystem most recently made and still alive (the rule of
+  // ServiceSlot.h); asserts when no HttpSystem exists.
   static HttpClient& Client();
   static bool Available();
 
  private:
   Engine& engine_;
   HttpClient& client_;
-  HttpSystem* previous_ = nullptr;
 };
 
 // co_await WaitForRequest(request): resumes once the request is done. The wait holds its own
