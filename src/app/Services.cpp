@@ -43,18 +43,15 @@ ServicesDef ServicesDef::For(ServicesKind kind) {
       }
       break;
     case ServicesKind::Test:
-      def.device.systemMemoryMB = 4096;
-      def.device.offline = true;
-      def.http.offline = true;
-      def.http.connectTimeout = std::chrono::milliseconds(2000);
-      def.http.totalTimeout = std::chrono::milliseconds(5000);
-      def.recordingDevice = true;
-      break;
     case ServicesKind::Bench:
       def.device.systemMemoryMB = 4096;
       def.device.offline = true;
       def.http.offline = true;
       def.recordingDevice = true;
+      if (kind == ServicesKind::Test) {
+        def.http.connectTimeout = std::chrono::milliseconds(2000);
+        def.http.totalTimeout = std::chrono::milliseconds(5000);
+      }
       break;
   }
   return def;
