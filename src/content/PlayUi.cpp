@@ -109,31 +109,36 @@ GameObject* BuildContinuePanel(GameObject* canvas, GameManager* gm) {
   return panel;
 }
 
+// The HUD is one thin strip at the top: the level badges and the bar on one row, the score and
+// "BEST" tucked under it. It ends about 310 reference units down (16% of a 9:16 screen), above the
+// band the hole travels in.
+constexpr float kHudRow = -100;
+
 GameObject* LevelBadge(GameObject* parent, const char* name, float x, qb::Color color, qb::Text*& label) {
-  GameObject* badge = Node(parent, name, anchor::Top, {x, -150}, {124, 124});
+  GameObject* badge = Node(parent, name, anchor::Top, {x, kHudRow}, {108, 108});
   Picture(badge, qb::Shapes::Disc(256), color);
   GameObject* number = FillNode(badge, "Number");
-  label = Label(number, "1", 58, qb::Color::white(), TextAnchor::MiddleCenter, true);
+  label = Label(number, "1", 52, qb::Color::white(), TextAnchor::MiddleCenter, true);
   return badge;
 }
 
 // During play: this level and the next around the progress bar, and the score.
 GameObject* BuildPlayPanel(GameObject* canvas, PlayUi& ui) {
   GameObject* panel = FadingPanel(canvas, "PlayPanel", false);
-  GameObject* track = Node(panel, "Progress", anchor::Top, {0, -150}, {560, 46});
-  Fill(track, qb::Color(1, 1, 1, 0.55f), 23);
+  GameObject* track = Node(panel, "Progress", anchor::Top, {0, kHudRow}, {560, 40});
+  Fill(track, qb::Color(1, 1, 1, 0.55f), 20);
   GameObject* fill = FillNode(track, "DistenceTipFill", 6);
-  ui.DistenceTipFill = Fill(fill, colors::Amber, 17);
+  ui.DistenceTipFill = Fill(fill, colors::Amber, 14);
   ui.DistenceTipFill->type = qb::Image::Type::Filled;
   ui.DistenceTipFill->fillMethod = qb::Image::FillMethod::Horizontal;
   ui.DistenceTipFill->fillOrigin = qb::Image::kOriginLeft;
   ui.DistenceTipFill->fillAmount = 0;
-  LevelBadge(panel, "LevelFrom", -355, colors::Pink, ui.To);
-  LevelBadge(panel, "LevelTo", 355, qb::Color::Hex(0xc9cfe0), ui.From);
-  GameObject* score = Node(panel, "Score", anchor::Top, {0, -300}, {600, 140});
-  ui.ScoreText = Label(score, "0", 110, qb::Color::white(), TextAnchor::MiddleCenter, true, true);
-  GameObject* best = Node(panel, "BestScore", anchor::Top, {0, -395}, {600, 60});
-  ui.BestScoreText = Label(best, "BEST: 0", 40, qb::Color::white(), TextAnchor::MiddleCenter, true, true);
+  LevelBadge(panel, "LevelFrom", -345, colors::Pink, ui.To);
+  LevelBadge(panel, "LevelTo", 345, qb::Color::Hex(0xc9cfe0), ui.From);
+  GameObject* score = Node(panel, "Score", anchor::Top, {0, -200}, {400, 104});
+  ui.ScoreText = Label(score, "0", 88, qb::Color::white(), TextAnchor::MiddleCenter, true, true);
+  GameObject* best = Node(panel, "BestScore", anchor::Top, {0, -282}, {400, 50});
+  ui.BestScoreText = Label(best, "BEST: 0", 34, qb::Color::white(), TextAnchor::MiddleCenter, true, true);
   return panel;
 }
 
