@@ -367,7 +367,8 @@ std::string FormatOutcome(const LevelOutcome& o) {
   return line;
 }
 
-bool PlayHeadless(const Options& options, int levels, const std::function<void(const LevelOutcome&)>& onOutcome) {
+bool PlayHeadless(const Options& options, int levels, const std::function<void(const LevelOutcome&)>& onOutcome,
+                  const std::function<void()>& afterFrame) {
   if (!options.levelUrl.empty()) GameSettings::Current().levelUrl = options.levelUrl;
   ApplyServiceSettings(options, GameSettings::Current());
   GameManager::ResetCarriedOver();
@@ -383,6 +384,7 @@ bool PlayHeadless(const Options& options, int levels, const std::function<void(c
   while (!pilot.done() && !services.quitRequested()) {
     pilot.BeforeFrame();
     services.engine().Frame(0.02f);
+    if (afterFrame) afterFrame();
     pilot.AfterFrame();
     for (; reported < pilot.outcomes().size(); ++reported) {
       onOutcome(pilot.outcomes()[reported]);
