@@ -11,7 +11,7 @@
 #include "content/Catalogue.h"
 #include "content/Scenes.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "level/PrefabSpawner.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/RecordingAudioDevice.h"

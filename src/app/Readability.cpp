@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "gameplay/GameManager.h"
-#include "gameplay/Tags.h"
+#include "common/Tags.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/render/HoleCut.h"

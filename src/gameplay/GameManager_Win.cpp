@@ -4,7 +4,7 @@
 
 #include "audio/SoundManager.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "gameplay/ScoreCheck.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"

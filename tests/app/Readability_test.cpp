@@ -7,10 +7,10 @@
 
 #include "app/Autopilot.h"
 #include "app/Readability.h"
-#include "content/Resources.h"
+#include "common/Resources.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/PreferenceKeys.h"
-#include "gameplay/Tags.h"
+#include "common/PreferenceKeys.h"
+#include "common/Tags.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/prefs/PlayerPrefs.h"

@@ -7,8 +7,8 @@
 
 #include "content/Scenes.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/GameSettings.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/GameSettings.h"
+#include "common/PreferenceKeys.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/World.h"
