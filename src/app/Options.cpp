@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include "app/Moments.h"
 #include "common/GameSettings.h"
 
 #include <charconv>
@@ -47,6 +48,8 @@ std::string UsageText() {
        "  --size WxH          window size in pixels (default 540x960)\n"
        "  --screenshot FILE   render offscreen, save frame --at-frame as a PNG, and exit\n"
        "  --at-frame N        the frame --screenshot saves (default 60)\n"
+       "  --shot-at MOMENT    --screenshot saves the frame after a moment of the game instead: start, play,\n"
+       "                      swallow, sink, hit, win, winpanel, death, shop or settings\n"
        "  --offline           every network request fails as with no connection\n"
        "  --memory-mb N       report N megabytes of system memory (sets the shadow quality)\n"
        "  --level-url URL     fetch the level script from URL (http or https) instead of the maker's server\n"
@@ -244,6 +247,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       o.writeIcon = *v;
+    } else if (a == "--shot-at") {
+      const std::string* v = value("--shot-at");
+      if (!v) return r;
+      if (!ParseMoment(*v)) {
+        r.error = "--shot-at takes one of " + std::string(MomentNames()) + ", not '" + *v + "'";
+        return r;
+      }
+      o.shotAt = *v;
     } else if (a == "--screenshot") {
       const std::string* v = value("--screenshot");
       if (!v) return r;
