@@ -79,10 +79,14 @@ GameObject* PlayControl(GameObject* panel, GameManager* gm) {
 // Before play on a fresh level: the title, the play control, and the settings and skins buttons.
 GameObject* BuildStartPanel(GameObject* canvas, GameManager* gm) {
   GameObject* panel = FadingPanel(canvas, "StartPanel", true);
-  Title(panel, "QUEMBLY", {0, -250}, 140);
-  GameObject* tagline = Node(panel, "Tagline", anchor::Top, {0, -365}, {900, 70});
-  Label(tagline, "Swallow the blocks. Reach the flag.", 42, qb::Color::white(), TextAnchor::MiddleCenter, false, true);
-  GameObject* chip = Node(panel, "LevelChip", anchor::Top, {0, -480}, {340, 100});
+  // A veil under the title, the line and the level, so they read over the blocks down the track
+  // and over the palest ground; it starts below the corner buttons.
+  GameObject* veil = Node(panel, "TitleVeil", anchor::Top, {0, -400}, {960, 390});
+  Fill(veil, qb::Color(0.12f, 0.13f, 0.22f, 0.42f), 70);
+  Title(panel, "QUEMBLY", {0, -305}, 128);
+  GameObject* tagline = Node(panel, "Tagline", anchor::Top, {0, -410}, {900, 70});
+  Label(tagline, "Swallow the blocks. Reach the flag.", 44, qb::Color::white(), TextAnchor::MiddleCenter, true, true);
+  GameObject* chip = Node(panel, "LevelChip", anchor::Top, {0, -515}, {340, 96});
   Fill(chip, qb::Color(0.17f, 0.18f, 0.26f, 0.55f), 50);
   Label(FillNode(chip, "Text"), "LEVEL 1", 52, qb::Color::white(), TextAnchor::MiddleCenter, true)
       ->gameObject()
@@ -216,7 +220,7 @@ GameObject* Backdrop(GameObject* panel) {
 GameObject* BuildWinPanel(GameObject* canvas, GameManager* gm, ShareAndRate* share, PlayUi& ui) {
   GameObject* panel = FadingPanel(canvas, "winPanel", false);
   Backdrop(panel);
-  GameObject* card = Card(panel, "Card", {0, 40}, {900, 1180});
+  GameObject* card = Card(panel, "Card", {0, 40}, {900, 1080});
   GameObject* ribbon = Node(card, "Ribbon", anchor::Top, {0, -10}, {760, 150});
   Fill(ribbon, colors::Green, 75);
   GameObject* ribbonText = FillNode(ribbon, "Text");
@@ -229,14 +233,15 @@ GameObject* BuildWinPanel(GameObject* canvas, GameManager* gm, ShareAndRate* sha
   GameObject* level = Node(card, "Level", anchor::Top, {0, -440}, {800, 90});
   ui.UI_text = Label(level, "Level 1", 64, colors::Ink, TextAnchor::MiddleCenter, true);
   // "Tip" is the panel's own child, laid over the card: the win routine finds it by that path.
-  GameObject* tip = Node(panel, "Tip", anchor::Centre, {0, -60}, {800, 220});
+  // It sits right under the level, the score and the best one line apart.
+  GameObject* tip = Node(panel, "Tip", anchor::Centre, {0, -10}, {800, 220});
   GameObject* score = Node(tip, "ScoreTip", anchor::Top, {0, -50}, {800, 90});
   Label(score, "Your Score 0", 58, colors::Ink, TextAnchor::MiddleCenter, true);
   GameObject* bestTip = Node(tip, "BestTip", anchor::Top, {0, -150}, {800, 80});
   Label(bestTip, "BEST: 0", 48, colors::Muted, TextAnchor::MiddleCenter, true);
-  PillButton(card, "NextButton", anchor::Bottom, {0, 250}, {560, 150}, colors::Pink, "NEXT LEVEL",
+  PillButton(card, "NextButton", anchor::Bottom, {0, 270}, {560, 150}, colors::Pink, "NEXT LEVEL",
              Call(gm, &GameManager::LoadNextLevel));
-  GameObject* shareButton = PillButton(card, "ShareButton", anchor::Bottom, {0, 80}, {400, 110}, colors::Blue, "SHARE",
+  GameObject* shareButton = PillButton(card, "ShareButton", anchor::Bottom, {0, 100}, {400, 110}, colors::Blue, "SHARE",
                                        Call(share, &ShareAndRate::OnAndroidTextSharingClick));
   GameObject* shareFace = shareButton->transform()->Find("Face")->gameObject();
   shareFace->transform()->Find("Caption")->gameObject()->GetComponent<qb::RectTransform>()->anchoredPosition.x = 32;
@@ -295,7 +300,7 @@ GameObject* BuildQuitConfirm(GameObject* panel, MenuController* menu) {
 GameObject* BuildSettingPanel(GameObject* canvas, GameManager* gm, MenuController* menu, PlayUi& ui) {
   GameObject* panel = FadingPanel(canvas, "settingPanel", false);
   Backdrop(panel);
-  GameObject* card = Card(panel, "Card", {0, 0}, {880, 1000});
+  GameObject* card = Card(panel, "Card", {0, 0}, {880, 1060});
   GameObject* title = Node(card, "Title", anchor::Top, {0, -100}, {700, 110});
   Label(title, "SETTINGS", 76, colors::Ink, TextAnchor::MiddleCenter, true);
   ui.SoundBtn = Toggle(SettingRow(card, "SoundRow", "Sound", -265), "SoundBtn", {1, 0.5f}, {-110, 0}, 130,
@@ -304,11 +309,11 @@ GameObject* BuildSettingPanel(GameObject* canvas, GameManager* gm, MenuControlle
                            130, content::Icon::Vibration, content::Icon::Vibration, Call(menu, &MenuController::ViberationOnOff));
   GameObject* version = Node(card, "Version", anchor::Top, {0, -630}, {700, 60});
   Label(version, "Quembly " QUEMBLY_VERSION, 38, colors::Muted, TextAnchor::MiddleCenter);
-  PillButton(card, "PrivacyButton", anchor::Bottom, {0, 215}, {600, 120}, colors::Violet, "PRIVACY POLICY",
+  PillButton(card, "PrivacyButton", anchor::Bottom, {0, 250}, {600, 120}, colors::Violet, "PRIVACY POLICY",
              Call(menu, &MenuController::Open_PrivacyPolicy));
   GameObject* confirm = BuildQuitConfirm(panel, menu);
   qb::Ref<GameObject> box(confirm);
-  PillButton(card, "QuitButton", anchor::Bottom, {0, 70}, {520, 90}, colors::Muted, "QUIT GAME", [box] {
+  PillButton(card, "QuitButton", anchor::Bottom, {0, 110}, {520, 96}, colors::Muted, "QUIT GAME", [box] {
     if (SoundManager* sound = SoundManager::Instance.get()) sound->Play_Sound(0, sound->Btn_Click);
     if (box) box->SetActive(true);
   });
@@ -323,8 +328,8 @@ GameObject* BuildSettingPanel(GameObject* canvas, GameManager* gm, MenuControlle
 GameObject* BuildExitPanel(GameObject* canvas, MenuController* menu) {
   GameObject* panel = FillNode(canvas, "levelExitPanel");
   Fill(panel, colors::Shade, 0, true);
-  GameObject* window = Node(panel, "Window", anchor::Centre, {0, 40}, {860, 940});
-  GameObject* shadow = Node(window, "Shadow", anchor::Centre, {0, -14}, {868, 948});
+  GameObject* window = Node(panel, "Window", anchor::Centre, {0, 40}, {860, 1020});
+  GameObject* shadow = Node(window, "Shadow", anchor::Centre, {0, -14}, {868, 1028});
   Fill(shadow, qb::Color(0.05f, 0.05f, 0.15f, 0.28f), 60);
   GameObject* face = FillNode(window, "Face");
   Fill(face, colors::Card, 56, true);
@@ -336,9 +341,9 @@ GameObject* BuildExitPanel(GameObject* canvas, MenuController* menu) {
   Label(vibrationCaption, "Vibration", 44, colors::Muted, TextAnchor::MiddleCenter, true);
   GameObject* soundCaption = Node(face, "SoundCaption", anchor::Top, {170, -485}, {300, 60});
   Label(soundCaption, "Sound", 44, colors::Muted, TextAnchor::MiddleCenter, true);
-  PillButton(face, "ResumeButton", anchor::Bottom, {0, 250}, {620, 150}, colors::Green, "RESUME",
+  PillButton(face, "ResumeButton", anchor::Bottom, {0, 300}, {620, 150}, colors::Green, "RESUME",
              Call(menu, &MenuController::levelexitpanelclose));
-  PillButton(face, "RestartButton", anchor::Bottom, {0, 85}, {620, 110}, colors::Pink, "RESTART LEVEL",
+  PillButton(face, "RestartButton", anchor::Bottom, {0, 125}, {620, 110}, colors::Pink, "RESTART LEVEL",
              Call(menu, &MenuController::levelexitpanelok));
   Toggle(window, "VibrationBtn", anchor::Top, {-170, -370}, 170, content::Icon::Vibration, content::Icon::Vibration,
          Call(menu, &MenuController::ViberationOnOff));
