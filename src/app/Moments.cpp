@@ -31,7 +31,8 @@ constexpr Named kMoments[] = {{"start", Moment::Start},       {"play", Moment::P
 constexpr int kPlaySettle = 75;
 constexpr int kRowWindow = 50;
 constexpr int kRowSwallows = 3;
-constexpr int kHitSettle = 5;
+// The runner blinks out for the first 0.2 s after a hit and is back from 0.2 s to 0.5 s.
+constexpr int kHitSettle = 14;
 constexpr int kWinSettle = 25;
 constexpr int kPanelSettle = 12;  // a panel's content (a shop's grid) settles after its fade
 constexpr int kPressGap = 15;
@@ -93,6 +94,8 @@ void MomentWatcher::BeforeFrame() {
 
 bool MomentWatcher::AfterFrame() {
   ++frame_;
+  // Play is play without the tutorial over it: a tutorial step showing starts the wait again.
+  if (moment_ == Moment::Play && countdown_ >= 0 && !Watch()) countdown_ = -1;
   if (countdown_ < 0 && Watch()) {
     switch (moment_) {
       case Moment::Play: countdown_ = kPlaySettle; break;
@@ -116,7 +119,12 @@ bool MomentWatcher::Watch() {
   const bool playing = gm->GameStarted && !gm->GameEnded;
   switch (moment_) {
     case Moment::Start: return Opaque(gm->StartPanel.get());
-    case Moment::Play: return playing && Opaque(gm->PlayPanel.get());
+    case Moment::Play: {
+      const GameObject* t0 = gm->TutorialPanel.get();
+      const GameObject* t1 = gm->TutorialPanel1.get();
+      const bool tutorial = gm->Istutorialstart || (t0 && t0->activeInHierarchy()) || (t1 && t1->activeInHierarchy());
+      return playing && !tutorial && Opaque(gm->PlayPanel.get());
+    }
     case Moment::Swallow: {
       if (lastScore_ >= 0 && ScoreCheck::Score > lastScore_) scores_.push_back({frame_, ScoreCheck::Score - lastScore_});
       lastScore_ = ScoreCheck::Score;

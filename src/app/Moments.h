@@ -3,10 +3,10 @@
 // counting frames, so the pictures stay right when levels, timings or effects change:
 //
 //   start     the start panel, once its fade has ended
-//   play      a second and a half into play, the play panel faded in
+//   play      a second and a half into play, the play panel faded in and no tutorial step up
 //   swallow   a row going down: just after the score rose by three or more within a second
 //   sink      the frame after a block's centre went below the track surface inside the hole
-//   hit       a tenth of a second after the runner hit an obstacle
+//   hit       0.28 s after the runner hit an obstacle, as it shows again after its first blink
 //   win       half a second after the runner reached the finish line
 //   winpanel  the win panel, once its fade has ended
 //   death     the death panel, once its fade has ended

@@ -183,13 +183,18 @@ GameObject* DragHint(GameObject* panel, float y) {
   return hand;
 }
 
+// The tutorial's hand sways over the track in the hole's band; its hint sits at the foot of the
+// screen, below the runner (about 80% of the way down on a 9:16 screen).
+constexpr float kHandY = -330;
+constexpr float kHintY = -790;
+
 // The first tutorial step. Children: 0 the hand, 1 the hint box (its child 0 is the typed text),
 // 2 the skip control.
 GameObject* BuildTutorialPanel(GameObject* canvas, GameManager* gm, PlayUi& ui) {
   GameObject* panel = FadingPanel(canvas, "TutorialPanel", false);
   DragArea(panel, gm);
-  DragHint(panel, -380);
-  GameObject* box = Node(panel, "HintBox", anchor::Centre, {0, -640}, {880, 170});
+  DragHint(panel, kHandY);
+  GameObject* box = Node(panel, "HintBox", anchor::Centre, {0, kHintY}, {880, 170});
   Fill(box, colors::Card, 56);
   GameObject* hint = FillNode(box, "Hint", 30);
   Label(hint, "", 50, colors::Ink, TextAnchor::MiddleCenter, true);
@@ -201,8 +206,8 @@ GameObject* BuildTutorialPanel(GameObject* canvas, GameManager* gm, PlayUi& ui) 
 GameObject* BuildTutorialPanel1(GameObject* canvas, GameManager* gm, PlayUi& ui) {
   GameObject* panel = FadingPanel(canvas, "TutorialPanel1", false);
   DragArea(panel, gm);
-  DragHint(panel, -380);
-  GameObject* box = Card(panel, "HintBox", {0, -640}, {880, 200});
+  DragHint(panel, kHandY);
+  GameObject* box = Card(panel, "HintBox", {0, kHintY}, {880, 200});
   GameObject* hint = FillNode(box, "Hint", 30);
   Label(hint, "Swallow the blocks before the runner gets there!", 48, colors::Ink, TextAnchor::MiddleCenter, true);
   ui.skipbtn1 = SkipButton(panel, "skipbtn1", gm);
