@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <SDL2/SDL.h>
 
 #include "app/Autopilot.h"
 #include "app/Icon.h"
+#include "app/Moments.h"
 #include "app/Services.h"
 #include "app/Validator.h"
 #include "common/GameSettings.h"
@@ -115,12 +117,14 @@ enum class PlayEnd { Done, Stopped, Stuck };
 // `maxFrames` have run (< 0: no limit; Stopped), or a level has not ended within the budget
 // (Stuck). `onOutcome`, when given, hears each level as it ends; `ran` counts the frames.
 PlayEnd PlayFrames(Services& s, Pilot& pilot, long long maxFrames, long long& ran,
-                   const std::function<void(const LevelOutcome&)>& onOutcome = {}) {
+                   const std::function<void(const LevelOutcome&)>& onOutcome = {},
+                   const std::function<void()>& afterFrame = {}) {
   long long sinceLast = 0;
   std::size_t seen = 0;
   while (!pilot.done() && !s.quitRequested() && (maxFrames < 0 || ran < maxFrames)) {
     pilot.BeforeFrame();
     s.engine().Frame(0.02f);
+    if (afterFrame) afterFrame();
     pilot.AfterFrame();
     ++ran;
     if (pilot.outcomes().size() != seen) {
@@ -226,22 +230,41 @@ int RunWindow(Services& s, const Options& options) {
   return 0;
 }
 
+// A moment that has not come within this many frames (ten minutes of play) never will.
+constexpr long long kFramesToMoment = 30000;
+
 int RunScreenshot(Services& s, const Options& options) {
   if (!s.window()) {
     qb::Log::Error("--screenshot needs an OpenGL ES 3.0 context, and none could be made");
     return 1;
   }
-  bool saved = false;
+  bool saved = false, asked = false;
   long long at = options.atFrame < 1 ? 1 : options.atFrame;
   std::unique_ptr<Pilot> pilot;
   if (options.autoplay > 0) pilot = std::make_unique<Pilot>(s, options, nullptr);
+  std::optional<Moment> moment = ParseMoment(options.shotAt);
+  qb::ScriptedInput taps;
+  std::unique_ptr<MomentWatcher> watcher;
+  if (moment) {
+    watcher = std::make_unique<MomentWatcher>(*moment, pilot ? nullptr : &taps);
+    if (!pilot) s.engine().SetInputSource(&taps);
+    at = kFramesToMoment;
+  }
+  bool due = !watcher && at == 1;
   for (long long frame = 1; frame <= at && !s.quitRequested(); ++frame) {
-    if (frame == at) s.render().RequestScreenshot(options.screenshot, [&](bool ok) { saved = ok; });
+    if (due) {
+      s.render().RequestScreenshot(options.screenshot, [&](bool ok) { saved = ok; });
+      asked = true;
+    }
     PumpWindow(s);
     if (pilot) pilot->BeforeFrame();
+    if (watcher) watcher->BeforeFrame();
     s.engine().Frame(0.02f);
     if (pilot) pilot->AfterFrame();
+    if (asked) break;
+    due = watcher ? watcher->AfterFrame() : frame + 1 == at;
   }
+  if (watcher && !asked) qb::Log::Errorf("--shot-at {}: the moment did not come; no picture saved", options.shotAt);
   return saved ? 0 : 1;
 }
 
@@ -269,13 +292,14 @@ std::string FormatOutcome(const LevelOutcome& o) {
   return line;
 }
 
-bool PlayHeadless(const Options& options, int levels, const std::function<void(const LevelOutcome&)>& onOutcome) {
+bool PlayHeadless(const Options& options, int levels, const std::function<void(const LevelOutcome&)>& onOutcome,
+                  const std::function<void()>& afterFrame) {
   std::unique_ptr<Services> services = StartGame(options, Mode::Headless);
   Options pilotOptions = options;
   pilotOptions.autoplay = levels;
   Pilot pilot(*services, pilotOptions, nullptr);
   long long ran = 0;
-  return PlayFrames(*services, pilot, -1, ran, onOutcome) == PlayEnd::Done;
+  return PlayFrames(*services, pilot, -1, ran, onOutcome, afterFrame) == PlayEnd::Done;
 }
 
 int RunGame(const Options& options) {
