@@ -11,6 +11,7 @@
 #include "content/Catalogue.h"
 #include "content/PlayUi.h"
 #include "content/Scenes.h"
+#include "gameplay/BallController.h"
 #include "gameplay/Force_Down_Obstacle.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/HoleController.h"
@@ -372,6 +373,11 @@ void BuildLevelBuilder(GameObject* finish) {
   builder->FinishLine = finish;
   builder->Level_No_Prefabs = content::DigitTemplates();
   builder->Platform_Prefabs = content::PlatformTemplates();
+  builder->continuedLevel = GameManager::_is_incomplete_level;
+  builder->onTrackLaid = [](PrefabSpawner& laid) {
+    if (BallController* runner = BallController::Instance.get())
+      laid.StartCoroutine("Calculate_Fill_Amount", runner->Calculate_Fill_Amount());
+  };
 }
 
 }  // namespace
