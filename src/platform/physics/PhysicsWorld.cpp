@@ -190,6 +190,10 @@ WorldImpl::WorldImpl(const PhysicsDef& def) {
   // Static colliders rest in the broadphase until moved (their boxes are refreshed by
   // hand then); active objects are refreshed by Bullet every step.
   world->setForceUpdateAllAabbs(false);
+  // Moved proxies are paired once per step, the moving tree against itself and the resting one,
+  // rather than each moved proxy against both trees as it moves: a step's broadphase then costs
+  // about the same per falling body however many fall at once.
+  broadphase->m_deferedcollide = true;
 }
 
 WorldImpl::~WorldImpl() {
