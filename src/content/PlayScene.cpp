@@ -8,9 +8,13 @@
 
 #include "audio/SoundManager.h"
 #include "content/AdPanels.h"
+#include "content/CameraShake.h"
 #include "content/Catalogue.h"
+#include "content/PitTumble.h"
 #include "content/PlayUi.h"
+#include "content/RunEndFeedback.h"
 #include "content/Scenes.h"
+#include "content/SwallowFeedback.h"
 #include "gameplay/Force_Down_Obstacle.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/HoleController.h"
@@ -35,7 +39,9 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Texture.h"
 #include "platform/render/TrailRenderer.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 namespace quembly {
@@ -88,6 +94,7 @@ GameObject* BuildCamera() {
   camera->fieldOfView = 60;
   camera->farClipPlane = 160;
   camera->backgroundColor = content::SkyColors()[0];
+  cam->AddComponent<CameraShake>();
   GameObject* specks = Child(cam, "Specks", {0, -4, 22});
   auto* ps = specks->AddComponent<qb::ParticleSystem>();
   ps->loop = true;
@@ -246,6 +253,7 @@ GameObject* BuildHole(qb::SpriteRenderer*& picture) {
   auto* pull = throat->AddComponent<Force_Down_Obstacle>();
   pull->force_value = 0.8f;
   pull->_is_trigger_ture = true;
+  throat->AddComponent<PitTumble>();
 
   GameObject* glow = Child(hole, "Glow", {0, 0.015f, 0});
   glow->transform()->SetLocalEulerAngles({90, 0, 0});
@@ -386,6 +394,19 @@ void BuildLevelBuilder(GameObject* finish) {
   builder->Platform_Prefabs = content::PlatformTemplates();
 }
 
+// The answers to swallows, hits and the finish. Their labels have a canvas of their own, drawn
+// under the play UI, so the HUD and every panel stay on top of them.
+void BuildFeedback(GameObject* hole, GameObject* finish) {
+  GameObject* canvas = GameObject::Create("FeedbackCanvas");
+  canvas->AddComponent<qb::Canvas>()->sortOrder = -1;
+  canvas->AddComponent<qb::RectTransform>();
+  GameObject* go = GameObject::Create("Feedback");
+  auto* swallows = go->AddComponent<SwallowFeedback>();
+  swallows->layer = canvas;
+  swallows->hole = hole->transform();
+  go->AddComponent<RunEndFeedback>()->finish = finish->transform();
+}
+
 }  // namespace
 
 void BuildPlayScene() {
@@ -400,6 +421,7 @@ void BuildPlayScene() {
   BuildSoundPlayer();
   BuildThemeColours();
   BuildLevelBuilder(finish);
+  BuildFeedback(hole, finish);
 
   GameObject* controller = GameObject::Create("GameManager");
   auto* gm = controller->AddComponent<GameManager>();
