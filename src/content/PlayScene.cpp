@@ -15,6 +15,7 @@
 #include "content/RunEndFeedback.h"
 #include "content/Scenes.h"
 #include "content/SwallowFeedback.h"
+#include "gameplay/BallController.h"
 #include "gameplay/Force_Down_Obstacle.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/HoleController.h"
@@ -392,6 +393,11 @@ void BuildLevelBuilder(GameObject* finish) {
   builder->FinishLine = finish;
   builder->Level_No_Prefabs = content::DigitTemplates();
   builder->Platform_Prefabs = content::PlatformTemplates();
+  builder->continuedLevel = GameManager::_is_incomplete_level;
+  builder->onTrackLaid = [](PrefabSpawner& laid) {
+    if (BallController* runner = BallController::Instance.get())
+      laid.StartCoroutine("Calculate_Fill_Amount", runner->Calculate_Fill_Amount());
+  };
 }
 
 // The answers to swallows, hits and the finish. Their labels have a canvas of their own, drawn

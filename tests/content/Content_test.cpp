@@ -6,7 +6,7 @@
 #include <string>
 
 #include "content/Catalogue.h"
-#include "content/Resources.h"
+#include "common/Resources.h"
 #include "content/Scenes.h"
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
