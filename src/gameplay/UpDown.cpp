@@ -13,8 +13,8 @@ void UpDown::Start() {
 }
 
 void UpDown::Update() {
-  alpha = alpha + velocity * 0.017453292f * qb::Time::deltaTime();
-  if (alpha >= 6.2831855f) alpha = 0;
+  alpha = alpha + velocity * qb::kDeg2Rad * qb::Time::deltaTime();
+  if (alpha >= 2.0f * qb::kPi) alpha = 0;
   qb::Vector3 p = transform()->position();
   transform()->SetPosition({p.x, center + halrfAmp * std::sin(alpha), p.z});
 }
