@@ -45,7 +45,7 @@ RemoteConfig::RemoteConfig(Engine& engine, RemoteConfigDef def)
   transport_ = def_.transport;
   if (!transport_) {
     HttpSettings settings = HttpSystem::Available() ? HttpSystem::Client().settings() : HttpSettings{};
-    transport_ = MakeCurlConfigTransport(settings);
+    transport_ = MakeHttpConfigTransport(settings);
   }
   ServiceSlot<RemoteConfig>::Offer(this);
   engine_.AddSystem(this);
@@ -176,6 +176,7 @@ std::vector<std::string> RemoteConfig::Keys() const {
 }
 
 void RemoteConfig::OnInput() {
+  transport_->Poll();
   for (auto& [id, response] : inbox_->Take()) Finish(id, response);
   std::deque<std::function<void()>> ready;
   ready.swap(ready_);
