@@ -16,6 +16,7 @@ struct Options {
   std::uint32_t seed = 0;         // 0: seeded from the clock
   std::string screenshot;         // write a PNG of frame `atFrame` and exit
   long long atFrame = 60;
+  std::string shotAt;             // non-empty: the moment (app/Moments.h) whose next frame is saved instead
   int width = 540;
   int height = 960;
   bool offline = false;
@@ -39,6 +40,7 @@ struct Options {
   int levelsFrom = 1;                    // the shipped levels --validate plays (inclusive)
   int levelsTo = -1;                     // -1: to the last line of the script
   int generated = 0;                     // --validate: also this many generated layouts per theme
+  std::string report;                    // --validate: also write one CSV row per shipped level here
   double afterSeconds = -1;              // with --screenshot: the real window, saved after this long
   std::string writeIcon;                 // write the game's icon (PNG) here and exit
   int iconSize = 256;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/GameSettings.h"
+#include "common/GameSettings.h"
 #include "gameplay/MenuController.h"
 #include "gameplay/ShareAndRate.h"
 #include "platform/device/DesktopDevice.h"

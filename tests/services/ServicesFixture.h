@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "gameplay/GameSettings.h"
+#include "common/GameSettings.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/device/RecordingDevice.h"
 #include "platform/engine/Engine.h"

@@ -1,6 +1,9 @@
 #include "platform/net/HttpSystem.h"
 
 #include <cassert>
+#include <thread>
+
+#include "platform/engine/Time.h"
 
 #include "platform/engine/ServiceSlot.h"
 
@@ -16,7 +19,15 @@ HttpSystem::~HttpSystem() {
   ServiceSlot<HttpSystem>::Withdraw(this);
 }
 
-void HttpSystem::OnInput() { client_.Poll(); }
+void HttpSystem::OnInput() {
+  using Clock = std::chrono::steady_clock;
+  if (followRealTime_ && lastFrame_ != Clock::time_point{} && client_.PendingCount() > 0) {
+    const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Time::unscaledDeltaTime()));
+    std::this_thread::sleep_until(lastFrame_ + frame);
+  }
+  lastFrame_ = Clock::now();
+  client_.Poll();
+}
 
 HttpClient& HttpSystem::Client() {
   HttpSystem* current = ServiceSlot<HttpSystem>::Current();
