@@ -308,7 +308,7 @@ void Closing(Piece& p) {
     move->minX = side < 0 ? -3.1f : 0.5f;
     move->maxX = side < 0 ? -0.5f : 3.1f;
     move->velocity = speed;
-    move->alpha = side < 0 ? 1.5707964f : 4.712389f;
+    move->alpha = side < 0 ? 0.5f * qb::kPi : 1.5f * qb::kPi;
   }
   p.Row(14, 3, 2.2f, 2);
 }
