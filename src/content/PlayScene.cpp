@@ -134,7 +134,7 @@ void BuildStartPlatform() {
 const std::shared_ptr<qb::Mesh>& WellMesh() {
   static const std::shared_ptr<qb::Mesh> mesh = [] {
     qb::MeshData d;
-    const float kTau = 6.2831855f;
+    const float kTau = 2.0f * qb::kPi;
     for (int i = 0; i <= kWellSegments; ++i) {
       float a = kTau * static_cast<float>(i) / kWellSegments;
       float c = std::cos(a), sn = std::sin(a);
