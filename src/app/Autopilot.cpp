@@ -373,7 +373,9 @@ void Autopilot::BeforeFrame() {
     if (def_.declineOnDeath) tap(Descendant(die, "NoThanksButton"));
     return;
   }
-  for (std::string_view name : {"settingPanel", "skinPanel"}) {
+  // A new skin's pop-up takes every tap from its first frame, faded in or not: wait for it.
+  if (GameObject* unlock = panel("UnlockPanel"); unlock && unlock->activeInHierarchy() && !Shown(unlock)) return;
+  for (std::string_view name : {"UnlockPanel", "settingPanel", "skinPanel"}) {
     GameObject* p = panel(name);
     if (Shown(p)) {
       tap(Descendant(p, "CloseButton"));
