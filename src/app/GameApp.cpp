@@ -61,6 +61,7 @@ ServicesDef DefFor(const Options& options, Mode mode) {
   def.engine.screenHeight = options.height;
   def.http.offline = options.offline;
   def.http.caFile = options.caFile;
+  def.networkFollowsRealTime = mode != Mode::Window;
   def.window.width = options.width;
   def.window.height = options.height;
   def.adNetwork.fill = options.offline ? qb::AdFill::Offline : qb::ParseAdFill(options.ads).value_or(qb::AdFill::Fill);
@@ -263,7 +264,7 @@ std::unique_ptr<Services> StartGame(const Options& options, Mode mode) {
 std::string FormatOutcome(const LevelOutcome& o) {
   char line[160];
   std::snprintf(line, sizeof line, "level %d: %s  score %d  best %d  pieces %d  %lld frames", o.level,
-                o.won ? "won" : "lost", o.score, o.best, o.pieces, o.frames);
+                o.won ? "won" : (o.broken ? "broken (no track)" : "lost"), o.score, o.best, o.pieces, o.frames);
   return line;
 }
 

@@ -147,7 +147,9 @@ const std::vector<Flag>& Flags() {
       {"--reminders", nullptr, "list the pending reminders (due time, title, message) and exit", Switch(&O::reminders)},
       {"--autoplay", "N", "the autopilot plays N levels from the save, one line per level, then a summary",
        Range(&O::autoplay, 1, 100000)},
-      {"--autoplay-no-steer", nullptr, "with --autoplay: park the hole at the side, so the runner meets what is ahead",
+      {"--autoplay-no-steer", nullptr,
+       "with --autoplay or --validate: park the hole at the side, so the runner meets\n"
+       "what is ahead",
        Switch(&O::autoplaySteer, false)},
       {"--level", "N", "start at level N (written to the save first)", Range(&O::startLevel, 1, 100000)},
       {"--validate", nullptr,
@@ -156,6 +158,10 @@ const std::vector<Flag>& Flags() {
        Switch(&O::validate)},
       {"--levels", "A-B", "the shipped levels --validate plays (default: all)", Levels},
       {"--generated", "K", "--validate also plays K generated layouts of each theme", Range(&O::generated, 0, 100000)},
+      {"--report", "FILE",
+       "--validate also writes one CSV row per shipped level to FILE\n"
+       "(level, theme, pieces, time, tightest margin, blocks in the way, won)",
+       Text(&O::report, "a file")},
       {"--after-seconds", "S", "with --screenshot: open the real window, run in real time, save after S seconds",
        Number<double>(&O::afterSeconds, 0, 3600, "a number of seconds from 0 to 3600")},
       {"--write-icon", "FILE", "write the game's icon as a PNG and exit (--icon-size N, default 256)",

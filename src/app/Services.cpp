@@ -10,6 +10,7 @@
 #include "platform/audio/SdlMixerAudioDevice.h"
 #include "platform/device/DesktopDevice.h"
 #include "platform/device/RecordingDevice.h"
+#include "platform/engine/ServiceSlot.h"
 #include "platform/engine/World.h"
 #include "platform/log/Log.h"
 #include "platform/net/HttpClient.h"
@@ -86,19 +87,17 @@ void Services::OpenDataFolder() {
 
 void Services::OpenStore() {
   assert(folderReady_ && !store_ && !memoryStore_);
-  qb::PreferenceStore* inUse = nullptr;
+  qb::PreferenceStore* inner = nullptr;
   if (def_.storeInFolder) {
     store_ = std::make_unique<qb::SqlitePreferenceStore>(def_.dataDir);
-    inUse = store_.get();
+    inner = store_.get();
   } else {
     memoryStore_ = std::make_unique<qb::MemoryPreferenceStore>();
-    inUse = memoryStore_.get();
+    inner = memoryStore_.get();
   }
-  if (def_.reportWritesFd >= 0) {
-    reporting_ = std::make_unique<qb::WriteReportingStore>(*inUse, def_.reportWritesFd);
-    inUse = reporting_.get();
-  }
-  qb::PlayerPrefs::Use(inUse);
+  if (def_.reportWritesFd >= 0) reporting_ = std::make_unique<qb::WriteReportingStore>(*inner, def_.reportWritesFd);
+  qb::ServiceSlot<qb::PreferenceStore>::Offer(inner);
+  if (reporting_) qb::ServiceSlot<qb::PreferenceStore>::Offer(reporting_.get());
 }
 
 void Services::OpenDevice() {
@@ -110,7 +109,7 @@ void Services::OpenDevice() {
   } else {
     device_ = std::make_unique<qb::DesktopDevice>(overrides);
   }
-  qb::Device::Use(device_.get());
+  qb::ServiceSlot<qb::Device>::Offer(device_.get());
 }
 
 void Services::MakeEngine() {
@@ -127,6 +126,7 @@ void Services::MakeNetwork() {
   assert(engine_ && !http_);
   http_ = std::make_unique<qb::HttpClient>(def_.http);
   httpSystem_ = std::make_unique<qb::HttpSystem>(*engine_, *http_);
+  httpSystem_->FollowRealTimeWhilePending(def_.networkFollowsRealTime);
 }
 
 void Services::OpenDisplay() {
@@ -180,7 +180,7 @@ void Services::MakeReminders() {
   qb::StoredNotificationDef def = def_.reminderStore;
   if (def.folder.empty()) def.folder = def_.dataDir;
   reminders_ = std::make_unique<qb::StoredNotificationScheduler>(def, engine_.get());
-  qb::NotificationScheduler::Use(reminders_.get());
+  qb::ServiceSlot<qb::NotificationScheduler>::Offer(reminders_.get());
 }
 
 void Services::OpenAudio() {
@@ -197,7 +197,7 @@ Services::~Services() {
   if (engine_) engine_->world().DestroyAll();
   audioSystem_.reset();
   audio_.reset();
-  if (reminders_) qb::NotificationScheduler::Use(nullptr);
+  qb::ServiceSlot<qb::NotificationScheduler>::Withdraw(reminders_.get());
   reminders_.reset();
   config_.reset();
   ui_.reset();
@@ -209,9 +209,11 @@ Services::~Services() {
   physics_.reset();
   engine_.reset();
   window_.reset();
-  if (device_) qb::Device::Use(nullptr);
+  qb::ServiceSlot<qb::Device>::Withdraw(device_.get());
   device_.reset();
-  if (store_ || memoryStore_) qb::PlayerPrefs::Use(nullptr);
+  qb::ServiceSlot<qb::PreferenceStore>::Withdraw(reporting_.get());
+  qb::ServiceSlot<qb::PreferenceStore>::Withdraw(store_.get());
+  qb::ServiceSlot<qb::PreferenceStore>::Withdraw(memoryStore_.get());
   reporting_.reset();
   store_.reset();
   memoryStore_.reset();

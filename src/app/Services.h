@@ -62,6 +62,9 @@ struct ServicesDef {
 
   qb::EngineDef engine;           // its dataDir empty: dataDir, else the device's data folder
   qb::HttpSettings http;
+  // Fixed-step frames outrun the network: while a request is pending they keep to real time, so
+  // the loader's waits and the time-outs mean what they do on a device (headless runs).
+  bool networkFollowsRealTime = false;
 
   enum class Display { None, Window, Offscreen };
   Display display = Display::None;  // Offscreen: SDL's offscreen driver, no display needed

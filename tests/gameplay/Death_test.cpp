@@ -7,11 +7,13 @@
 #include <chrono>
 #include <memory>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "content/Catalogue.h"
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/SkinController.h"
 #include "common/PreferenceKeys.h"
 #include "gameplay/ScoreCheck.h"
 #include "level/PrefabSpawner.h"
@@ -306,6 +308,24 @@ TEST_F(DeathScreen, SkippingAGeneratedLevelLeavesItsLayoutForTheNext) {
   EXPECT_EQ(qb::PlayerPrefs::GetInt(keys::Current_Level), generated + 1);
   EXPECT_EQ(gm()->level_no, generated + 1);
   EXPECT_EQ(qb::PlayerPrefs::GetString(keys::incomplete_level), layout) << "built from the skipped layout";
+}
+
+TEST_F(DeathScreen, SkippingAtTheLargestLevelNumberKeepsIt) {
+  constexpr int kLast = std::numeric_limits<int>::max();
+  // A player this far on has been told of every skin: no pop-up stands over the panels.
+  for (const auto& rung : SkinController::HoleLadder())
+    qb::PlayerPrefs::SetInt("Unlock_Hole_" + std::to_string(rung.skin), 1);
+  for (const auto& rung : SkinController::BallLadder())
+    qb::PlayerPrefs::SetInt("Unlock_Ball_" + std::to_string(rung.skin), 1);
+  Open(kLast);
+  LoadAds(false, true);
+  gm()->GamePlay();
+  gm()->Game_Over(false);
+  ASSERT_TRUE(Until([&] { return gm()->diePanel->activeSelf(); }, 60));
+  ASSERT_TRUE(Press(kSkip));
+  ASSERT_TRUE(UntilReload());
+  EXPECT_EQ(qb::PlayerPrefs::GetInt(keys::Current_Level), kLast) << "never backwards";
+  EXPECT_EQ(gm()->level_no, kLast);
 }
 
 // --- presses ---
