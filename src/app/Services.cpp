@@ -87,17 +87,20 @@ void Services::OpenDataFolder() {
 
 void Services::OpenStore() {
   assert(folderReady_ && !store_ && !memoryStore_);
-  qb::PreferenceStore* inner = nullptr;
+  qb::PreferenceStore* inUse = nullptr;
   if (def_.storeInFolder) {
     store_ = std::make_unique<qb::SqlitePreferenceStore>(def_.dataDir);
-    inner = store_.get();
+    inUse = store_.get();
   } else {
     memoryStore_ = std::make_unique<qb::MemoryPreferenceStore>();
-    inner = memoryStore_.get();
+    inUse = memoryStore_.get();
   }
-  if (def_.reportWritesFd >= 0) reporting_ = std::make_unique<qb::WriteReportingStore>(*inner, def_.reportWritesFd);
-  qb::ServiceSlot<qb::PreferenceStore>::Offer(inner);
-  if (reporting_) qb::ServiceSlot<qb::PreferenceStore>::Offer(reporting_.get());
+  if (def_.reportWritesFd >= 0) {
+    reporting_ = std::make_unique<qb::WriteReportingStore>(*inUse, def_.reportWritesFd);
+    inUse = reporting_.get();
+  }
+  offeredStore_ = inUse;
+  qb::ServiceSlot<qb::PreferenceStore>::Offer(inUse);
 }
 
 void Services::OpenDevice() {
@@ -126,7 +129,7 @@ void Services::MakeNetwork() {
   assert(engine_ && !http_);
   http_ = std::make_unique<qb::HttpClient>(def_.http);
   httpSystem_ = std::make_unique<qb::HttpSystem>(*engine_, *http_);
-  httpSystem_->FollowRealTimeWhilePending(def_.networkFollowsRealTime);
+  if (def_.httpFollowsRealTime) httpSystem_->FollowRealTimeWhilePending(true);
 }
 
 void Services::OpenDisplay() {
@@ -211,9 +214,7 @@ Services::~Services() {
   window_.reset();
   qb::ServiceSlot<qb::Device>::Withdraw(device_.get());
   device_.reset();
-  qb::ServiceSlot<qb::PreferenceStore>::Withdraw(reporting_.get());
-  qb::ServiceSlot<qb::PreferenceStore>::Withdraw(store_.get());
-  qb::ServiceSlot<qb::PreferenceStore>::Withdraw(memoryStore_.get());
+  qb::ServiceSlot<qb::PreferenceStore>::Withdraw(offeredStore_);
   reporting_.reset();
   store_.reset();
   memoryStore_.reset();

@@ -62,9 +62,7 @@ struct ServicesDef {
 
   qb::EngineDef engine;           // its dataDir empty: dataDir, else the device's data folder
   qb::HttpSettings http;
-  // Fixed-step frames outrun the network: while a request is pending they keep to real time, so
-  // the loader's waits and the time-outs mean what they do on a device (headless runs).
-  bool networkFollowsRealTime = false;
+  bool httpFollowsRealTime = false;  // frames wait for real time while a request is pending
 
   enum class Display { None, Window, Offscreen };
   Display display = Display::None;  // Offscreen: SDL's offscreen driver, no display needed
@@ -134,6 +132,7 @@ class Services {
   std::unique_ptr<qb::PreferenceStore> store_;
   std::unique_ptr<qb::MemoryPreferenceStore> memoryStore_;
   std::unique_ptr<qb::WriteReportingStore> reporting_;
+  qb::PreferenceStore* offeredStore_ = nullptr;
   std::unique_ptr<qb::Device> device_;
   std::unique_ptr<qb::Engine> engine_;
   std::unique_ptr<qb::PhysicsWorld> physics_;
