@@ -9,6 +9,7 @@
 #include "common/GameSettings.h"
 #include "common/PreferenceKeys.h"
 #include "gameplay/ScoreCheck.h"
+#include "gameplay/SkinController.h"
 #include "common/Tags.h"
 #include "gameplay/TemplatePose.h"
 #include "level/PrefabSpawner.h"
@@ -103,6 +104,8 @@ void GameManager::Start() {
   if (qb::Camera* cam = qb::Camera::main()) SetChildActive(cam->gameObject(), 0, extras);
   SetChildActive(qb::GameObject::FindWithTag(tags::Hole), 2, extras);
   if (ads) ads->RequestBanner();
+  // A skin the level has reached is announced now, not only once the shop is opened.
+  if (SkinController* skins = skinPanel ? skinPanel->GetComponent<SkinController>() : nullptr) skins->Sync();
 }
 
 void GameManager::GamePlay() {

@@ -220,6 +220,44 @@ TEST(Icon, IsARoundedTileWithTheHoleInIt) {
   EXPECT_GT(sky[2], 180) << "the sky is blue";
 }
 
+// At the door, with no display: a plain start says so and how to play without one, and ends with
+// status 2 at once; a screenshot needs no display and goes on.
+TEST(Program, AWindowedStartWithNoDisplaySaysSoAndEndsWithStatusTwo) {
+  TempFolder data;
+  const std::vector<std::string> noDisplay = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=",
+                                              "SDL_AUDIODRIVER=dummy"};
+  ProgramRun plain = RunProgram({GameProgram(), "--offline", "--data-dir", data.path()}, seconds(60), noDisplay);
+  ASSERT_TRUE(plain.started);
+  ASSERT_FALSE(plain.timedOut) << "it must not run on invisibly";
+  EXPECT_EQ(plain.exitCode, 2) << plain.errors;
+  for (const char* said : {"no display", "--headless", "scripts/play"})
+    EXPECT_NE(plain.errors.find(said), std::string::npos) << said << " in: " << plain.errors;
+
+  const std::string shot = data.path() + "/shot.png";
+  ProgramRun screenshot = RunProgram(
+      {GameProgram(), "--offline", "--data-dir", data.path(), "--screenshot", shot, "--at-frame", "3"}, seconds(120),
+      noDisplay);
+  ASSERT_FALSE(screenshot.timedOut);
+  EXPECT_NE(screenshot.exitCode, 2) << screenshot.errors;
+  EXPECT_EQ(screenshot.errors.find("no display"), std::string::npos) << screenshot.errors;
+}
+
+// A data folder named on the command line that cannot be made is an error, said in one line.
+TEST(Program, ADataFolderThatCannotBeMadeEndsWithStatusTwo) {
+  TempFolder data;
+  const std::string file = data.path() + "/a-file";
+  std::ofstream(file) << "not a folder";
+  for (const std::string& dir : {file, file + "/below"}) {
+    SCOPED_TRACE(dir);
+    ProgramRun run = RunProgram({GameProgram(), "--headless", "--offline", "--frames", "1", "--data-dir", dir},
+                                seconds(60));
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 2) << run.errors;
+    EXPECT_NE(run.errors.find("quembly: the data folder " + dir + " cannot be made"), std::string::npos) << run.errors;
+  }
+}
+
 // The real window under a virtual display: a few seconds in, the picture of the running game is
 // saved and the game closes on its own with its store written.
 TEST(Program, TheWindowShowsTheGame) {
