@@ -5,9 +5,10 @@
 // it) is what the picture is for. From 11 units up, tilted 36 degrees down with a 56 degree view,
 // a 9:16 screen has the band's far edge 26% of the way down, clear of the HUD strip (16%), and
 // its near edge at 74%; the runner, 7.5 units ahead of the camera as it always was, touches the
-// track at 84%, just behind the band. Lower or flatter, the far end of the band shrinks to a
-// sliver under the HUD; higher or steeper, the runner drops off the bottom or the band's near
-// corners leave the sides.
+// track at 84%, just behind the band. Among the heights, tilts and views that keep the band's far
+// edge below 23%, the runner above 86% and the band's near corners on screen, this one gives the
+// hole at the far end of its band about the largest picture (a tenth of the screen's width). The
+// earlier 10 up, 45 degrees and 60 degrees put that far end 9% down, under the score.
 //
 // Screens taller than 9:16 keep the 9:16 width of view and see more above and below instead
 // (66 degrees on a 1080x2340 phone: the band from 30% to 70%, the runner at 78%), so the track
