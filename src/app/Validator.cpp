@@ -80,7 +80,7 @@ std::string Line(const ValidatedLevel& v) {
     return text;
   }
   std::snprintf(text, sizeof text, "%slevel %3d: %s  tightest %s  standing %3d  score %3d  pieces %2d  %5lld frames",
-                v.generated ? "generated " : "", v.level, o.won ? "won " : "LOST", Margin(o.tightestMargin).c_str(),
+                v.generated ? "generated " : "", v.level, o.won ? "won " : (o.broken ? "BROKEN (no track)" : "LOST"), Margin(o.tightestMargin).c_str(),
                 o.standing, o.score, o.pieces, o.frames);
   std::string line = text;
   line += TimeField(o);

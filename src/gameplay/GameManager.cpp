@@ -108,6 +108,9 @@ void GameManager::Start() {
 }
 
 void GameManager::GamePlay() {
+  // The start panel takes eleven frames to fade and answers presses all the while: one level
+  // starts once, however often it is tapped.
+  if (GameStarted || GameEnded) return;
   StartCoroutine(Fade_Out(_is_incomplete_level ? ContinuePanel : StartPanel));
   StartCoroutine(Fade_In(PlayPanel));
   GameStarted = true;

@@ -3,6 +3,7 @@
 // frame, from the level's script line or from a generated layout that is stored until the level
 // is won. When the last piece is down it moves the finish line to the end and starts what the
 // play scene asked for (the runner's progress routine).
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,9 +46,15 @@ class PrefabSpawner : public qb::Component {
   void Make_Separete_Platform();
   // Places the digits of level_no across the track at z = 16 (not on a continued level).
   void Generate_Level_No();
+  // The most pieces one level lays, far above any real level: the entries past it are dropped
+  // (one error line), so a runaway line costs neither memory nor minutes.
+  static constexpr std::size_t kMaxPieces = 500;
+
   // The build routine. A layout entry that is not a number or names no template stops the
   // build there (logged with the level and the entry): the pieces placed stay, the finish line
-  // stays where it is and the progress routine does not start.
+  // stays where it is and the progress routine does not start. A script line whose first entry
+  // lays no piece makes the level a generated one, and a stored layout that does not read as
+  // pieces of the theme is deleted and drawn afresh (an error line each).
   qb::Routine Generate_Platform();
 };
 

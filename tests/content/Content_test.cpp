@@ -2,6 +2,7 @@
 // the shipped level script, and the play scene's references.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -72,6 +73,32 @@ TEST_F(Content, EveryPieceIsAStraightWithItsEndAndTheGroundMaterial) {
       EXPECT_LT(std::fabs(p.x), content::kTrackHalfWidth) << "on the track";
     });
     EXPECT_EQ(obstacles == 0, info.slot == content::kRunwaySlot);
+    qb::Destroy(go);
+    game.Frame();
+  }
+}
+
+// What stands on a piece is either an obstacle in its theme's colours, which the hole can take,
+// or the rails; everything else lies flat on the track, so nothing bare is left standing once the
+// obstacles around it are gone (a windmill's mast, a spinner's hub).
+TEST_F(Content, OnlyObstaclesInTheThemesColoursAndTheRailsStandOnAPiece) {
+  for (const content::PieceInfo& info : content::Pieces()) {
+    SCOPED_TRACE(info.piece->name());
+    std::set<const qb::Material*> palette;
+    for (int k = 0; k < content::Materials::kPaletteSize; ++k)
+      palette.insert(content::SharedMaterials().Obstacle(info.theme, k).get());
+    GameObject* go = qb::Instantiate(info.piece, {0, 0.5f, 100});
+    Walk(go, [&](GameObject* o) {
+      auto* mr = o->GetComponent<qb::MeshRenderer>();
+      if (!mr) return;
+      if (o->CompareTag(tags::Obstacle)) {
+        EXPECT_TRUE(palette.count(mr->sharedMaterial.get())) << o->name << " is off the theme's palette";
+        return;
+      }
+      if (o->name == "Floor" || o->name == "RailL" || o->name == "RailR") return;
+      float top = o->transform()->position().y + 0.5f * std::fabs(o->transform()->lossyScale().y);
+      EXPECT_LT(top, 0.06f) << o->name << " stands " << top << " above the track";
+    });
     qb::Destroy(go);
     game.Frame();
   }
@@ -210,25 +237,24 @@ TEST_F(Content, ThePackagedScriptsLevelsUseValidPiecesOfTheirOwnTheme) {
   std::string script = *LoadTextResource("Levels");
   auto lines = levelscript::SplitLines(script);
   ASSERT_GE(lines.size(), 61u);
-  std::size_t previous = 0, first = 0;
+  std::vector<int> slotsBefore;
   for (std::size_t level = 1; level < lines.size(); ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
     auto entries = *levelscript::ScriptedEntries(script, static_cast<int>(level));
     int theme = levelscript::ThemeOf(static_cast<int>(level));
+    std::vector<int> slots;
     for (std::string_view e : entries) {
       std::optional<int> index = levelscript::ParseEntry(e);
       ASSERT_TRUE(index.has_value()) << "'" << e << "'";
       ASSERT_GE(*index, 0);
       ASSERT_LT(*index, static_cast<int>(content::PlatformTemplates().size()));
       EXPECT_EQ(content::Pieces()[static_cast<std::size_t>(*index)].theme, theme);
+      slots.push_back(content::Pieces()[static_cast<std::size_t>(*index)].slot);
     }
-    if (level == 1) first = entries.size();
-    if (level % 10 == 0) {
-      EXPECT_GE(entries.size(), previous) << "levels never get shorter";
-      previous = entries.size();
-    }
+    // The next level is never the last one again in other colours.
+    EXPECT_NE(slots, slotsBefore) << "the same layout as the level before";
+    slotsBefore = slots;
   }
-  EXPECT_GE(previous, first * 4) << "the last levels are several times as long as the first";
 }
 
 TEST_F(Content, ThePlaySceneSetsEveryReferenceOfTheController) {

@@ -14,6 +14,7 @@
 
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/ServiceSlot.h"
 #include "platform/engine/World.h"
 #include "platform/engine/internal/EngineInternal.h"
 #include "platform/log/Log.h"
@@ -25,8 +26,6 @@ const SteadyClock::time_point kProcessStart = SteadyClock::now();
 }  // namespace engine_detail
 
 namespace {
-
-Engine* g_current = nullptr;
 
 using engine_detail::kProcessStart;
 using engine_detail::SteadyClock;
@@ -59,8 +58,7 @@ double SecondsSinceProcessStart() {
 }  // namespace
 
 Engine::Engine(EngineDef def) : def_(std::move(def)) {
-  previous_ = g_current;
-  g_current = this;
+  ServiceSlot<Engine>::Offer(this);
   world_ = std::make_unique<World>();
   clock_.fixedDeltaTime = def_.fixedDeltaTime;
   std::uint32_t seed = def_.seed;
@@ -71,15 +69,16 @@ Engine::Engine(EngineDef def) : def_(std::move(def)) {
 Engine::~Engine() {
   world_->DestroyAll();
   world_.reset();
-  g_current = previous_;
+  ServiceSlot<Engine>::Withdraw(this);
 }
 
 Engine& Engine::Current() {
-  assert(g_current && "no engine is running");
-  return *g_current;
+  Engine* current = ServiceSlot<Engine>::Current();
+  assert(current && "no engine is running");
+  return *current;
 }
 
-Engine* Engine::CurrentOrNull() { return g_current; }
+Engine* Engine::CurrentOrNull() { return ServiceSlot<Engine>::Current(); }
 
 void Engine::AddSystem(EngineSystem* system) { systems_.push_back(system); }
 

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/ServiceSlot.h"
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/HoleCut.h"
@@ -34,8 +35,6 @@ void RemoveFrom(T* item) {
   v.erase(std::remove(v.begin(), v.end(), item), v.end());
 }
 
-RenderSystem* g_renderSystem = nullptr;
-
 }  // namespace
 
 void RenderSystem::Add(Camera* c) { AddTo(c); }
@@ -57,16 +56,16 @@ const std::vector<Light*>& RenderSystem::Lights() { return Registry<Light>(); }
 
 RenderSystem::RenderSystem(Engine& engine, Renderer& renderer, Window* window)
     : engine_(engine), renderer_(renderer), window_(window) {
+  ServiceSlot<RenderSystem>::Offer(this);
   engine_.AddSystem(this);
-  g_renderSystem = this;
 }
 
 RenderSystem::~RenderSystem() {
   engine_.RemoveSystem(this);
-  if (g_renderSystem == this) g_renderSystem = nullptr;
+  ServiceSlot<RenderSystem>::Withdraw(this);
 }
 
-RenderSystem* RenderSystem::Current() { return g_renderSystem; }
+RenderSystem* RenderSystem::Current() { return ServiceSlot<RenderSystem>::Current(); }
 
 void RenderSystem::AddOverlay(std::function<void(RenderFrame&)> overlay) {
   overlays_.push_back(std::move(overlay));
