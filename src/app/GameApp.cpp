@@ -264,7 +264,7 @@ int RunScreenshot(Services& s, const Options& options) {
   if (moment) {
     watcher = std::make_unique<MomentWatcher>(*moment, pilot ? nullptr : &taps);
     if (!pilot) s.engine().SetInputSource(&taps);
-    at = kFramesToMoment;
+    at = options.frames > 0 ? options.frames : kFramesToMoment;
   }
   bool due = !watcher && at == 1;
   for (long long frame = 1; frame <= at && !s.quitRequested(); ++frame) {
