@@ -133,6 +133,7 @@ TEST_F(Feedback, AQuickRunShowsComboWordsAndThePickUpClimbs) {
   std::vector<qb::Text*> shown = Labels("ComboWord");
   ASSERT_EQ(shown.size(), 1u) << "one word at a time";
   EXPECT_EQ(shown[0]->text, "Great!");
+  EXPECT_EQ(game.audio().PlayCount("Combo"), 2) << "each word with its glitter";
 
   // Up the major scale one step per pick-up, then held at the octave.
   const std::vector<int> climb{0, 2, 4, 5, 7, 9, 11, 12, 12, 12, 12, 12, 12, 12};
@@ -167,6 +168,7 @@ TEST_F(Feedback, AHitShakesTheViewAndBurstsThenTheCameraIsExactlyWhereItWas) {
   game.Frame();
   EXPECT_TRUE(ends->hitShown());
   EXPECT_TRUE(shake->isShaking());
+  EXPECT_EQ(game.audio().PlayCount("Hit"), 1);
   qb::GameObject* burst = qb::GameObject::Find("HitBurst");
   ASSERT_NE(burst, nullptr);
   EXPECT_GT(burst->GetComponent<qb::ParticleSystem>()->particleCount(), 20u);
@@ -214,8 +216,28 @@ TEST_F(Feedback, AWinSetsOffFireworksOverTheFinishAndNoShake) {
     game.Frame();
   }
   EXPECT_EQ(seen.size(), static_cast<std::size_t>(ends->fireworkCount));
+  std::vector<int> pops;
+  for (const qb::AudioEvent& e : game.audio().Events())
+    if (e.kind == qb::AudioEventKind::Play && e.clip == "Firework") pops.push_back(e.semitones);
+  EXPECT_EQ(pops, ends->fireworkPitches) << "one pop per rocket, each at its own pitch";
   game.Frames(100);
   for (auto& r : seen) EXPECT_FALSE(r) << "a spent rocket is removed";
+}
+
+TEST_F(Feedback, WithSoundOffItIsSeenButNotHeard) {
+  qb::PlayerPrefs::SetInt(keys::Sound, 0);
+  Open(std::to_string(content::PieceIndex(0, 1)));
+  for (int i = 0; i < 7; ++i) {
+    Swallow();
+    game.Frames(3);
+  }
+  EXPECT_EQ(swallows->lastWord(), "Nice!");
+  gm->GamePlay();
+  GameHarness::MoveHoleAcross(3.2f);
+  ASSERT_TRUE(game.RunUntil([&] { return gm->GameEnded; }, 1500));
+  game.Frame();
+  EXPECT_TRUE(ends->hitShown());
+  EXPECT_EQ(game.audio().PlayCount("Combo") + game.audio().PlayCount("Hit"), 0);
 }
 
 }  // namespace
