@@ -377,6 +377,11 @@ void Autopilot::Finish(bool won, GameObject* endPanel) {
   }
   for (GameObject* go : qb::World::Current().Objects())
     if (!go->destroyed() && !go->transform()->parent() && go->name.rfind("Platform_", 0) == 0) ++out.pieces;
+  // A run over no track to a finish line left where the scene put it is a broken level, not a win.
+  if (out.pieces == 0) {
+    out.broken = true;
+    out.won = false;
+  }
   out.frames = s.frame - s.playFrame;
   out.seconds = s.runTime;
   out.inWay = s.inWay;

@@ -38,6 +38,7 @@ struct LevelOutcome {
   int inWay = 0;             // obstacles seen in the runner's way
   float tightestMargin = 0;  // seconds between the hole clearing an obstacle and the runner reaching it (min)
   int standing = 0;          // obstacles left standing when the level ended
+  bool broken = false;       // it ended with no platform piece laid: never counted as won
 };
 
 class Autopilot {

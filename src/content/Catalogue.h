@@ -71,8 +71,8 @@ inline int PieceIndex(int theme, int slot) { return theme * kPiecesPerTheme + sl
 // A plain straight of `length` (floor, rails, boundaries, "end"), theme-free: the start platform.
 void BuildStraight(qb::GameObject& root, float length);
 
-// Digit figures "Digit_0".."Digit_9", by value: seven-segment boxes about 1 unit tall, centred
-// on their root.
+// Digit figures "Digit_0".."Digit_9", by value: seven-segment figures 1.2 across and 2.3 along the
+// track, lying flat on its surface (their root half a unit above it, as the builder places them).
 const std::vector<const qb::Template*>& DigitTemplates();
 
 // Runner skins 0..8 (rolling balls and box characters), in catalogue order. Each is laid out to

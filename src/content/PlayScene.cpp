@@ -8,9 +8,11 @@
 
 #include "audio/SoundManager.h"
 #include "content/AdPanels.h"
+#include "content/CameraFraming.h"
 #include "content/Catalogue.h"
 #include "content/PlayUi.h"
 #include "content/Scenes.h"
+#include "gameplay/BallController.h"
 #include "gameplay/Force_Down_Obstacle.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/HoleController.h"
@@ -46,8 +48,8 @@ using qb::GameObject;
 using qb::Vector3;
 
 // The camera rides behind and above the runner, looking down the track; the runner pushes it.
-constexpr Vector3 kCameraOffset{0, 10.0f, -7.5f};
-constexpr float kCameraPitch = 45;
+// Its numbers, and why, are in CameraFraming.h.
+constexpr Vector3 kCameraOffset = content::CameraOffset();
 // Where the hole waits before play: well inside its band ahead of the camera.
 constexpr float kHoleStartAhead = 12.5f;
 // Until the level builder moves it to the end of the track.
@@ -80,9 +82,10 @@ GameObject* BuildCamera() {
   GameObject* cam = GameObject::Create("Main Camera");
   cam->tag = tags::MainCamera;
   cam->transform()->SetPosition(content::kRunnerStart + kCameraOffset);
-  cam->transform()->SetEulerAngles({kCameraPitch, 0, 0});
+  cam->transform()->SetEulerAngles({content::kCameraFraming.pitch, 0, 0});
   auto* camera = cam->AddComponent<qb::Camera>();
-  camera->fieldOfView = 60;
+  camera->fieldOfView = content::kCameraFraming.fieldOfView;
+  cam->AddComponent<content::KeepFrameWidth>();
   camera->farClipPlane = 160;
   camera->backgroundColor = content::SkyColors()[0];
   GameObject* specks = Child(cam, "Specks", {0, -4, 22});
@@ -372,6 +375,11 @@ void BuildLevelBuilder(GameObject* finish) {
   builder->FinishLine = finish;
   builder->Level_No_Prefabs = content::DigitTemplates();
   builder->Platform_Prefabs = content::PlatformTemplates();
+  builder->continuedLevel = GameManager::_is_incomplete_level;
+  builder->onTrackLaid = [](PrefabSpawner& laid) {
+    if (BallController* runner = BallController::Instance.get())
+      laid.StartCoroutine("Calculate_Fill_Amount", runner->Calculate_Fill_Amount());
+  };
 }
 
 }  // namespace

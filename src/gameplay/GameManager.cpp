@@ -56,8 +56,23 @@ std::size_t SkinIndex(const List& list, const char* key) {
 
 void GameManager::Awake() {
   Instance = this;
+  GoogleMobileAdsDemoScript::pendingRewardHandOver = &GameManager::TakeClosedAd;
   qb::Time::SetTimeScale(1);
   Generate_player();
+}
+
+void GameManager::TakeClosedAd(bool rewardEarned) {
+  GameManager* gm = Instance.get();
+  if (!gm) return;
+  gm->_isRewardfinish = rewardEarned;
+  if (!call_back_delegate.bound()) {
+    // Nothing waits, or what waited went with a scene reload: let it go.
+    call_back_delegate.Clear();
+    return;
+  }
+  // A copy runs: the handler clears the stored one while it runs.
+  Call_Back_Delegate callback = call_back_delegate;
+  callback.Invoke();
 }
 
 void GameManager::Generate_player() {
@@ -93,6 +108,9 @@ void GameManager::Start() {
 }
 
 void GameManager::GamePlay() {
+  // The start panel takes eleven frames to fade and answers presses all the while: one level
+  // starts once, however often it is tapped.
+  if (GameStarted || GameEnded) return;
   StartCoroutine(Fade_Out(_is_incomplete_level ? ContinuePanel : StartPanel));
   StartCoroutine(Fade_In(PlayPanel));
   GameStarted = true;

@@ -10,6 +10,7 @@
 #include "audio/SoundManager.h"
 #include "gameplay/GameManager.h"
 #include "common/PreferenceKeys.h"
+#include "gameplay/LevelProgress.h"
 #include "gameplay/ScoreCheck.h"
 #include "common/Tags.h"
 #include "level/PrefabSpawner.h"
@@ -35,7 +36,7 @@ void ReloadActiveScene() { qb::SceneManager::LoadScene(qb::SceneManager::GetActi
 // The level counts as passed: the next one is built at the reload. The running score and a
 // generated level's stored layout stay, so a generated next level reuses the skipped layout.
 void SkipTheLevel() {
-  qb::PlayerPrefs::SetInt(keys::Current_Level, qb::PlayerPrefs::GetInt(keys::Current_Level, 1) + 1);
+  AdvanceSavedLevel();
   GameManager::_is_incomplete_level = false;
   GameManager::Continue_Count = 0;
   PrefabSpawner::starting_platform = 0;

@@ -5,6 +5,7 @@
 #include "audio/SoundManager.h"
 #include "gameplay/GameManager.h"
 #include "common/PreferenceKeys.h"
+#include "gameplay/LevelProgress.h"
 #include "gameplay/ScoreCheck.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
@@ -45,7 +46,7 @@ qb::Routine GameManager::Win() {
   SetTextAt(winPanel.get(), "Tip/BestTip", "BEST: " + std::to_string(qb::PlayerPrefs::GetInt(keys::BestScore)));
   SetTextAt(winPanel.get(), "Tip/ScoreTip", "Your Score " + std::to_string(ScoreCheck::Score));
   qb::PlayerPrefs::DeleteKey(keys::incomplete_level);
-  qb::PlayerPrefs::SetInt(keys::Current_Level, qb::PlayerPrefs::GetInt(keys::Current_Level, 1) + 1);
+  AdvanceSavedLevel();
 
   if (qb::PlayerPrefs::GetInt(keys::RateDone, 0) == 0 && IsRatingLevel(level_no)) {
     co_await qb::WaitForSeconds(1);

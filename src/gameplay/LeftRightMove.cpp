@@ -10,7 +10,20 @@ namespace quembly {
 void LeftRightMove::Start() {
   halrfAmp = (maxX - minX) * 0.5f;
   center = (minX + maxX) * 0.5f;
+  started_ = true;
 }
+
+void LeftRightMove::OnEnable() {
+  float t = missed_.SwitchedOn();
+  if (t <= 0) return;
+  alpha = std::fmod(alpha + velocity * 0.017453292f * t, 6.2831855f);
+  if (alpha < 0) alpha += 6.2831855f;
+  if (!started_) return;  // the first Update places it
+  qb::Vector3 p = transform()->position();
+  transform()->SetPosition({center + halrfAmp * std::sin(alpha), p.y, p.z});
+}
+
+void LeftRightMove::OnDisable() { missed_.SwitchedOff(); }
 
 void LeftRightMove::Update() {
   alpha = alpha + velocity * 0.017453292f * qb::Time::deltaTime();

@@ -2,6 +2,7 @@
 // A hazard that sways across the track: its world x follows a sine between minX and maxX, the
 // phase advancing `velocity` degrees per second of scaled time. The x is set absolutely every
 // frame, so it does not matter where the object was placed.
+#include "gameplay/MissedTime.h"
 #include "platform/engine/Component.h"
 
 namespace quembly {
@@ -17,7 +18,13 @@ class LeftRightMove : public qb::Component {
   float alpha = 0;
 
   void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
+
+ private:
+  MissedTime missed_;
+  bool started_ = false;
 };
 
 }  // namespace quembly

@@ -1,6 +1,7 @@
 #pragma once
 // A hazard that bobs up and down: its world y follows a sine between minY and maxY, the phase
 // advancing `velocity` degrees per second of scaled time. The y is set absolutely every frame.
+#include "gameplay/MissedTime.h"
 #include "platform/engine/Component.h"
 
 namespace quembly {
@@ -16,7 +17,13 @@ class UpDown : public qb::Component {
   float alpha = 0;
 
   void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
+
+ private:
+  MissedTime missed_;
+  bool started_ = false;
 };
 
 }  // namespace quembly

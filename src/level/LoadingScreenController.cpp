@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "content/Resources.h"
+#include "common/Resources.h"
 #include "common/GameSettings.h"
 #include "common/PreferenceKeys.h"
 #include "platform/device/Device.h"

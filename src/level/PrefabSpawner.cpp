@@ -1,9 +1,9 @@
 #include "level/PrefabSpawner.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
-#include "gameplay/BallController.h"
-#include "gameplay/GameManager.h"
 #include "common/PreferenceKeys.h"
 #include "level/LevelScript.h"
 #include "platform/engine/GameObject.h"
@@ -24,10 +24,34 @@ constexpr float kPieceY = 0.5f;
 constexpr float kDigitY = 0.5f;
 constexpr float kDigitZ = 16.0f;
 
-std::vector<std::string> Entries(std::string_view line) {
+// The entries of a layout line, no more than PrefabSpawner::kMaxPieces of them: the rest of a
+// longer line is not even split (a line of megabytes would cost that much again in entries).
+// `cut` tells whether there was more.
+std::vector<std::string> Entries(std::string_view line, bool& cut) {
+  std::string_view rest = levelscript::TrimTrailingSpaces(line);
   std::vector<std::string> out;
-  for (std::string_view e : levelscript::SplitEntries(levelscript::TrimTrailingSpaces(line))) out.emplace_back(e);
-  return out;
+  cut = false;
+  for (;;) {
+    if (out.size() == PrefabSpawner::kMaxPieces) {
+      cut = true;
+      return out;
+    }
+    std::size_t sp = rest.find(' ');
+    out.emplace_back(rest.substr(0, sp));
+    if (sp == std::string_view::npos) return out;
+    rest.remove_prefix(sp + 1);
+  }
+}
+
+bool NamesAPiece(const std::string& entry, const std::vector<const qb::Template*>& list) {
+  std::optional<int> index = levelscript::ParseEntry(entry);
+  return index && *index >= 0 && static_cast<std::size_t>(*index) < list.size() && list[*index];
+}
+
+// Outside text for one log line: at most 80 bytes of it.
+std::string Shortened(std::string_view text) {
+  constexpr std::size_t kShown = 80;
+  return text.size() <= kShown ? std::string(text) : std::string(text.substr(0, kShown)) + "...";
 }
 }  // namespace
 
@@ -47,7 +71,7 @@ void PrefabSpawner::Make_Separete_Platform() {
 }
 
 void PrefabSpawner::Generate_Level_No() {
-  if (GameManager::_is_incomplete_level) return;
+  if (continuedLevel) return;
   std::string digits = std::to_string(level_no);
   std::vector<float> xs = levelscript::DigitPositions(static_cast<int>(digits.size()));
   for (std::size_t k = 0; k < digits.size(); ++k) {
@@ -61,26 +85,56 @@ qb::Routine PrefabSpawner::Generate_Platform() {
   const std::string script = qb::PlayerPrefs::GetString(keys::All_level_Txt, "");
   const std::vector<std::string_view> lines = levelscript::SplitLines(script);
   std::vector<std::string> entries;
-  if (level_no >= 0 && static_cast<std::size_t>(level_no) < lines.size()) {
+  bool cut = false;
+  bool scripted = level_no >= 0 && static_cast<std::size_t>(level_no) < lines.size();
+  if (scripted) {
     std::string_view line = lines[static_cast<std::size_t>(level_no)];
-    qb::Log::Info("Static Level === " + std::string(line));
-    entries = Entries(line);
-  } else {
+    entries = Entries(line, cut);
+    // A line cut at kMaxPieces is shown by its start only.
+    qb::Log::Info("Static Level === " + (cut ? Shortened(line) : std::string(line)));
+    // A line that lays not even its first piece would leave a level of nothing but the run to
+    // a finish line where the scene put it: such a level is played as a generated one.
+    if (!NamesAPiece(entries.front(), Platform_Prefabs)) {
+      qb::Log::Errorf("level {}: its script line lays no platform piece ('{}'); the level is generated instead",
+                      level_no, Shortened(entries.front()));
+      scripted = false;
+      entries.clear();
+      cut = false;
+    }
+  }
+  if (!scripted) {
     _is_dynamic_level = true;
     std::string stored = qb::PlayerPrefs::GetString(keys::incomplete_level, "");
     if (!stored.empty()) {
-      entries = Entries(stored);
-    } else {
+      entries = Entries(stored, cut);
+      // The game writes only layouts of valid indices: one with anything else did not come
+      // from us, and kept it would spoil this level at every start until it was won.
+      bool valid = !cut && std::all_of(entries.begin(), entries.end(),
+                                       [&](const std::string& e) { return NamesAPiece(e, Generated_Platform); });
+      if (!valid) {
+        qb::Log::Errorf("level {}: the stored layout '{}' does not read as pieces of its theme: deleted, a fresh "
+                        "one is made",
+                        level_no, Shortened(stored));
+        qb::PlayerPrefs::DeleteKey(keys::incomplete_level);
+        stored.clear();
+        entries.clear();
+        cut = false;
+      }
+    }
+    if (stored.empty()) {
       std::vector<int> drawn;
       for (int k = 0; k < dynamic_total_part; ++k)
         drawn.push_back(qb::Random::Range(5, static_cast<int>(Generated_Platform.size())));
       stored = levelscript::JoinLayout(drawn);
       qb::PlayerPrefs::SetString(keys::incomplete_level, stored);
       qb::Log::Info("====================== " + stored);
-      entries = Entries(stored);
+      entries = Entries(stored, cut);
     }
     qb::Log::Info("Dynamic Level === " + qb::PlayerPrefs::GetString(keys::incomplete_level));
   }
+  if (cut)
+    qb::Log::Errorf("level {}: the layout has more than {} pieces; only the first {} are laid", level_no, kMaxPieces,
+                    kMaxPieces);
 
   float z = kTrackStartZ;
   const std::vector<const qb::Template*>& list = _is_dynamic_level ? Generated_Platform : Platform_Prefabs;
@@ -108,8 +162,7 @@ qb::Routine PrefabSpawner::Generate_Platform() {
         qb::Vector3 at = FinishLine->transform()->position();
         FinishLine->transform()->SetPosition({at.x, at.y, z + kFinishBeyondEnd});
       }
-      if (BallController* runner = BallController::Instance.get())
-        StartCoroutine("Calculate_Fill_Amount", runner->Calculate_Fill_Amount());
+      if (onTrackLaid) onTrackLaid(*this);
       co_return;
     }
     co_await qb::WaitForEndOfFrame();

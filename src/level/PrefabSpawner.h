@@ -1,8 +1,10 @@
 #pragma once
 // The level builder: places the level number on the track and lays the track out, one piece a
 // frame, from the level's script line or from a generated layout that is stored until the level
-// is won. When the last piece is down it moves the finish line to the end and starts the
-// runner's progress routine.
+// is won. When the last piece is down it moves the finish line to the end and starts what the
+// play scene asked for (the runner's progress routine).
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,11 @@ class PrefabSpawner : public qb::Component {
   int level_no = 0;
   int dynamic_total_part = 0;
   bool _is_dynamic_level = false;
+  // Set by the play scene, which knows the game above the level: whether this is a continued
+  // level (it shows no number), and what starts once the last piece is down (the runner's
+  // progress routine, hosted by this builder).
+  bool continuedLevel = false;
+  std::function<void(PrefabSpawner&)> onTrackLaid;
 
   // The whole set-up: level number, theme, digits, and the build routine's first piece.
   void Start() override;
@@ -39,9 +46,15 @@ class PrefabSpawner : public qb::Component {
   void Make_Separete_Platform();
   // Places the digits of level_no across the track at z = 16 (not on a continued level).
   void Generate_Level_No();
+  // The most pieces one level lays, far above any real level: the entries past it are dropped
+  // (one error line), so a runaway line costs neither memory nor minutes.
+  static constexpr std::size_t kMaxPieces = 500;
+
   // The build routine. A layout entry that is not a number or names no template stops the
   // build there (logged with the level and the entry): the pieces placed stay, the finish line
-  // stays where it is and the progress routine does not start.
+  // stays where it is and the progress routine does not start. A script line whose first entry
+  // lays no piece makes the level a generated one, and a stored layout that does not read as
+  // pieces of the theme is deleted and drawn afresh (an error line each).
   qb::Routine Generate_Platform();
 };
 

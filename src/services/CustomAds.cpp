@@ -2,6 +2,12 @@
 
 #include <stb_image.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -44,10 +50,24 @@ std::string ForLog(const std::string& text) {
   return out;
 }
 
+// Writes `bytes` to a new file beside `path` and renames it over `path`. Whatever stood under the
+// name before (a link to somewhere outside the data folder above all) is replaced, never written
+// through, and a reader never sees half a file.
 bool WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  std::string temp = path + ".part-XXXXXX";
+  int fd = mkstemp(temp.data());  // a name of its own, made by us: O_CREAT | O_EXCL
+  if (fd < 0) return false;
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < bytes.size();) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  ok = (close(fd) == 0) && ok;
+  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) std::remove(temp.c_str());
+  return ok;
 }
 
 bool ReadFile(const std::string& path, std::string& bytes) {

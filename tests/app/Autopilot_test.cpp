@@ -4,10 +4,11 @@
 #include <cmath>
 
 #include "app/Autopilot.h"
+#include "app/GameApp.h"
 #include "common/PreferenceKeys.h"
+#include "common/Resources.h"
 #include "common/Tags.h"
 #include "content/Catalogue.h"
-#include "content/Resources.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
@@ -141,6 +142,20 @@ TEST_F(AutopilotTest, ActsOnABlockAQuarterSecondAfterItShows) {
   for (std::size_t k = reactionFrames; k < with.size(); ++k)
     reacted = reacted || std::hypot(with[k].x - without[k].x, with[k].y - without[k].y) > 1.0f;
   EXPECT_TRUE(reacted) << "the pilot never went for the block";
+}
+
+TEST_F(AutopilotTest, ALevelThatStartsWithNoPieceIsReportedBrokenNotWon) {
+  // Level 0 is the script's title line, and no theme has pieces for it: nothing is laid, and the
+  // runner rolls over nothing to the finish line where the scene put it.
+  qb::PlayerPrefs::SetInt(keys::tutorial, 3);
+  game_.OpenPlay(script_, 0);
+  Autopilot pilot(game_.input());
+  std::vector<LevelOutcome> out = Play(pilot, 1, 12000);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].pieces, 0) << FormatOutcome(out[0]);
+  EXPECT_FALSE(out[0].won);
+  EXPECT_TRUE(out[0].broken);
+  EXPECT_NE(FormatOutcome(out[0]).find("level 0: broken"), std::string::npos) << FormatOutcome(out[0]);
 }
 
 TEST_F(AutopilotTest, GoesOnFromTheRatingPromptOnARatingLevel) {

@@ -153,6 +153,36 @@ TEST(Program, ValidatorGivesEachLevelsTimeAndWritesTheReport) {
   }
 }
 
+// Every line gives the hidden and seen figures and the summary their worst, on the screen --size
+// asks for: the portrait phones keep the HUD off the hole, a landscape screen puts the HUD's strip
+// over the far part of the band.
+TEST(Program, ValidatorMeasuresReadabilityOnTheScreenSizeAsked) {
+  struct Case {
+    const char* size;
+    bool clear;  // hidden at most 1% and seen at least 98% on every level
+  } cases[] = {{"540x960", true}, {"1080x2340", true}, {"960x540", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    ProgramRun run = RunProgram({GameProgram(), "--validate", "--levels", "3-5", "--size", c.size}, seconds(120));
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountMatches(run.output, std::regex(R"(level +\d+: won .* hidden +[0-9.]+%  seen +[0-9.]+%)")), 3)
+        << run.output;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.output, m,
+                                  std::regex(R"(worst hidden +([0-9.]+)% \(level (\d+)\); worst seen +([0-9.]+)% \(level (\d+)\))")))
+        << run.output;
+    const double hidden = std::stod(m[1]), seen = std::stod(m[3]);
+    if (c.clear) {
+      EXPECT_LE(hidden, 1.0) << run.output;
+      EXPECT_GE(seen, 98.0) << run.output;
+    } else {
+      EXPECT_GT(hidden, 1.0) << run.output;
+    }
+  }
+}
+
 TEST(Program, ValidatorRefusesLevelsThatAreNotInTheScript) {
   ProgramRun run = RunProgram({GameProgram(), "--validate", "--levels", "5000-5001"}, seconds(30));
   ASSERT_TRUE(run.started);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "content/Catalogue.h"
-#include "content/Resources.h"
+#include "common/Resources.h"
 #include "content/Scenes.h"
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
@@ -140,21 +140,35 @@ TEST_F(Content, EveryThemeHasMovingSpinningAndSpeedUpPieces) {
   }
 }
 
-TEST_F(Content, DigitsAreTenFiguresAboutAUnitTall) {
+// The level's number is paint on the track, not a sign in the lane: each figure lies flat on the
+// surface (y = 0) when the builder puts its root at y = 0.5, fits its 1.4 slot across, and reads
+// along the track from the camera.
+TEST_F(Content, DigitsAreTenFiguresLyingFlatOnTheTrack) {
   const auto& digits = content::DigitTemplates();
   ASSERT_EQ(digits.size(), 10u);
   const int segments[10] = {6, 2, 5, 5, 4, 5, 6, 3, 7, 6};
   for (int d = 0; d < 10; ++d) {
+    SCOPED_TRACE(d);
     GameObject* go = qb::Instantiate(digits[d], {0, 0.5f, 16});
     EXPECT_EQ(go->name, "Digit_" + std::to_string(d));
-    EXPECT_EQ(go->transform()->childCount(), segments[d]) << d;
-    float top = -1e9f, bottom = 1e9f;
+    EXPECT_EQ(go->transform()->childCount(), segments[d]);
+    float top = -1e9f, bottom = 1e9f, left = 1e9f, right = -1e9f, near = 1e9f, far = -1e9f;
     for (qb::Transform* s : go->transform()->children()) {
-      top = std::max(top, s->position().y + s->localScale().y * 0.5f);
-      bottom = std::min(bottom, s->position().y - s->localScale().y * 0.5f);
+      qb::Vector3 p = s->position(), half = s->localScale() * 0.5f;
+      top = std::max(top, p.y + half.y);
+      bottom = std::min(bottom, p.y - half.y);
+      left = std::min(left, p.x - half.x);
+      right = std::max(right, p.x + half.x);
+      near = std::min(near, p.z - half.z);
+      far = std::max(far, p.z + half.z);
+      EXPECT_EQ(s->gameObject()->GetComponent<qb::Collider>(), nullptr) << "nothing to bump into";
     }
+    EXPECT_GE(bottom, 0.0f) << "above the surface";
+    EXPECT_LE(top, 0.02f) << "flat on it";
+    EXPECT_LE(right - left, 1.3f) << "inside its slot";
     if (d != 1 && d != 7 && d != 4) {
-      EXPECT_NEAR(top - bottom, 1.0f, 0.01f) << d;
+      EXPECT_NEAR(far - near, 2.3f, 0.01f) << "long along the track, so it reads foreshortened";
+      EXPECT_NEAR((far + near) * 0.5f, 16.0f, 0.01f) << "centred on its root";
     }
     qb::Destroy(go);
   }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "content/Catalogue.h"
@@ -306,6 +307,19 @@ TEST_F(DeathScreen, SkippingAGeneratedLevelLeavesItsLayoutForTheNext) {
   EXPECT_EQ(qb::PlayerPrefs::GetInt(keys::Current_Level), generated + 1);
   EXPECT_EQ(gm()->level_no, generated + 1);
   EXPECT_EQ(qb::PlayerPrefs::GetString(keys::incomplete_level), layout) << "built from the skipped layout";
+}
+
+TEST_F(DeathScreen, SkippingAtTheLargestLevelNumberKeepsIt) {
+  constexpr int kLast = std::numeric_limits<int>::max();
+  Open(kLast);
+  LoadAds(false, true);
+  gm()->GamePlay();
+  gm()->Game_Over(false);
+  ASSERT_TRUE(Until([&] { return gm()->diePanel->activeSelf(); }, 60));
+  ASSERT_TRUE(Press(kSkip));
+  ASSERT_TRUE(UntilReload());
+  EXPECT_EQ(qb::PlayerPrefs::GetInt(keys::Current_Level), kLast) << "never backwards";
+  EXPECT_EQ(gm()->level_no, kLast);
 }
 
 // --- presses ---

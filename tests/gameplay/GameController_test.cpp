@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "content/Catalogue.h"
 #include "gameplay/BallController.h"
@@ -111,6 +112,19 @@ TEST_F(Controller, TheTutorialRunsOnTheFirstTwoPlaysTheSecondWithSkipControls) {
   }
 }
 
+TEST_F(Controller, PressesDuringTheStartPanelsFadeStartTheLevelOnce) {
+  GameManager* gm = Open();
+  ASSERT_TRUE(game.Click("Canvas/StartPanel/PlayButton"));
+  ASSERT_TRUE(game.Click("Canvas/StartPanel/PlayButton")) << "the panel still takes presses while it fades";
+  ASSERT_TRUE(game.Click("Canvas/StartPanel/PlayButton"));
+  EXPECT_EQ(qb::PlayerPrefs::GetInt(keys::tutorial), 2) << "one first play";
+  EXPECT_FALSE(gm->skipbtn->activeSelf()) << "the skip controls belong to the second play";
+  EXPECT_FALSE(gm->skipbtn1->activeSelf());
+  game.Frames(12);
+  EXPECT_FALSE(gm->StartPanel->activeSelf());
+  EXPECT_EQ(gm->PlayPanel->GetComponent<qb::CanvasGroup>()->alpha, 1);
+}
+
 TEST_F(Controller, TheFirstTutorialStepTypesItsHintAndEndsAfterFiftyDragMoves) {
   GameManager* gm = Open();
   ASSERT_TRUE(game.Click("Canvas/StartPanel/PlayButton"));
@@ -215,6 +229,17 @@ TEST_F(Controller, AWinShowsTheCelebrationSavesTheBestAndMovesTheLevelOn) {
   game.Frames(2);
   EXPECT_TRUE(gm->winPanel->activeSelf());
   EXPECT_TRUE(gm->Iswinpanelopen);
+}
+
+TEST_F(Controller, AWinAtTheLargestLevelNumberStaysThere) {
+  constexpr int kLast = std::numeric_limits<int>::max();
+  for (auto [level, after] : {std::pair{kLast - 1, kLast}, std::pair{kLast, kLast}}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    GameManager* gm = Open(level);
+    gm->GamePlay();
+    gm->Game_Over(true);
+    EXPECT_EQ(qb::PlayerPrefs::GetInt(keys::Current_Level), after) << "never backwards";
+  }
 }
 
 TEST_F(Controller, RatingLevelsShowThePromptFirstUntilTheGameIsRated) {

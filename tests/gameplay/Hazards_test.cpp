@@ -202,6 +202,41 @@ TEST_F(Hazards, SpinnersMakeAFullTurnIn3Point6Seconds) {
   EXPECT_NEAR(Vector3::Dot(z->transform()->right(), az0), 1, 1e-3f);
 }
 
+TEST_F(Hazards, AHazardSwitchedOffWithItsPieceComesBackWhereItWouldHaveBeen) {
+  // Twins: one piece stays on, the other is switched off for a while, as the track streamer
+  // does with pieces far ahead of the camera.
+  auto piece = [](const char* name) {
+    GameObject* root = GameObject::Create(name);
+    GameObject* slider = GameObject::Create("Slider", root->transform());
+    slider->AddComponent<LeftRightMove>();
+    GameObject* bobber = GameObject::Create("Bobber", root->transform());
+    bobber->AddComponent<UpDown>();
+    GameObject* spinY = GameObject::Create("SpinY", root->transform());
+    spinY->AddComponent<RotatorY>();
+    GameObject* spinZ = GameObject::Create("SpinZ", root->transform());
+    spinZ->AddComponent<RotatorZ>();
+    return root;
+  };
+  GameObject* on = piece("StaysOn");
+  GameObject* off = piece("SwitchedOff");
+  for (bool offBeforeStart : {true, false}) {
+    SCOPED_TRACE(offBeforeStart ? "off before its first frame" : "off after some frames");
+    if (!offBeforeStart) game.Frames(5);
+    off->SetActive(false);
+    game.Frames(37);
+    off->SetActive(true);
+    game.Frames(offBeforeStart ? 1 : 3);
+    for (int i = 0; i < 4; ++i) {
+      qb::Transform* a = on->transform()->GetChild(i);
+      qb::Transform* b = off->transform()->GetChild(i);
+      SCOPED_TRACE(a->gameObject()->name);
+      EXPECT_NEAR(Vector3::Distance(a->position(), b->position()), 0, 1e-3f);
+      EXPECT_NEAR(Vector3::Dot(a->forward(), b->forward()), 1, 1e-5f);
+      EXPECT_NEAR(Vector3::Dot(a->right(), b->right()), 1, 1e-5f);
+    }
+  }
+}
+
 TEST_F(Hazards, SwingsAndSpinsStandStillAtATimeScaleOfZero) {
   GameObject* go = GameObject::Create("Slider");
   go->AddComponent<LeftRightMove>();

@@ -103,13 +103,10 @@ TEST_F(LevelBuilder, AMalformedLineStopsTheBuildAtTheBadEntry) {
     std::size_t placed;  // pieces laid before the bad entry
   };
   const Case cases[] = {
-      {"leading space", " " + a + " " + b, 0},
       {"double space", a + "  " + b, 1},
       {"space before a carriage return", a + " " + b + " \r", 2},
       {"letters", a + " x" + b, 1},
       {"index past the list", a + " " + std::to_string(content::kThemeCount * content::kPiecesPerTheme), 1},
-      {"negative index", "-1 " + a, 0},
-      {"tab separated", a + "\t" + b, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,6 +119,65 @@ TEST_F(LevelBuilder, AMalformedLineStopsTheBuildAtTheBadEntry) {
     EXPECT_EQ(GameManager::Instance->DistenceTipFill->fillAmount.value(), 0);
     EXPECT_TRUE(log.Contains(qb::LogLevel::Error, "level 1: layout entry " + std::to_string(c.placed)));
   }
+}
+
+// Whether the level is laid as a generated one of `pieces` pieces from its stored layout, with the
+// finish line at its end.
+void ExpectAGeneratedTrack(std::size_t pieces) {
+  EXPECT_TRUE(PrefabSpawner::Instance->_is_dynamic_level);
+  std::vector<int> layout = Layout(qb::PlayerPrefs::GetString(keys::incomplete_level));
+  EXPECT_EQ(layout.size(), pieces);
+  EXPECT_EQ(PlacedNames().size(), pieces);
+  EXPECT_LT(FinishZ(), 400) << "the finish line stands at the end of the track";
+  EXPECT_GT(BallController::Instance->Original_Distance, 0) << "the progress routine runs";
+}
+
+TEST_F(LevelBuilder, AScriptLineThatLaysNoPieceIsPlayedAsAGeneratedLevel) {
+  const std::string a = std::to_string(content::PieceIndex(0, 1)), b = std::to_string(content::PieceIndex(0, 2));
+  for (const std::string& line : {" " + a + " " + b, "-1 " + a, a + "\t" + b, std::string("abc"), std::string()}) {
+    SCOPED_TRACE("line '" + line + "'");
+    qb::PlayerPrefs::DeleteKey(keys::incomplete_level);
+    log.Clear();
+    game.OpenPlay("title\n" + line + "\nnext", 1);
+    LetItBuild(game, 2);
+    ExpectAGeneratedTrack(2);
+    EXPECT_EQ(log.Count("its script line lays no platform piece"), 1);
+  }
+}
+
+TEST_F(LevelBuilder, AStoredLayoutThatDoesNotReadIsDeletedAndDrawnAfresh) {
+  const std::string script = "title\n1 2\n13 14";  // level 3 on is generated: two pieces
+  struct Case {
+    const char* name;
+    std::string stored;
+    bool error;
+  };
+  const Case cases[] = {
+      {"letters", "abc", true},         {"a letter later on", "5 x", true}, {"past the theme", "5 99", true},
+      {"leading space", " 5 6", true}, {"empty: no layout", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qb::PlayerPrefs::SetString(keys::incomplete_level, c.stored);
+    log.Clear();
+    game.OpenPlay(script, 3);
+    LetItBuild(game, 2);
+    ExpectAGeneratedTrack(2);
+    EXPECT_TRUE(log.Contains("====================== ")) << "a fresh layout is drawn";
+    EXPECT_EQ(log.Count("does not read as pieces of its theme: deleted"), c.error ? 1 : 0);
+  }
+}
+
+TEST_F(LevelBuilder, ALevelLaysAtMostItsCapOfPieces) {
+  const std::string a = std::to_string(content::PieceIndex(0, 0));
+  std::string line = a;
+  while (line.size() < (1u << 20)) line += " " + a;  // a megabyte of entries
+  game.OpenPlay("title\n" + line, 1);
+  LetItBuild(game, static_cast<int>(PrefabSpawner::kMaxPieces));
+  EXPECT_EQ(PlacedNames().size(), PrefabSpawner::kMaxPieces);
+  EXPECT_LT(FinishZ(), PrefabSpawner::Instance->Generated_Platform_1.back()->transform()->Find("end")->position().z + 8);
+  EXPECT_EQ(log.Count("only the first 500 are laid"), 1);
+  for (const qb::LogLine& l : log.Lines()) EXPECT_LT(l.text.size(), 1000u) << "no line carries the whole script";
 }
 
 TEST_F(LevelBuilder, GeneratedLevelSizesFollowTheTableAtEveryBound) {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "content/Resources.h"
+#include "common/Resources.h"
 #include "content/Scenes.h"
 #include "common/PreferenceKeys.h"
 #include "level/LoadingScreenController.h"

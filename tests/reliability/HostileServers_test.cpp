@@ -22,7 +22,7 @@
 #include <httplib.h>
 
 #include "HostileServer.h"
-#include "content/Resources.h"
+#include "common/Resources.h"
 #include "content/Scenes.h"
 #include "common/GameSettings.h"
 #include "common/PreferenceKeys.h"
@@ -299,6 +299,11 @@ TEST_P(HostileServerTest, TheGameGoesOnAsForAFailedReply) {
   std::printf("%s: past the server after %.2f s, %lld frames, longest frame %.1f ms, memory +%ld KiB\n", c.name,
               start.seconds, start.frames, start.longestFrameMs, start.residentGrowthKiB);
 
+  // The level script, the configuration and the promotion were all asked for: a case that passed
+  // with nothing connected would prove nothing.
+  if (server) {
+    EXPECT_GE(server->requests(), 3) << "the server was not reached by all three requests";
+  }
   EXPECT_TRUE(start.done) << "still waiting on the server after " << kGiveUpSeconds << " s";
   EXPECT_LT(start.longestFrameMs, kBlockedFrameMs) << "a frame waited for the server";
   EXPECT_EQ(start.scene, kPlayScene);

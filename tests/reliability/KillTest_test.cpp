@@ -199,12 +199,12 @@ class KillLine {
  public:
   KillLine(fs::path dir, unsigned seed) : dir_(std::move(dir)), rng_(seed) {}
 
-  // Plays and kills once; adds faults to `faults`.
-  void Once(Totals& totals, std::vector<std::string>& faults) {
+  // Plays and kills once; adds faults to `faults`. `alwaysAtWrite` makes it a kill as a write begins.
+  void Once(Totals& totals, std::vector<std::string>& faults, bool alwaysAtWrite = false) {
     const fs::path data = dir_ / "data";
     const fs::path check = dir_ / "check";
     const int run = runs_++;
-    const bool atWrite = rng_() % 2 == 0;
+    const bool atWrite = rng_() % 2 == 0 || alwaysAtWrite;
     const int atRecord = atWrite ? 1 + static_cast<int>(rng_() % 14) : 0;
     const auto delay = std::chrono::milliseconds(atWrite ? 4000 : rng_() % 1500);
     std::ostringstream where;
@@ -321,6 +321,17 @@ TEST(KillTest, NothingThatWasSavedIsLostToAKill) {
     });
   }
   for (auto& t : lines) t.join();
+  // The kills that matter most are those that cut a write in two. Most kills at a write do; on a
+  // loaded machine the game may finish each write first, so more are made until one lands (or
+  // fifty more have not).
+  int extraKills = 0;
+  if (totals.killedMidWrite == 0) {
+    KillLine line(root / "mid-write", seed + 104729u);
+    while (totals.killedMidWrite == 0 && extraKills < 50 && faults.empty()) {
+      line.Once(totals, faults, true);
+      ++extraKills;
+    }
+  }
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
 
   std::printf("kill test: %d kills (seed %u, %d at once) in %.1f s; %d mid-write, %d before the first write; "
@@ -328,7 +339,9 @@ TEST(KillTest, NothingThatWasSavedIsLostToAKill) {
               totals.kills, seed, jobs, seconds, totals.killedMidWrite, totals.beforeFirstWrite, totals.writesChecked,
               totals.keysChecked, faults.size());
   for (const std::string& f : faults) ADD_FAILURE() << f;
-  EXPECT_EQ(totals.kills, kills);
+  EXPECT_EQ(totals.kills, kills + extraKills);
+  EXPECT_GE(totals.killedMidWrite, 1) << "no kill landed while a write was under way: the saves were never tested "
+                                         "against a torn write";
   std::error_code ec;
   if (faults.empty()) {
     fs::remove_all(root, ec);

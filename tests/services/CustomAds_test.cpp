@@ -212,3 +212,32 @@ TEST_F(CustomAdsTest, AFolderItCannotWriteEndsWithAnError) {
   EXPECT_FALSE(ads->custom_ad->activeSelf());
   EXPECT_TRUE(log.Contains(qb::LogLevel::Error, "promotion: cannot write"));
 }
+
+TEST_F(CustomAdsTest, ALinkInPlaceOfAMediaFileIsReplacedNotWrittenThrough) {
+  struct Case {
+    const char* priority;
+    std::string file;
+    std::string bytes;
+  };
+  const Case cases[] = {{"image", ImageFile(), Jpeg(8, 8)}, {"video", VideoFile(), "the promotion's video bytes"}};
+  server.SetMedia("promo.jpg", cases[0].bytes);
+  server.SetMedia("promo.mp4", cases[1].bytes);
+  Up();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.priority);
+    const std::string outside = dataDir.Sub(std::string("outside-") + c.priority);
+    std::ofstream(outside) << "not the game's";
+    std::filesystem::create_symlink(outside, c.file);
+    server.SetPromo(R"({"unity_ads":[)" + Entry(c.priority, server.Base(), store) + "]}");
+    CustomAds* ads = MakePanel();
+    RunRoutine(ads);
+    EXPECT_TRUE(ads->custom_ad->activeSelf());
+    EXPECT_EQ(ReadAll(outside), "not the game's") << "the link's target is untouched";
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(c.file))) << "the link is replaced";
+    EXPECT_EQ(ReadAll(c.file), c.bytes);
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir.Path()))
+      EXPECT_EQ(entry.path().string().find(".part-"), std::string::npos) << "no half-written file is left";
+    qb::Destroy(ads->gameObject());
+    Frames(1);
+  }
+}

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <ctime>
 #include <memory>
+#include <stdexcept>
 
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -24,14 +26,41 @@ LogState& State() {
   return *state;
 }
 
+// A log name that is not a plain file (a link above all: appending through it would write
+// wherever it points, as whoever runs the game) is renamed aside, so that a fresh file is made in
+// its place. The rename moves the link itself; its target is never touched.
+void MoveAsideUnlessPlainFile(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::file_status status = fs::symlink_status(path, ec);
+  if (ec || !fs::exists(status) || fs::is_regular_file(status)) return;
+  const std::string stamp = path.string() + ".aside-" + std::to_string(std::time(nullptr));
+  std::string target = stamp;
+  for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n) target = stamp + "-" + std::to_string(n);
+  fs::rename(path, target, ec);
+  if (ec) {
+    fmt::print(stderr, "log: {} is not a plain file and cannot be moved aside ({})\n", path.string(), ec.message());
+  } else {
+    fmt::print(stderr, "log: {} was not a plain file: moved aside to {}\n", path.string(), target);
+  }
+}
+
 std::shared_ptr<spdlog::logger> MakeLogger(const std::string& dataDir, bool toStderr) {
   std::vector<spdlog::sink_ptr> sinks;
   if (toStderr) sinks.push_back(std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
   if (!dataDir.empty()) {
     try {
       std::filesystem::create_directories(dataDir);
-      sinks.push_back(std::make_shared<spdlog::sinks::basic_file_sink_mt>(
-          (std::filesystem::path(dataDir) / "quembly.log").string(), false));
+      const std::filesystem::path file = std::filesystem::path(dataDir) / Log::kFileName;
+      MoveAsideUnlessPlainFile(file);
+      // Only a plain file is opened: a name that is still not one is left out of the log.
+      std::error_code ec;
+      std::filesystem::file_status status = std::filesystem::symlink_status(file, ec);
+      if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw std::runtime_error("it is not a plain file");
+      // Rotated files are renamed, never opened through a link: a rename replaces a link.
+      sinks.push_back(
+          std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file.string(), Log::kFileBytes, Log::kOldFiles, false));
     } catch (const std::exception& e) {
       fmt::print(stderr, "log: cannot open the log file in {}: {}\n", dataDir, e.what());
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's log: info and error lines to standard error and to a file in the
 // data folder. Tests capture lines through a LogCapture.
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -14,8 +15,17 @@ enum class LogLevel { Debug, Info, Error };
 
 namespace Log {
 
+// The log file in the data folder. Past kFileBytes it is renamed to quembly.1.log (the older
+// ones moving up to quembly.<kOldFiles>.log, the oldest dropped), so the log stays within
+// (kOldFiles + 1) * kFileBytes however often the game starts.
+inline constexpr const char* kFileName = "quembly.log";
+inline constexpr std::size_t kFileBytes = 2 * 1024 * 1024;
+inline constexpr std::size_t kOldFiles = 2;
+
 // Opens (or reopens) the log file `quembly.log` in `dataDir`; an empty dir logs to stderr only.
-// Safe to call again; a file that cannot be opened is reported on stderr and skipped.
+// Safe to call again; a file that cannot be opened is reported on stderr and skipped. A
+// `quembly.log` that is a link (or anything but a plain file) is moved aside first, never
+// written through.
 void Configure(const std::string& dataDir, bool toStderr = true);
 
 // Lowest level written; Debug lines are dropped by default.

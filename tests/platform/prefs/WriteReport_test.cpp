@@ -82,6 +82,52 @@ TEST_F(WriteReportTest, EveryWriteIsFramedAndReadsBackExactly) {
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 12);
 }
 
+// A store that, at the moment each write reaches it, reads what the report has said so far.
+class PeekingStore final : public PreferenceStore {
+ public:
+  explicit PeekingStore(int readFd) : readFd_(readFd) {}
+  using PreferenceStore::GetInt;
+  using PreferenceStore::GetString;
+  std::int32_t GetInt(std::string_view key, std::int32_t defaultValue) const override {
+    return values_.GetInt(key, defaultValue);
+  }
+  std::string GetString(std::string_view key, std::string_view defaultValue) const override {
+    return values_.GetString(key, defaultValue);
+  }
+  bool HasKey(std::string_view key) const override { return values_.HasKey(key); }
+  void SetInt(std::string_view key, std::int32_t value) override {
+    Peek();
+    values_.SetInt(key, value);
+  }
+  void SetString(std::string_view key, std::string_view value) override {
+    Peek();
+    values_.SetString(key, value);
+  }
+  void DeleteKey(std::string_view key) override {
+    Peek();
+    values_.DeleteKey(key);
+  }
+  std::vector<std::string> seenDuringWrites;
+
+ private:
+  void Peek() { seenDuringWrites.push_back(Drain(readFd_)); }
+  int readFd_;
+  MemoryPreferenceStore values_;
+};
+
+TEST_F(WriteReportTest, AWriteIsAnnouncedBeforeItBeginsAndAcknowledgedOnlyAfterItReturns) {
+  PeekingStore peeking(fds_[0]);
+  WriteReportingStore store(peeking, fds_[1]);
+  store.SetInt("Current_Level", 7);
+  store.SetString("All_level_Txt", "title\n1 2\n");
+  store.DeleteKey("Current_Level");
+  // While each write is under way, its record has gone out and its "." has not.
+  EXPECT_EQ(peeking.seenDuringWrites,
+            (std::vector<std::string>{"i\tCurrent_Level\t7\n", ".\ns\tAll_level_Txt\ttitle\\n1 2\\n\n",
+                                      ".\nd\tCurrent_Level\n"}));
+  EXPECT_EQ(Drain(fds_[0]), ".\n") << "the last write acknowledged once it returned";
+}
+
 TEST(WriteReportParseTest, AnEndCutShortSaysWhichWriteWasUnderWay) {
   struct Case {
     const char* name;

@@ -1,4 +1,4 @@
-#include "content/Resources.h"
+#include "common/Resources.h"
 
 #include <cstdlib>
 #include <filesystem>
