@@ -1,6 +1,8 @@
 #include "app/GameApp.h"
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -161,6 +163,12 @@ int RunHeadless(Services& s, const Options& options) {
   return 0;
 }
 
+double MainThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
 void PumpWindow(Services& s) {
   qb::Window* w = s.window();
   w->PollEvents([&](const SDL_Event& e) {
@@ -186,9 +194,13 @@ int RunWindow(Services& s, const Options& options) {
   // --screenshot with --after-seconds: the picture of the real window, then a clean exit.
   const bool capture = !options.screenshot.empty() && options.afterSeconds >= 0;
   bool captureAsked = false, captureDone = false, captureSaved = false;
+  // The slowest frame of the window's life, in the main thread's CPU time (what a hitch costs
+  // whatever else the machine runs) and on the wall clock; the startup benchmark reads the line.
+  double slowestCpuMs = 0, slowestWallMs = 0;
   while (!s.quitRequested() && (options.frames < 0 || frame < options.frames) && !captureDone &&
          !(pilot && pilot->done())) {
     auto start = Clock::now();
+    const double cpuStart = MainThreadCpuMs();
     PumpWindow(s);
     if (s.quitRequested()) break;
     if (capture && !captureAsked && std::chrono::duration<double>(start - opened).count() >= options.afterSeconds) {
@@ -216,13 +228,16 @@ int RunWindow(Services& s, const Options& options) {
     }
     if (pilot) pilot->AfterFrame();
     ++frame;
+    slowestCpuMs = std::max(slowestCpuMs, MainThreadCpuMs() - cpuStart);
+    slowestWallMs = std::max(slowestWallMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     int fps = qb::Time::targetFrameRate();
     if (fps > 0) {
       auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
       std::this_thread::sleep_until(due);
     }
   }
-  qb::Log::Infof("window closed after {} frames", frame);
+  qb::Log::Infof("window closed after {} frames; slowest frame {:.2f} ms of main-thread CPU, {:.2f} ms wall", frame,
+                 slowestCpuMs, slowestWallMs);
   if (capture) {
     if (!captureSaved) qb::Log::Errorf("the window's picture was not saved to {}", options.screenshot);
     return captureSaved ? 0 : 1;

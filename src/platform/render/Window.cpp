@@ -112,7 +112,16 @@ void Window::SetVsync(bool on) {
     Log::Infof("Window: vsync not available: {}", SDL_GetError());
 }
 
-void Window::Swap() { SDL_GL_SwapWindow(window_); }
+void Window::Swap() {
+  // SDL's offscreen driver swaps an EGL pbuffer, which does not flush: llvmpipe keeps queueing
+  // frames until something forces them out, and a start-up then takes seconds and up to a
+  // gigabyte. A flush hands each frame to the rasteriser as it is done.
+  if (offscreen_) {
+    glFlush();
+    ++flushes_;
+  }
+  SDL_GL_SwapWindow(window_);
+}
 
 std::vector<uint8_t> Window::ReadPixels() const {
   int w = drawableWidth_, h = drawableHeight_;

@@ -48,8 +48,10 @@ class Window {
   SDL_Window* handle() const { return window_; }
 
   void SetVsync(bool on);
-  // Shows the frame drawn.
+  // Shows the frame drawn. On the offscreen driver the frame is flushed to the rasteriser first.
   void Swap();
+  // How many swaps flushed first (for tests).
+  long flushesBeforeSwap() const { return flushes_; }
   // The back buffer's pixels as RGBA8, rows top first. Read after drawing and before Swap.
   std::vector<uint8_t> ReadPixels() const;
 
@@ -65,6 +67,7 @@ class Window {
   int drawableWidth_ = 0;
   int drawableHeight_ = 0;
   int samples_ = 0;
+  long flushes_ = 0;
 };
 
 }  // namespace qb
