@@ -13,8 +13,21 @@ const types = {
   '.json': 'application/json',
 };
 
-function serve({ dir, host = '127.0.0.1', port = 8090, levels = null }) {
+// With `testRoutes`, the answers the web backends' checks need: a small body, a missing page, a
+// body past their cap and a server that never answers.
+function testRoute(pathname, res) {
+  switch (pathname) {
+    case '/test/small': res.writeHead(200, { 'Content-Type': 'text/plain' }).end('hello'); return true;
+    case '/test/missing': res.writeHead(404, { 'Content-Type': 'text/plain' }).end('no such thing'); return true;
+    case '/test/big': res.writeHead(200, { 'Content-Type': 'text/plain' }).end('x'.repeat(5000)); return true;
+    case '/test/silent': return true;  // the socket stays open until the client gives up
+    default: return false;
+  }
+}
+
+function serve({ dir, host = '127.0.0.1', port = 8090, levels = null, testRoutes = false }) {
   const root = path.resolve(dir);
+  const sockets = new Set();
   const server = http.createServer((req, res) => {
     let url;
     try {
@@ -23,6 +36,7 @@ function serve({ dir, host = '127.0.0.1', port = 8090, levels = null }) {
       res.writeHead(400).end();
       return;
     }
+    if (testRoutes && testRoute(url.pathname, res)) return;
     let file;
     if (levels && url.pathname === '/levels/Levels.txt') {
       file = levels;
@@ -53,6 +67,16 @@ function serve({ dir, host = '127.0.0.1', port = 8090, levels = null }) {
       else fs.createReadStream(file).pipe(res);
     });
   });
+  // Closing ends the connections still open too (a silent answer's among them).
+  server.on('connection', (s) => {
+    sockets.add(s);
+    s.on('close', () => sockets.delete(s));
+  });
+  const close = server.close.bind(server);
+  server.close = (cb) => {
+    for (const s of sockets) s.destroy();
+    return close(cb);
+  };
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, host, () => resolve(server));
