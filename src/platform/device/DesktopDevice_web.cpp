@@ -29,11 +29,18 @@ bool DesktopDevice::InternetReachable() const {
 
 std::string DesktopDevice::PackageIdentifier() const { return overrides_.packageIdentifier; }
 
-bool DesktopDevice::OpenHaptic() { return false; }
+// The browser's vibration needs no device of ours.
+bool DesktopDevice::OpenHaptic() {
+  hapticTried_ = true;
+  hapticSubsystemOurs_ = false;
+  haptic_ = nullptr;
+  return false;
+}
 
 void DesktopDevice::Vibrate(int milliseconds) {
   assert(milliseconds >= 0);
   if (milliseconds < 0) milliseconds = 0;
+  OpenHaptic();
   const bool felt = EM_ASM_INT({
     try {
       return (navigator.vibrate && navigator.vibrate($0)) ? 1 : 0;
