@@ -255,7 +255,12 @@ TEST_F(Controller, RatingLevelsShowThePromptFirstUntilTheGameIsRated) {
     if (prompt) {
       // The star fills a hundredth a frame.
       qb::Image* star = gm->RatePanel->transform()->Find("starfill")->GetChild(0)->gameObject()->GetComponent<qb::Image>();
-      EXPECT_GT(star->fillAmount.value(), 0.3f);
+      for (int frame = 0; frame < 10; ++frame) {
+        const float before = star->fillAmount.value();
+        ASSERT_LT(before, 0.98f) << "the fill restarts past 1: this check wants it in between";
+        game.Frame();
+        EXPECT_NEAR(star->fillAmount.value() - before, 0.01f, 1e-5f) << "frame " << frame;
+      }
       ASSERT_TRUE(game.Click("Canvas/RatePanel/Card/Face/LaterButton"));
       game.Frames(12);
       EXPECT_FALSE(gm->RatePanel->activeSelf());
