@@ -405,6 +405,11 @@ int RunGame(const Options& options) {
     mode = Mode::Headless;
   }
   if (options.reminders) return qb::PrintPendingReminders(ResolveDataDir(options), std::cout, std::cerr);
+  if (options.showDueReminders) {
+    qb::StoredNotificationDef reminders;
+    reminders.folder = ResolveDataDir(options);
+    return qb::ShowDueReminders(reminders, std::cout, std::cerr);
+  }
   if (!options.levelUrl.empty()) GameSettings::Current().levelUrl = options.levelUrl;
   ApplyServiceSettings(options, GameSettings::Current());
   Services services(options, mode);

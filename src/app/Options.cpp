@@ -59,6 +59,7 @@ std::string UsageText() {
        "  --ad-load-ms N      milliseconds an ad takes to load (default 800)\n"
        "  --ad-length-s N     seconds a full-screen ad runs (default 5)\n"
        "  --reminders         list the pending reminders (due time, title, message) and exit\n"
+       "  --show-due-reminders show the reminders that are due (desktop notification, and a line each) and exit\n"
        "  --autoplay N        the autopilot plays N levels from the save, one line per level, then a summary\n"
        "  --autoplay-no-steer with --autoplay: park the hole at the side, so the runner meets what is ahead\n"
        "  --level N           start at level N (written to the save first)\n"
@@ -179,6 +180,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       }
     } else if (a == "--reminders") {
       o.reminders = true;
+    } else if (a == "--show-due-reminders") {
+      o.showDueReminders = true;
     } else if (a == "--autoplay" || a == "--level" || a == "--generated" || a == "--icon-size") {
       const std::string* v = value(a.c_str());
       if (!v) return r;
