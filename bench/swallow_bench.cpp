@@ -7,7 +7,7 @@
 #include <chrono>
 
 #include "gameplay/GameManager.h"
-#include "gameplay/Tags.h"
+#include "common/Tags.h"
 #include "level/TrackStreamer.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"

@@ -11,7 +11,7 @@
 #include "content/Catalogue.h"
 #include "content/Scenes.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "level/PrefabSpawner.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/RecordingAudioDevice.h"
@@ -58,12 +58,12 @@ BenchGame::BenchGame(BenchGameDef def) : parts_(std::make_unique<Parts>()) {
   GameManager::ResetCarriedOver();
   p.savedShadows = qb::QualitySettings::shadows();
   qb::QualitySettings::SetShadows(def.shadows);
-  qb::PlayerPrefs::Use(&p.store);
+  qb::ServiceSlot<qb::PreferenceStore>::Offer(&p.store);
   qb::DeviceOverrides overrides;
   overrides.systemMemoryMB = 4096;
   overrides.offline = true;
   p.device = std::make_unique<qb::RecordingDevice>(overrides);
-  qb::Device::Use(p.device.get());
+  qb::ServiceSlot<qb::Device>::Offer(p.device.get());
 
   qb::EngineDef ed;
   ed.seed = def.seed;
@@ -110,9 +110,9 @@ BenchGame::~BenchGame() {
   p.http.reset();
   p.physics.reset();
   p.engine.reset();
-  qb::Device::Use(nullptr);
+  qb::ServiceSlot<qb::Device>::Withdraw(p.device.get());
   p.device.reset();
-  qb::PlayerPrefs::Use(nullptr);
+  qb::ServiceSlot<qb::PreferenceStore>::Withdraw(&p.store);
   qb::QualitySettings::SetShadows(p.savedShadows);
   GameManager::ResetCarriedOver();
   qb::Log::SetLevel(qb::LogLevel::Info);

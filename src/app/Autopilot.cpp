@@ -41,18 +41,16 @@ constexpr float kHoleRadius = 0.85f;  // the mouth, as drawn
 constexpr float kRunnerRadius = 0.45f;
 // Room kept between the runner's body and an obstacle before it counts as in the way.
 constexpr float kLaneSlack = 0.3f;
-// A finger moves this fast at most (the hole then moves about 15 units a second on a 540-pixel
-// wide screen).
-constexpr float kFingerPixelsPerSecond = 500.0f;
+// A person's limits (the hole then moves about 15 units a second at the finger's top speed).
+using autopilot::kFingerPixelsPerSecond;
+using autopilot::kFingerPixelsPerSecond2;
+using autopilot::kReactionSeconds;
 // How long a panel takes to be worth pressing: it fades in over ten frames.
 constexpr float kShownAlpha = 0.95f;
 constexpr int kTapGapFrames = 12;
 constexpr int kReadFrames = 40;
 // Past this many frames without a visible change, a tutorial drag is given up and started over.
 constexpr int kTutorialDragFrames = 70;
-
-std::string_view kPanels[] = {"StartPanel", "ContinuePanel", "PlayPanel",   "TutorialPanel", "TutorialPanel1",
-                              "winPanel",   "RatePanel",     "diePanel",    "settingPanel",  "skinPanel"};
 
 GameObject* RootNamed(std::string_view name) {
   for (GameObject* go : qb::World::Current().Objects())
@@ -114,22 +112,48 @@ float HalfExtent(GameObject* go) {
 
 }  // namespace
 
-struct Autopilot::State {
-  struct Seen {
-    qb::Ref<GameObject> object;
-    Vector3 position{};
-    Vector3 velocity{};
-    float halfExtent = 0.4f;
-    bool moving = false;   // seen moving on its own while standing on the track
-    bool sweeps = false;   // seen moving across the track on its own: it may come into the lane
-    int sweepFrames = 0;
-    bool falling = false;  // taken by the hole (or knocked off): on its way down
-    bool threat = false;   // was ever in the runner's way
-    bool flung = false;    // was stuck in the hole and thrown out of the runner's way
-    int inMouth = 0;       // frames in a row it has sat in the hole's mouth without going down
-    long long seenFrame = 0;
-  };
+// What the pilot looks at in one frame: the screen, the canvas and the three things it follows.
+struct Autopilot::View {
+  GameObject* canvas = nullptr;
+  GameObject* runner = nullptr;
+  GameObject* hole = nullptr;
+  qb::Camera* camera = nullptr;
+  int width = 1, height = 1;
+  float dt = 0.02f;            // the game's frame time (scaled)
+  float frameSeconds = 0.02f;  // the frame as the hand lives it (unscaled)
 
+  GameObject* Panel(std::string_view name) const {
+    qb::Transform* t = canvas->transform()->Find(name);
+    return t ? t->gameObject() : nullptr;
+  }
+  // Near enough to the screen to be worth following (a margin beyond its edges).
+  bool OnScreen(Vector3 p) const { return OnScreen(p, 40); }
+  // Inside the screen, less `margin` pixels from its edges when `margin` is negative.
+  bool OnScreen(Vector3 p, float margin) const {
+    if (!camera) return true;
+    Vector3 sp = camera->WorldToScreenPoint(p);
+    return sp.z > 0 && sp.x > -margin && sp.x < width + margin && sp.y > -margin && sp.y < height + margin;
+  }
+};
+
+// An obstacle as the pilot has seen it.
+struct Autopilot::Seen {
+  qb::Ref<GameObject> object;
+  Vector3 position{};
+  Vector3 velocity{};
+  float halfExtent = 0.4f;
+  bool moving = false;   // seen moving on its own while standing on the track
+  bool sweeps = false;   // seen moving across the track on its own: it may come into the lane
+  int sweepFrames = 0;
+  bool falling = false;  // taken by the hole (or knocked off): on its way down
+  bool threat = false;   // was ever in the runner's way
+  bool flung = false;    // was stuck in the hole and thrown out of the runner's way
+  int inMouth = 0;       // frames in a row it has sat in the hole's mouth without going down
+  long long seenFrame = 0;
+  double shownAt = -1;  // the pilot's clock when it first was on screen; -1: not yet
+};
+
+struct Autopilot::State {
   // One load of the play scene.
   qb::Ref<GameObject> canvas;
   bool pressedPlay = false;
@@ -143,15 +167,20 @@ struct Autopilot::State {
   Vector3 lastRunner{};
   bool runnerSeen = false;
   float runnerSpeed = kCreepSpeed;
+  float runTime = 0;  // seconds the runner has rolled toward the finish on this load
+  int inWay = 0;      // blocks seen in the runner's way on this load
 
-  // The finger.
+  // The finger, and how fast it moves (pixels a second).
   bool down = false;
   Vector2 at{};
+  Vector2 speed{};
+  double clock = 0;  // seconds of frames the pilot has seen
   int tapCooldown = 0;
   int tutorialFrames = 0;
   int endPanelFrames = 0;
   bool tutorialDrag = false;
   Vector2 tutorialRest{};
+  float tutorialSide = 1;
   bool steerSincePress = false;
   // A block that bobs in the hole instead of dropping is carried to the side of the track, out of
   // the runner's lane, and left there with a drag along the track.
@@ -174,6 +203,8 @@ struct Autopilot::State {
     seen.clear();
     runnerSeen = false;
     runnerSpeed = kCreepSpeed;
+    runTime = 0;
+    inWay = 0;
     tutorialDrag = false;
     tutorialFrames = 0;
   }
@@ -190,113 +221,129 @@ std::vector<LevelOutcome> Autopilot::TakeOutcomes() {
   return out;
 }
 
-void Autopilot::BeforeFrame() {
+void Autopilot::Lift() {
+  input_.Release();
+  state_->down = false;
+  state_->speed = {};
+}
+
+void Autopilot::Put(Vector2 at) {
+  input_.Press(at);
+  state_->at = at;
+  state_->down = true;
+  state_->speed = {};
+}
+
+// Moves the finger toward `to` this frame as a hand can: no faster than kFingerPixelsPerSecond,
+// speeding up and slowing down at most kFingerPixelsPerSecond2, slowing in time to stop there.
+// Returns where the finger would be after the frame, with its speed then in `speed`.
+Vector2 Autopilot::Glide(Vector2 to, float frameSeconds, Vector2& speed) const {
+  const State& s = *state_;
+  Vector2 d{to.x - s.at.x, to.y - s.at.y};
+  float dist = std::sqrt(d.x * d.x + d.y * d.y);
+  Vector2 want{};
+  if (dist > 1e-3f) {
+    // Fast enough to arrive this frame, but no faster than can still stop at the point.
+    float v = std::min({kFingerPixelsPerSecond, dist / frameSeconds,
+                        std::sqrt(2 * kFingerPixelsPerSecond2 * dist)});
+    want = {d.x / dist * v, d.y / dist * v};
+  }
+  Vector2 dv{want.x - s.speed.x, want.y - s.speed.y};
+  float dvLen = std::sqrt(dv.x * dv.x + dv.y * dv.y);
+  const float maxDv = kFingerPixelsPerSecond2 * frameSeconds;
+  if (dvLen > maxDv) dv = {dv.x * maxDv / dvLen, dv.y * maxDv / dvLen};
+  speed = {s.speed.x + dv.x, s.speed.y + dv.y};
+  return {s.at.x + speed.x * frameSeconds, s.at.y + speed.y * frameSeconds};
+}
+
+void Autopilot::MoveFinger(Vector2 at, Vector2 speed) {
+  state_->at = at;
+  state_->speed = speed;
+  input_.MoveTo(at);
+}
+
+bool Autopilot::GlideTo(Vector2 to, float frameSeconds) {
+  Vector2 speed{};
+  Vector2 next = Glide(to, frameSeconds, speed);
+  MoveFinger(next, speed);
+  float dx = to.x - next.x, dy = to.y - next.y;
+  return dx * dx + dy * dy < 0.25f && speed.x * speed.x + speed.y * speed.y < 1.0f;
+}
+
+bool Autopilot::Tap(GameObject* control) {
   State& s = *state_;
-  ++s.frame;
-  if (s.tapCooldown > 0) --s.tapCooldown;
-  // What was queued last frame is still being played out: a tap's release.
-  if (!input_.Empty()) return;
-
-  GameObject* canvas = RootNamed("Canvas");
-  if (!canvas) {
-    // The loader: nothing to press. A finger left down is lifted.
-    if (s.down) {
-      input_.Release();
-      s.down = false;
-    }
-    return;
-  }
-  if (s.canvas.get() != canvas) {
-    s.NewLoad(canvas);
-    if (s.down) {
-      // A reload under the finger: lift it where it is.
-      input_.Release();
-      s.down = false;
-      return;
-    }
-  }
-
-  auto panel = [&](std::string_view name) -> GameObject* {
-    qb::Transform* t = canvas->transform()->Find(name);
-    return t ? t->gameObject() : nullptr;
-  };
-  const int width = std::max(1, qb::Screen::width());
-  const int height = std::max(1, qb::Screen::height());
-
-  auto tap = [&](GameObject* control) -> bool {
-    if (!Shown(control) || s.tapCooldown > 0) return false;
-    std::optional<Vector2> c = Centre(control);
-    if (!c) return false;
-    if (s.down) {
-      input_.Release();
-      s.down = false;
-      return true;
-    }
-    input_.Press(*c).Release();
-    s.at = *c;
-    s.tapCooldown = kTapGapFrames;
+  if (!Shown(control) || s.tapCooldown > 0) return false;
+  std::optional<Vector2> c = Centre(control);
+  if (!c) return false;
+  if (s.down) {
+    Lift();
     return true;
-  };
-
-  GameObject* runner = qb::GameObject::FindWithTag("Ball");
-  GameObject* hole = qb::GameObject::FindWithTag("Hole");
-  qb::Camera* camera = qb::Camera::main();
-
-  // Reading the labels a player would glance at.
-  GameObject* play = panel("PlayPanel");
-  if (Shown(play) && !s.ended) {
-    if (auto n = NumberIn(TextIn(Descendant(play, "LevelFrom")))) s.level = *n;
-    if (auto n = NumberIn(TextIn(Descendant(play, "Score")))) s.score = *n;
-    if (auto n = NumberIn(TextIn(Descendant(play, "BestScore")))) s.best = *n;
   }
+  input_.Press(*c).Release();
+  s.at = *c;
+  s.tapCooldown = kTapGapFrames;
+  return true;
+}
 
-  // The track as seen: every obstacle on screen, where it is and how it moves.
-  const float dt = std::max(1e-4f, qb::Time::deltaTime() > 0 ? qb::Time::deltaTime() : 0.02f);
-  auto onScreen = [&](Vector3 p) {
-    if (!camera) return true;
-    Vector3 sp = camera->WorldToScreenPoint(p);
-    return sp.z > 0 && sp.x > -40 && sp.x < width + 40 && sp.y > -40 && sp.y < height + 40;
-  };
-  if (runner) {
-    Vector3 r = runner->transform()->position();
+void Autopilot::ReadLabels(const View& v) {
+  State& s = *state_;
+  GameObject* play = v.Panel("PlayPanel");
+  if (!Shown(play) || s.ended) return;
+  if (auto n = NumberIn(TextIn(Descendant(play, "LevelFrom")))) s.level = *n;
+  if (auto n = NumberIn(TextIn(Descendant(play, "Score")))) s.score = *n;
+  if (auto n = NumberIn(TextIn(Descendant(play, "BestScore")))) s.best = *n;
+}
+
+void Autopilot::Watch(const View& v) {
+  State& s = *state_;
+  if (v.runner) {
+    Vector3 r = v.runner->transform()->position();
     if (s.runnerSeen) {
-      float v = (r.z - s.lastRunner.z) / dt;
-      if (v > 0.5f) s.runnerSpeed = v;
+      float speed = (r.z - s.lastRunner.z) / v.dt;
+      if (speed > 0.5f) s.runnerSpeed = speed;
+      // The level's clock: frames in which the runner rolled on toward the flag (tutorial holds,
+      // panels and the roll past the flag after a win do not count).
+      GameObject* flag = qb::GameObject::FindWithTag("FinishLine");
+      bool short_of_flag = !flag || r.z + kRunnerRadius < flag->transform()->position().z;
+      if (s.pressedPlay && !s.ended && r.z > s.lastRunner.z + 1e-4f && short_of_flag) s.runTime += v.dt;
     }
     s.lastRunner = r;
     s.runnerSeen = true;
   }
   for (GameObject* go : qb::GameObject::FindGameObjectsWithTag("Obstacle")) {
     Vector3 p = go->transform()->position();
-    auto it = std::find_if(s.seen.begin(), s.seen.end(), [&](const State::Seen& o) { return o.object.get() == go; });
+    auto it = std::find_if(s.seen.begin(), s.seen.end(), [&](const Seen& o) { return o.object.get() == go; });
     if (it == s.seen.end()) {
-      if (!onScreen(p)) continue;
-      State::Seen o;
+      if (!v.OnScreen(p)) continue;
+      Seen o;
       o.object = go;
       o.position = p;
       o.halfExtent = HalfExtent(go);
       o.seenFrame = s.frame;
+      if (v.OnScreen(p, 0)) o.shownAt = s.clock;
       s.seen.push_back(o);
       continue;
     }
-    Vector3 v = (p - it->position) * (1.0f / dt);
+    if (it->shownAt < 0 && v.OnScreen(p, 0)) it->shownAt = s.clock;
+    Vector3 vel = (p - it->position) * (1.0f / v.dt);
     if (it->seenFrame == s.frame - 1) {
-      it->velocity = v;
+      it->velocity = vel;
       // Bobbing hazards go down at a metre or two a second; a swallowed obstacle is pulled down
       // many times faster, and soon is below the surface.
-      if (!it->falling && (v.y < -5.0f || p.y < -0.25f || std::fabs(p.x) > kTrackEdge)) {
+      if (!it->falling && (vel.y < -5.0f || p.y < -0.25f || std::fabs(p.x) > kTrackEdge)) {
         it->falling = true;
-        if (it->threat && runner && s.pressedPlay && !s.ended) {
-          float gap = (p.z - it->halfExtent) - (runner->transform()->position().z + kRunnerRadius);
+        if (it->threat && v.runner && s.pressedPlay && !s.ended) {
+          float gap = (p.z - it->halfExtent) - (v.runner->transform()->position().z + kRunnerRadius);
           // One the runner had already passed (over or under it) was not in its way after all.
           if (gap >= 0) s.tightest = std::min(s.tightest, gap / std::max(0.5f, s.runnerSpeed));
         }
       }
-      if (!it->falling && (std::fabs(v.x) > 0.2f || std::fabs(v.y) > 0.2f || std::fabs(v.z) > 0.2f)) it->moving = true;
+      if (!it->falling && (std::fabs(vel.x) > 0.2f || std::fabs(vel.y) > 0.2f || std::fabs(vel.z) > 0.2f))
+        it->moving = true;
       // Away from the hole, so that being dragged along by it does not count; a block left drifting
       // along the track at the side stays out of the lane.
-      if (!it->falling && !it->flung && std::fabs(v.x) > 0.2f && hole) {
-        Vector3 hp = hole->transform()->position();
+      if (!it->falling && !it->flung && std::fabs(vel.x) > 0.2f && v.hole) {
+        Vector3 hp = v.hole->transform()->position();
         float dx = p.x - hp.x, dz = p.z - hp.z;
         if (dx * dx + dz * dz > 2.5f * 2.5f && ++it->sweepFrames >= 10) it->sweeps = true;
       }
@@ -306,155 +353,152 @@ void Autopilot::BeforeFrame() {
   }
   // Gone from sight (destroyed or hidden) counts as taken.
   s.seen.erase(std::remove_if(s.seen.begin(), s.seen.end(),
-                              [&](const State::Seen& o) { return !o.object || o.seenFrame < s.frame - 1; }),
+                              [&](const Seen& o) { return !o.object || o.seenFrame < s.frame - 1; }),
                s.seen.end());
+}
 
-  auto standingCount = [&] {
-    int n = 0;
-    for (const State::Seen& o : s.seen)
-      if (!o.falling) ++n;
-    // Obstacles never seen on screen (behind or beyond) that still stand.
-    for (GameObject* go : qb::GameObject::FindGameObjectsWithTag("Obstacle")) {
-      bool known = std::any_of(s.seen.begin(), s.seen.end(), [&](const State::Seen& o) { return o.object.get() == go; });
-      Vector3 p = go->transform()->position();
-      if (!known && p.y > -0.3f && std::fabs(p.x) <= kTrackEdge) ++n;
-    }
-    return n;
-  };
-  auto pieceCount = [] {
-    int n = 0;
-    for (GameObject* go : qb::World::Current().Objects())
-      if (!go->destroyed() && !go->transform()->parent() && go->name.rfind("Platform_", 0) == 0) ++n;
-    return n;
-  };
-  auto finish = [&](bool won, GameObject* endPanel) {
-    if (s.ended || !s.pressedPlay) return;
-    s.ended = true;
-    LevelOutcome out;
-    out.level = s.level;
-    out.won = won;
-    out.score = s.score;
-    out.best = s.best;
-    if (won) {
-      if (auto n = NumberIn(TextIn(Descendant(endPanel, "ScoreTip")))) out.score = *n;
-      if (auto n = NumberIn(TextIn(Descendant(endPanel, "BestTip")))) out.best = *n;
-      out.best = std::max(out.best, out.score);
-    }
-    out.pieces = pieceCount();
-    // A run over no track to a finish line left where the scene put it is a broken level, not a win.
-    if (out.pieces == 0) {
-      out.broken = true;
-      out.won = false;
-    }
-    out.frames = s.frame - s.playFrame;
-    out.tightestMargin = s.tightest;
-    out.standing = standingCount();
-    s.outcomes.push_back(out);
-  };
+void Autopilot::Finish(bool won, GameObject* endPanel) {
+  State& s = *state_;
+  if (s.ended || !s.pressedPlay) return;
+  s.ended = true;
+  LevelOutcome out;
+  out.level = s.level;
+  out.won = won;
+  out.score = s.score;
+  out.best = s.best;
+  if (won) {
+    if (auto n = NumberIn(TextIn(Descendant(endPanel, "ScoreTip")))) out.score = *n;
+    if (auto n = NumberIn(TextIn(Descendant(endPanel, "BestTip")))) out.best = *n;
+    out.best = std::max(out.best, out.score);
+  }
+  for (GameObject* go : qb::World::Current().Objects())
+    if (!go->destroyed() && !go->transform()->parent() && go->name.rfind("Platform_", 0) == 0) ++out.pieces;
+  // A run over no track to a finish line left where the scene put it is a broken level, not a win.
+  if (out.pieces == 0) {
+    out.broken = true;
+    out.won = false;
+  }
+  out.frames = s.frame - s.playFrame;
+  out.seconds = s.runTime;
+  out.inWay = s.inWay;
+  out.tightestMargin = s.tightest;
+  for (const Seen& o : s.seen)
+    if (!o.falling) ++out.standing;
+  // Obstacles never seen on screen (behind or beyond) that still stand.
+  for (GameObject* go : qb::GameObject::FindGameObjectsWithTag("Obstacle")) {
+    bool known = std::any_of(s.seen.begin(), s.seen.end(), [&](const Seen& o) { return o.object.get() == go; });
+    Vector3 p = go->transform()->position();
+    if (!known && p.y > -0.3f && std::fabs(p.x) <= kTrackEdge) ++out.standing;
+  }
+  s.outcomes.push_back(out);
+}
 
-  // The panels, most pressing first.
-  GameObject* rate = panel("RatePanel");
-  GameObject* win = panel("winPanel");
-  GameObject* die = panel("diePanel");
+bool Autopilot::AnswerPanels(const View& v) {
+  State& s = *state_;
+  GameObject* rate = v.Panel("RatePanel");
+  GameObject* win = v.Panel("winPanel");
+  GameObject* die = v.Panel("diePanel");
   // A person takes in the result before pressing on.
   s.endPanelFrames = (Shown(rate) || Shown(win)) ? s.endPanelFrames + 1 : 0;
   if (Shown(rate)) {
-    finish(true, win);
-    if (s.endPanelFrames > kReadFrames) tap(Descendant(rate, "LaterButton"));
-    return;
+    Finish(true, win);
+    if (s.endPanelFrames > kReadFrames) Tap(Descendant(rate, "LaterButton"));
+    return true;
   }
   if (Shown(win)) {
-    finish(true, win);
-    if (s.endPanelFrames > kReadFrames) tap(Descendant(win, "NextButton"));
-    return;
+    Finish(true, win);
+    if (s.endPanelFrames > kReadFrames) Tap(Descendant(win, "NextButton"));
+    return true;
   }
   if (Shown(die)) {
-    finish(false, die);
+    Finish(false, die);
     if (s.down) {
-      input_.Release();
-      s.down = false;
-      return;
+      Lift();
+      return true;
     }
-    if (def_.declineOnDeath) tap(Descendant(die, "NoThanksButton"));
-    return;
+    if (def_.declineOnDeath) Tap(Descendant(die, "NoThanksButton"));
+    return true;
   }
   for (std::string_view name : {"settingPanel", "skinPanel"}) {
-    GameObject* p = panel(name);
+    GameObject* p = v.Panel(name);
     if (Shown(p)) {
-      tap(Descendant(p, "CloseButton"));
-      return;
+      Tap(Descendant(p, "CloseButton"));
+      return true;
     }
   }
+  return false;
+}
 
+bool Autopilot::PlayTutorial(const View& v) {
+  State& s = *state_;
   // The tutorial's practice drags: skip when offered, else drag across the panel until it goes.
   GameObject* tutorial = nullptr;
   for (std::string_view name : {"TutorialPanel", "TutorialPanel1"})
-    if (Shown(panel(name))) tutorial = panel(name);
+    if (Shown(v.Panel(name))) tutorial = v.Panel(name);
   if (tutorial) {
     for (std::string_view skip : {"skipbtn", "skipbtn1"})
       if (GameObject* b = Descendant(tutorial, skip); Shown(b)) {
-        if (!s.tutorialDrag && tap(b)) return;
+        if (!s.tutorialDrag && Tap(b)) return true;
       }
     if (!s.tutorialDrag) {
       // The steering ignores the finger while the tutorial runs: a lift now may go unnoticed,
       // so the practice drag starts and ends where the finger already is.
-      if (!s.down) {
-        s.at = s.steerSincePress ? s.at : Vector2{width * 0.5f, height * 0.35f};
-        input_.Press(s.at);
-        s.down = true;
-      }
+      if (!s.down) Put(s.steerSincePress ? s.at : Vector2{v.width * 0.5f, v.height * 0.35f});
       s.tutorialRest = s.at;
       s.tutorialDrag = true;
       s.tutorialFrames = 0;
-      return;
+      s.tutorialSide = 1;
+      return true;
     }
+    // Side to side across the rest point, then back to it and lift; the panel goes when the
+    // drag has done its work.
     ++s.tutorialFrames;
-    float swing = width * 0.12f;
-    float x = s.tutorialRest.x + swing * std::sin(s.tutorialFrames * 0.25f);
-    if (s.tutorialFrames >= kTutorialDragFrames && std::fabs(x - s.tutorialRest.x) < swing * 0.3f) {
-      // Back to the rest point, then lift; the panel goes when the drag has done its work.
-      s.at = s.tutorialRest;
-      input_.MoveTo(s.at).Release();
-      s.down = false;
-      s.tutorialDrag = false;
-      return;
+    const float swing = v.width * 0.12f;
+    const bool back = s.tutorialFrames >= kTutorialDragFrames;
+    Vector2 to{s.tutorialRest.x + (back ? 0 : s.tutorialSide * swing), s.tutorialRest.y};
+    if (GlideTo(to, v.frameSeconds)) {
+      if (back) {
+        Lift();
+        s.tutorialDrag = false;
+      } else {
+        s.tutorialSide = -s.tutorialSide;
+      }
     }
-    s.at = {x, s.tutorialRest.y};
-    input_.MoveTo(s.at);
-    return;
+    return true;
   }
   if (s.tutorialDrag) {
-    // The panel went mid-drag: come back to rest and lift.
-    s.at = s.tutorialRest;
-    input_.MoveTo(s.at).Release();
-    s.down = false;
+    // The panel went mid-drag: lift where the finger is.
+    Lift();
     s.tutorialDrag = false;
-    return;
+    return true;
   }
+  return false;
+}
 
+bool Autopilot::PressPlay(const View& v) {
+  State& s = *state_;
   for (std::string_view name : {"StartPanel", "ContinuePanel"}) {
-    GameObject* p = panel(name);
+    GameObject* p = v.Panel(name);
     if (Shown(p) && !s.pressedPlay) {
-      if (tap(Descendant(p, "PlayButton"))) {
+      if (Tap(Descendant(p, "PlayButton"))) {
         s.pressedPlay = true;
         s.playFrame = s.frame;
         s.steerSincePress = false;
       }
-      return;
+      return true;
     }
   }
-  if (!s.pressedPlay || s.ended || !runner || !hole || !camera) return;
+  return false;
+}
 
-  // Steering. The target: the obstacle in the runner's way that it will reach first; with none
-  // in the way, the nearest other one ahead for the score; with none at all, a spot ahead.
-  const Vector3 r = runner->transform()->position();
-  const Vector3 h = hole->transform()->position();
-  const float cz = camera->transform()->position().z;
-  const float zMin = cz + kNearestAhead, zMax = cz + kFarthestAhead;
-  const float speed = std::max(0.5f, s.runnerSpeed);
-  // A block sitting in the mouth that does not go down is stuck: it bobs on its own and the hole
-  // only holds it, dragging it along wherever it goes.
-  for (State::Seen& o : s.seen) {
+// A block sitting in the mouth that does not go down is stuck: it bobs on its own and the hole
+// only holds it, dragging it along wherever it goes. Returns the block being carried aside, if any.
+Autopilot::Seen* Autopilot::CarryStuck(const View& v) {
+  State& s = *state_;
+  const Vector3 r = v.runner->transform()->position();
+  const Vector3 h = v.hole->transform()->position();
+  const float zMax = v.camera->transform()->position().z + kFarthestAhead;
+  for (Seen& o : s.seen) {
     float dx = o.position.x - h.x, dz = o.position.z - h.z;
     // A hazard that sweeps across (a windmill's blade passing over the mouth) is not held by it.
     bool inMouth = !o.falling && !o.sweeps && std::sqrt(dx * dx + dz * dz) < 0.6f;
@@ -468,37 +512,49 @@ void Autopilot::BeforeFrame() {
       s.carryFrames = 0;
     }
   }
-  State::Seen* carried = nullptr;
-  if (s.carry != State::Carry::None) {
-    for (State::Seen& o : s.seen)
-      if (o.object.get() == s.carrying.get()) carried = &o;
-    ++s.carryFrames;
-    if (carried && !carried->falling && s.carry == State::Carry::Out) {
-      float lane = kRunnerRadius + carried->halfExtent + kLaneSlack;
-      if ((std::fabs(carried->position.x - r.x) > lane + 1.0f && std::fabs(h.x) > kHoleReach - 0.4f) ||
-          s.carryFrames > 90) {
-        s.carry = State::Carry::Leave;
-        s.leaveZ = carried->position.z + (carried->position.z + 2.8f < zMax ? 2.8f : -2.8f);
-        s.carryFrames = 0;
-      }
-    } else if (!carried || carried->falling || s.carryFrames > 40 ||
-               std::fabs(carried->position.z - h.z) > kHoleRadius + carried->halfExtent + 0.4f) {
-      if (carried) {
-        carried->flung = true;
-        carried->inMouth = -60;  // not stuck again at once while the hole moves off
-      }
-      s.carry = State::Carry::None;
-      s.carrying = nullptr;
-      carried = nullptr;
+  if (s.carry == State::Carry::None) return nullptr;
+  Seen* carried = nullptr;
+  for (Seen& o : s.seen)
+    if (o.object.get() == s.carrying.get()) carried = &o;
+  ++s.carryFrames;
+  if (carried && !carried->falling && s.carry == State::Carry::Out) {
+    float lane = kRunnerRadius + carried->halfExtent + kLaneSlack;
+    if ((std::fabs(carried->position.x - r.x) > lane + 1.0f && std::fabs(h.x) > kHoleReach - 0.4f) ||
+        s.carryFrames > 90) {
+      s.carry = State::Carry::Leave;
+      s.leaveZ = carried->position.z + (carried->position.z + 2.8f < zMax ? 2.8f : -2.8f);
+      s.carryFrames = 0;
     }
+  } else if (!carried || carried->falling || s.carryFrames > 40 ||
+             std::fabs(carried->position.z - h.z) > kHoleRadius + carried->halfExtent + 0.4f) {
+    if (carried) {
+      carried->flung = true;
+      carried->inMouth = -60;  // not stuck again at once while the hole moves off
+    }
+    s.carry = State::Carry::None;
+    s.carrying = nullptr;
+    carried = nullptr;
   }
+  return carried;
+}
 
-  const State::Seen* target = nullptr;
+// The obstacle in the runner's way that it will reach first; with none in the way, the nearest
+// other one ahead for the score. `wayKey` is the first one's time left, infinite when none.
+Autopilot::Seen* Autopilot::ChooseTarget(const View& v, float& wayKey) {
+  State& s = *state_;
+  const Vector3 r = v.runner->transform()->position();
+  const Vector3 h = v.hole->transform()->position();
+  const float cz = v.camera->transform()->position().z;
+  const float zMin = cz + kNearestAhead, zMax = cz + kFarthestAhead;
+  const float speed = std::max(0.5f, s.runnerSpeed);
+  Seen* target = nullptr;
   float targetKey = std::numeric_limits<float>::infinity();
-  const State::Seen* extra = nullptr;
+  Seen* extra = nullptr;
   float extraKey = std::numeric_limits<float>::infinity();
-  for (State::Seen& o : s.seen) {
+  for (Seen& o : s.seen) {
     if (o.falling) continue;
+    // Not yet taken in: a person needs a moment after a block comes into view.
+    if (o.shownAt < 0 || s.clock - o.shownAt < kReactionSeconds - 1e-4) continue;
     Vector3 p = o.position;
     if (p.z + o.halfExtent < r.z - kRunnerRadius) continue;  // behind the runner
     if (std::fabs(p.x) > kHoleReach + kHoleRadius + o.halfExtent) continue;
@@ -512,6 +568,7 @@ void Autopilot::BeforeFrame() {
     } else {
       inWay = std::fabs(p.x - r.x) < lane || (o.sweeps && std::fabs(p.x - r.x) < 3.6f);
     }
+    if (inWay && !o.threat) ++s.inWay;
     if (inWay) o.threat = true;
     float timeLeft = (p.z - r.z) / speed;
     if (inWay) {
@@ -528,17 +585,30 @@ void Autopilot::BeforeFrame() {
       }
     }
   }
+  wayKey = targetKey;
+  // The side ones only while nothing in the way is close.
+  if (target && extra && targetKey > 3.0f && (extra->position - h).magnitude() < 2.5f) return extra;
+  return target ? target : extra;
+}
+
+void Autopilot::Steer(const View& v) {
+  State& s = *state_;
+  const Vector3 r = v.runner->transform()->position();
+  const Vector3 h = v.hole->transform()->position();
+  const float cz = v.camera->transform()->position().z;
+  const float zMin = cz + kNearestAhead, zMax = cz + kFarthestAhead;
+
+  Seen* carried = CarryStuck(v);
+  float wayKey = 0;
+  Seen* target = ChooseTarget(v, wayKey);
   // Carrying one aside gives way to one in the lane that the runner will soon reach.
-  if (carried && target && target != carried && targetKey < 2.0f) {
+  if (carried && target && target != carried && wayKey < 2.0f) {
     carried->flung = true;
     carried->inMouth = -60;
     s.carry = State::Carry::None;
     s.carrying = nullptr;
     carried = nullptr;
   }
-  // The side ones only while nothing in the way is close.
-  if (target && extra && targetKey > 3.0f && (extra->position - h).magnitude() < 2.5f) target = extra;
-  if (!target) target = extra;
 
   Vector3 aim;
   if (!def_.steer) {
@@ -561,35 +631,77 @@ void Autopilot::BeforeFrame() {
   aim.x = std::clamp(aim.x, -kHoleReach, kHoleReach);
   aim.z = std::clamp(aim.z, zMin + 0.05f, zMax - 0.05f);
 
-  // The world move wanted in this step, as a finger can make it.
+  // The drag that would take the hole there in one step; the finger goes that way as a hand can.
   const float s_dt = qb::Time::smoothDeltaTime() > 0 ? qb::Time::smoothDeltaTime() : 0.02f;
   const float unitsPerPixel = s_dt * kDragGain;
   Vector3 want = aim - Vector3{h.x, 0, h.z};
-  // The camera (and with it the window) moves on while the hole is still.
-  float maxPixels = kFingerPixelsPerSecond * s_dt;
   Vector2 px{want.x / unitsPerPixel, want.z / unitsPerPixel};
-  float len = std::sqrt(px.x * px.x + px.y * px.y);
-  if (len > maxPixels) px = {px.x * maxPixels / len, px.y * maxPixels / len};
-  if (len <= kStillDrag) px = {0, 0};
+  if (std::sqrt(px.x * px.x + px.y * px.y) <= kStillDrag) px = {0, 0};
 
   if (!s.down) {
     // Put the finger down where there is room to drag every way.
-    s.at = {width * 0.5f, height * 0.4f};
-    input_.Press(s.at);
-    s.down = true;
+    Put({v.width * 0.5f, v.height * 0.4f});
     s.steerSincePress = true;
     return;
   }
-  Vector2 next{s.at.x + px.x, s.at.y + px.y};
-  const float left = width * 0.08f, right = width * 0.92f, bottom = height * 0.12f, top = height * 0.8f;
+  Vector2 speed{};
+  Vector2 next = Glide({s.at.x + px.x, s.at.y + px.y}, v.frameSeconds, speed);
+  const float left = v.width * 0.08f, right = v.width * 0.92f, bottom = v.height * 0.12f, top = v.height * 0.8f;
   if (next.x < left || next.x > right || next.y < bottom || next.y > top) {
     // Out of room on the glass: lift, and the next frame puts the finger down again.
-    input_.Release();
-    s.down = false;
+    Lift();
     return;
   }
-  s.at = next;
-  input_.MoveTo(s.at);
+  MoveFinger(next, speed);
+}
+
+void Autopilot::BeforeFrame() {
+  State& s = *state_;
+  ++s.frame;
+  s.clock += qb::Time::unscaledDeltaTime() > 0 ? qb::Time::unscaledDeltaTime() : 0.02f;
+  if (s.tapCooldown > 0) --s.tapCooldown;
+  // What was queued last frame is still being played out: a tap's release.
+  if (!input_.Empty()) return;
+
+  View v;
+  v.canvas = RootNamed("Canvas");
+  if (!v.canvas) {
+    // The loader: nothing to press. A finger left down is lifted.
+    if (s.down) Lift();
+    return;
+  }
+  if (s.canvas.get() != v.canvas) {
+    s.NewLoad(v.canvas);
+    if (s.down) {
+      // A reload under the finger: lift it where it is.
+      Lift();
+      return;
+    }
+  }
+  v.width = std::max(1, qb::Screen::width());
+  v.height = std::max(1, qb::Screen::height());
+  v.runner = qb::GameObject::FindWithTag("Ball");
+  v.hole = qb::GameObject::FindWithTag("Hole");
+  v.camera = qb::Camera::main();
+  v.dt = std::max(1e-4f, qb::Time::deltaTime() > 0 ? qb::Time::deltaTime() : 0.02f);
+  v.frameSeconds = std::max(1e-4f, qb::Time::unscaledDeltaTime() > 0 ? qb::Time::unscaledDeltaTime() : 0.02f);
+
+  ReadLabels(v);
+  Watch(v);
+  if (!(AnswerPanels(v) || PlayTutorial(v) || PressPlay(v)) && s.pressedPlay && !s.ended && v.runner && v.hole &&
+      v.camera)
+    Steer(v);
+  // A finger on the move that was given nothing to do this frame slows down as a hand does,
+  // rather than stopping dead.
+  if (s.down && input_.Empty() && (s.speed.x != 0 || s.speed.y != 0)) Brake(v.frameSeconds);
+}
+
+void Autopilot::Brake(float frameSeconds) {
+  State& s = *state_;
+  float speed = std::sqrt(s.speed.x * s.speed.x + s.speed.y * s.speed.y);
+  float slower = std::max(0.0f, speed - kFingerPixelsPerSecond2 * frameSeconds);
+  Vector2 v{s.speed.x * slower / speed, s.speed.y * slower / speed};
+  MoveFinger({s.at.x + v.x * frameSeconds, s.at.y + v.y * frameSeconds}, v);
 }
 
 }  // namespace quembly

@@ -13,8 +13,8 @@
 #include "app/Validator.h"
 #include "content/Scenes.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/PreferenceKeys.h"
-#include "gameplay/GameSettings.h"
+#include "common/PreferenceKeys.h"
+#include "common/GameSettings.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/RecordingAudioDevice.h"
 #include "platform/audio/SdlMixerAudioDevice.h"
@@ -71,10 +71,10 @@ class Services {
     if (ec) qb::Log::Errorf("data folder {} cannot be made ({}); saves stay in memory", dataDir_, ec.message());
 
     store_ = std::make_unique<qb::SqlitePreferenceStore>(dataDir_);
-    qb::PlayerPrefs::Use(store_.get());
+    qb::ServiceSlot<qb::PreferenceStore>::Offer(store_.get());
     if (options.reportWritesFd >= 0) {
       reporting_ = std::make_unique<qb::WriteReportingStore>(*store_, options.reportWritesFd);
-      qb::PlayerPrefs::Use(reporting_.get());
+      qb::ServiceSlot<qb::PreferenceStore>::Offer(reporting_.get());
     }
 
     qb::DeviceOverrides overrides;
@@ -82,7 +82,7 @@ class Services {
     overrides.dataFolder = dataDir_;
     if (options.memoryMB >= 0) overrides.systemMemoryMB = options.memoryMB;
     device_ = std::make_unique<qb::DesktopDevice>(overrides);
-    qb::Device::Use(device_.get());
+    qb::ServiceSlot<qb::Device>::Offer(device_.get());
 
     qb::EngineDef def;
     def.dataDir = dataDir_;
@@ -136,7 +136,7 @@ class Services {
     qb::StoredNotificationDef reminders;
     reminders.folder = dataDir_;
     reminders_ = std::make_unique<qb::StoredNotificationScheduler>(reminders, engine_.get());
-    qb::NotificationScheduler::Use(reminders_.get());
+    qb::ServiceSlot<qb::NotificationScheduler>::Offer(reminders_.get());
 
     if (mode == Mode::Window && window_) {
       auto mixer = std::make_unique<qb::SdlMixerAudioDevice>();
@@ -150,7 +150,7 @@ class Services {
     engine_->world().DestroyAll();
     audioSystem_.reset();
     audio_.reset();
-    qb::NotificationScheduler::Use(nullptr);
+    qb::ServiceSlot<qb::NotificationScheduler>::Withdraw(reminders_.get());
     reminders_.reset();
     config_.reset();
     ui_.reset();
@@ -162,9 +162,10 @@ class Services {
     physics_.reset();
     engine_.reset();
     window_.reset();
-    qb::Device::Use(nullptr);
+    qb::ServiceSlot<qb::Device>::Withdraw(device_.get());
     device_.reset();
-    qb::PlayerPrefs::Use(nullptr);
+    qb::ServiceSlot<qb::PreferenceStore>::Withdraw(reporting_.get());
+    qb::ServiceSlot<qb::PreferenceStore>::Withdraw(store_.get());
     reporting_.reset();
     store_.reset();
   }

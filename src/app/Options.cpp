@@ -1,6 +1,6 @@
 #include "app/Options.h"
 
-#include "gameplay/GameSettings.h"
+#include "common/GameSettings.h"
 
 #include <charconv>
 #include <sstream>
@@ -61,12 +61,15 @@ std::string UsageText() {
        "  --reminders         list the pending reminders (due time, title, message) and exit\n"
        "  --show-due-reminders show the reminders that are due (desktop notification, and a line each) and exit\n"
        "  --autoplay N        the autopilot plays N levels from the save, one line per level, then a summary\n"
-       "  --autoplay-no-steer with --autoplay: park the hole at the side, so the runner meets what is ahead\n"
+       "  --autoplay-no-steer with --autoplay or --validate: park the hole at the side, so the runner meets\n"
+       "                      what is ahead\n"
        "  --level N           start at level N (written to the save first)\n"
        "  --validate          play every shipped level from a fresh save with the autopilot and report;\n"
        "                      the exit code is 1 when one of them is lost\n"
        "  --levels A-B        the shipped levels --validate plays (default: all)\n"
        "  --generated K       --validate also plays K generated layouts of each theme\n"
+       "  --report FILE       --validate also writes one CSV row per shipped level to FILE\n"
+       "                      (level, theme, pieces, time, tightest margin, blocks in the way, won)\n"
        "  --after-seconds S   with --screenshot: open the real window, run in real time, save after S seconds\n"
        "  --write-icon FILE   write the game's icon as a PNG and exit (--icon-size N, default 256)\n"
        "  --icon-size N       the icon's width and height in pixels (16 to 1024)\n"
@@ -228,6 +231,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         r.error = "--report-writes takes an open file descriptor number, not '" + *v + "'";
         return r;
       }
+    } else if (a == "--report") {
+      const std::string* v = value("--report");
+      if (!v) return r;
+      if (v->empty()) {
+        r.error = "--report needs a file";
+        return r;
+      }
+      o.report = *v;
     } else if (a == "--write-icon") {
       const std::string* v = value("--write-icon");
       if (!v) return r;

@@ -40,6 +40,7 @@ struct Options {
   int levelsFrom = 1;                    // the shipped levels --validate plays (inclusive)
   int levelsTo = -1;                     // -1: to the last line of the script
   int generated = 0;                     // --validate: also this many generated layouts per theme
+  std::string report;                    // --validate: also write one CSV row per shipped level here
   double afterSeconds = -1;              // with --screenshot: the real window, saved after this long
   std::string writeIcon;                 // write the game's icon (PNG) here and exit
   int iconSize = 256;

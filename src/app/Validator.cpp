@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <system_error>
 
 #include <unistd.h>
 
 #include "app/GameApp.h"
-#include "content/Resources.h"
+#include "common/Resources.h"
 #include "level/LevelScript.h"
 
 namespace quembly {
@@ -30,6 +31,13 @@ std::string Margin(float seconds) {
   return text;
 }
 
+// How long the runner rolled: the level's length as a player lives it.
+std::string TimeField(const LevelOutcome& o) {
+  char text[32];
+  std::snprintf(text, sizeof text, "  time %5.1f s", o.seconds);
+  return text;
+}
+
 std::string Line(const ValidatedLevel& v) {
   char text[200];
   const LevelOutcome& o = v.outcome;
@@ -42,8 +50,30 @@ std::string Line(const ValidatedLevel& v) {
                 v.generated ? "generated " : "", v.level, o.won ? "won " : (o.broken ? "BROKEN (no track)" : "LOST"), Margin(o.tightestMargin).c_str(),
                 o.standing, o.score, o.pieces, o.frames);
   std::string line = text;
+  line += TimeField(o);
   if (v.generated) line += "  seed " + std::to_string(v.seed);
   return line;
+}
+
+// The report: one row per shipped level, for the curve pictures (scripts/level-report).
+constexpr const char* kReportHeader = "level,theme,pieces,time_s,tightest_margin_s,in_way,won";
+
+std::string ReportRow(const ValidatedLevel& v) {
+  const LevelOutcome& o = v.outcome;
+  char text[160];
+  std::string margin;
+  if (v.ended && std::isfinite(o.tightestMargin)) {
+    std::snprintf(text, sizeof text, "%.2f", o.tightestMargin);
+    margin = text;
+  }
+  std::string time;
+  if (v.ended) {
+    std::snprintf(text, sizeof text, "%.2f", o.seconds);
+    time = text;
+  }
+  std::snprintf(text, sizeof text, "%d,%d,%d,%s,%s,%d,%d", v.level, levelscript::ThemeOf(v.level), o.pieces,
+                time.c_str(), margin.c_str(), o.inWay, v.ended && o.won ? 1 : 0);
+  return text;
 }
 
 struct Tally {
@@ -88,7 +118,6 @@ ValidatedLevel ValidateLevel(const Options& options, int level, bool generated) 
   o.ads = "offline";
   o.startLevel = level;
   o.autoplay = 1;
-  o.autoplaySteer = true;
   v.ended = PlayHeadless(o, 1, [&](const LevelOutcome& out) { v.outcome = out; });
   if (!folder.empty()) {
     std::error_code ec;
@@ -106,6 +135,15 @@ int RunValidation(const Options& options, std::ostream& out) {
         << " is not among them\n";
     return 2;
   }
+  std::ofstream report;
+  if (!options.report.empty()) {
+    report.open(options.report, std::ios::trunc);
+    if (!report) {
+      out << "validate: cannot write the report " << options.report << "\n";
+      return 2;
+    }
+    report << kReportHeader << "\n";
+  }
   Tally scripted;
   for (int level = from; level <= to; ++level) {
     Options o = options;
@@ -114,6 +152,7 @@ int RunValidation(const Options& options, std::ostream& out) {
     scripted.Add(v);
     out << Line(v) << "\n";
     out.flush();
+    if (report.is_open()) report << ReportRow(v) << "\n" << std::flush;
   }
   Tally drawn;
   for (int k = 0; k < options.generated; ++k)
@@ -129,7 +168,8 @@ int RunValidation(const Options& options, std::ostream& out) {
       out << Line(v) << "\n";
       out.flush();
     }
-  out << "shipped levels " << from << "-" << to << ": " << scripted.won << " won, " << scripted.lost << " lost";
+  out << "shipped levels " << from << "-" << to << (options.autoplaySteer ? "" : " (no steering)") << ": "
+      << scripted.won << " won, " << scripted.lost << " lost";
   if (std::isfinite(scripted.tightest))
     out << "; tightest margin" << Margin(scripted.tightest) << " (level " << scripted.tightestLevel << ")";
   out << "\n";

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "platform/device/Device.h"
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"

@@ -201,7 +201,7 @@ CustomAds* BuildCrossPromotion(GameObject* canvas) {
       PillButton(card, "download_butn", anchor::Bottom, {0, 52}, {210, 76}, colors::Green, "GET", nullptr);
 
   qb::Ref<PromoSlot> closer(visibility);
-  RoundButton(card, "CloseButton", anchor::TopRight, {-6, -6}, 60, colors::Muted, qb::Icon::Close, [closer] {
+  RoundButton(card, "CloseButton", anchor::TopRight, {-6, -6}, 60, colors::Muted, content::Icon::Close, [closer] {
     if (closer) closer->Close();
   });
 

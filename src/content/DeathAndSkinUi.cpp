@@ -43,7 +43,7 @@ constexpr qb::Color kRingTrack = qb::Color::Hex(0xe6e9f2);
 
 // A pill button with a round badge at its left carrying an icon: the ad-paid actions.
 GameObject* ActionButton(GameObject* card, const char* name, float y, Vector2 size, qb::Color color,
-                         const std::string& caption, qb::Icon icon, std::function<void()> onClick) {
+                         const std::string& caption, content::Icon icon, std::function<void()> onClick) {
   GameObject* button = PillButton(card, name, anchor::Bottom, {0, y}, size, color, caption, std::move(onClick));
   GameObject* face = button->transform()->Find("Face")->gameObject();
   // The caption moves right to make room for the badge.
@@ -53,7 +53,7 @@ GameObject* ActionButton(GameObject* card, const char* name, float y, Vector2 si
   GameObject* badge = Node(face, "Badge", {0, 0.5f}, {size.y * 0.55f, 0}, {badgeSize, badgeSize});
   Picture(badge, qb::Shapes::Disc(128), qb::Color(1, 1, 1, 0.28f));
   GameObject* glyph = FillNode(badge, "Icon", badgeSize * 0.24f);
-  Picture(glyph, qb::Shapes::IconSprite(icon, 128));
+  Picture(glyph, content::IconSprite(icon, 128));
   return button;
 }
 
@@ -90,9 +90,9 @@ GameObject* BuildDiePanel(GameObject* canvas, GameManager* gm, PlayUi& ui) {
   GameObject* ask = Node(card, "Question", anchor::Top, {0, -730}, {820, 80});
   Label(ask, "Continue from here?", 54, colors::Ink, TextAnchor::MiddleCenter, true);
 
-  ActionButton(card, "ContinueButton", 290, {660, 150}, colors::Green, "CONTINUE", qb::Icon::Play,
+  ActionButton(card, "ContinueButton", 290, {660, 150}, colors::Green, "CONTINUE", content::Icon::Play,
                Call(gm, &GameManager::Continue_Game));
-  ActionButton(card, "SkipButton", 110, {660, 130}, colors::Blue, "SKIP LEVEL", qb::Icon::Arrow,
+  ActionButton(card, "SkipButton", 110, {660, 130}, colors::Blue, "SKIP LEVEL", content::Icon::Arrow,
                Call(gm, &GameManager::SkipLevel));
 
   GameObject* noThanks = Node(panel, "NoThanksButton", anchor::Bottom, {0, 250}, {520, 110});
@@ -153,7 +153,7 @@ GameObject* SkinGrid(GameObject* card, const char* name, bool holes, SkinControl
     GameObject* badge = Node(lock, "Badge", anchor::Centre, {0, 22}, {110, 110});
     Picture(badge, qb::Shapes::Disc(128), video ? colors::Pink : qb::Color(1, 1, 1, 0.22f));
     GameObject* glyph = FillNode(badge, "Icon", video ? 30 : 22);
-    Picture(glyph, qb::Shapes::IconSprite(video ? qb::Icon::Play : qb::Icon::Lock, 128));
+    Picture(glyph, content::IconSprite(video ? content::Icon::Play : content::Icon::Lock, 128));
     GameObject* caption = Node(lock, "Caption", anchor::Bottom, {0, 36}, {240, 50});
     Label(caption, video ? "WATCH AD" : LockCaption(holes, i), 32, qb::Color::white(), TextAnchor::MiddleCenter,
           true, true);
@@ -163,7 +163,7 @@ GameObject* SkinGrid(GameObject* card, const char* name, bool holes, SkinControl
 }
 
 // A tab: a grey pill with the caption; its highlight (the Image handed back) colours it when on.
-qb::Image* Tab(GameObject* card, const char* name, float x, const char* caption, qb::Icon icon,
+qb::Image* Tab(GameObject* card, const char* name, float x, const char* caption, content::Icon icon,
                std::function<void()> onClick, bool on) {
   GameObject* tab = Node(card, name, anchor::Top, {x, -235}, {380, 120});
   Fill(tab, qb::Color::Hex(0xc4cad8), 60, true);
@@ -172,7 +172,7 @@ qb::Image* Tab(GameObject* card, const char* name, float x, const char* caption,
   qb::Image* image = Fill(highlight, colors::Blue, 60);
   image->SetEnabled(on);
   GameObject* glyph = Node(tab, "Icon", {0, 0.5f}, {70, 0}, {60, 60});
-  Picture(glyph, qb::Shapes::IconSprite(icon, 128));
+  Picture(glyph, content::IconSprite(icon, 128));
   GameObject* text = FillNode(tab, "Caption");
   LeaveLeft(text, 40);
   Label(text, caption, 52, qb::Color::white(), TextAnchor::MiddleCenter, true);
@@ -208,7 +208,7 @@ GameObject* BuildUnlockPanel(GameObject* parent) {
   Label(caption, "Unlocked! Try it now?", 54, colors::Ink, TextAnchor::MiddleCenter, true);
   // Bound at run time, each time a skin is announced.
   PillButton(panel, "UseButton", anchor::Centre, {0, -380}, {560, 150}, colors::Green, "USE IT", {});
-  RoundButton(panel, "CloseButton", anchor::Centre, {380, 530}, 120, colors::Pink, qb::Icon::Close, {});
+  RoundButton(panel, "CloseButton", anchor::Centre, {380, 530}, 120, colors::Pink, content::Icon::Close, {});
   return panel;
 }
 
@@ -222,15 +222,15 @@ GameObject* BuildSkinPanel(GameObject* canvas, GameManager* gm) {
   GameObject* card = Card(panel, "Card", {0, -20}, {980, 1440});
   GameObject* title = Node(card, "Title", anchor::Top, {0, -100}, {700, 110});
   Label(title, "SKINS", 84, colors::Ink, TextAnchor::MiddleCenter, true);
-  skins->HoleBtn_Image = Tab(card, "HoleTab", -200, "HOLE", qb::Icon::Home, Call(skins, &SkinController::Enable_HolePanel), true);
-  skins->BallBtn_Image = Tab(card, "BallTab", 200, "BALL", qb::Icon::Shirt, Call(skins, &SkinController::Enable_BallPanel), false);
+  skins->HoleBtn_Image = Tab(card, "HoleTab", -200, "HOLE", content::Icon::Home, Call(skins, &SkinController::Enable_HolePanel), true);
+  skins->BallBtn_Image = Tab(card, "BallTab", 200, "BALL", content::Icon::Shirt, Call(skins, &SkinController::Enable_BallPanel), false);
   skins->Hole_Panel = SkinGrid(card, "Hole_Panel", true, skins);
   GameObject* balls = SkinGrid(card, "Ball_Panel", false, skins);
   balls->SetActive(false);
   skins->Ball_Panel = balls;
   GameObject* footer = Node(card, "Footer", anchor::Bottom, {0, 95}, {860, 70});
   Label(footer, "Play on to unlock more skins!", 44, colors::Muted, TextAnchor::MiddleCenter, true);
-  RoundButton(card, "CloseButton", anchor::TopRight, {-20, -20}, 120, colors::Pink, qb::Icon::Close,
+  RoundButton(card, "CloseButton", anchor::TopRight, {-20, -20}, 120, colors::Pink, content::Icon::Close,
               Call(gm, &GameManager::SkinPanelClose));
   skins->UnlockPanel = BuildUnlockPanel(panel);
   skins->Holes = content::HoleSprites();

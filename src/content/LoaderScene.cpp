@@ -5,7 +5,7 @@
 #include "content/LoadingSpinner.h"
 #include "content/Scenes.h"
 #include "content/UiKit.h"
-#include "gameplay/Tags.h"
+#include "common/Tags.h"
 #include "level/LoadingScreenController.h"
 #include "level/StartingGuidManager.h"
 #include "services/GoogleMobileAdsDemoScript.h"

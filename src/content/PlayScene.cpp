@@ -11,12 +11,13 @@
 #include "content/Catalogue.h"
 #include "content/PlayUi.h"
 #include "content/Scenes.h"
+#include "gameplay/BallController.h"
 #include "gameplay/Force_Down_Obstacle.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/HoleController.h"
 #include "gameplay/HoleController_Tutorial.h"
 #include "gameplay/ScoreCheck.h"
-#include "gameplay/Tags.h"
+#include "common/Tags.h"
 #include "level/CameraController.h"
 #include "level/ChangeMaterial.h"
 #include "level/PrefabSpawner.h"
@@ -372,6 +373,11 @@ void BuildLevelBuilder(GameObject* finish) {
   builder->FinishLine = finish;
   builder->Level_No_Prefabs = content::DigitTemplates();
   builder->Platform_Prefabs = content::PlatformTemplates();
+  builder->continuedLevel = GameManager::_is_incomplete_level;
+  builder->onTrackLaid = [](PrefabSpawner& laid) {
+    if (BallController* runner = BallController::Instance.get())
+      laid.StartCoroutine("Calculate_Fill_Amount", runner->Calculate_Fill_Amount());
+  };
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "content/UiKit.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/MenuController.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "gameplay/ShareAndRate.h"
 #include "platform/anim/Tween.h"
 #include "platform/engine/Time.h"
@@ -70,7 +70,7 @@ GameObject* Title(GameObject* parent, const std::string& text, Vector2 pos, floa
 }
 
 GameObject* PlayControl(GameObject* panel, GameManager* gm) {
-  GameObject* play = RoundButton(panel, "PlayButton", anchor::Bottom, {0, 470}, 300, colors::Pink, qb::Icon::Play,
+  GameObject* play = RoundButton(panel, "PlayButton", anchor::Bottom, {0, 470}, 300, colors::Pink, content::Icon::Play,
                                  Call(gm, &GameManager::GamePlay));
   play->AddComponent<Breathe>();
   return play;
@@ -90,9 +90,9 @@ GameObject* BuildStartPanel(GameObject* canvas, GameManager* gm) {
   PlayControl(panel, gm);
   GameObject* tap = Node(panel, "TapToPlay", anchor::Bottom, {0, 250}, {800, 90});
   Label(tap, "TAP TO PLAY", 64, qb::Color::white(), TextAnchor::MiddleCenter, true, true);
-  RoundButton(panel, "SettingsButton", anchor::TopRight, {-110, -120}, 130, colors::Violet, qb::Icon::Gear,
+  RoundButton(panel, "SettingsButton", anchor::TopRight, {-110, -120}, 130, colors::Violet, content::Icon::Gear,
               Call(gm, &GameManager::SettingBtn));
-  RoundButton(panel, "SkinsButton", anchor::TopLeft, {110, -120}, 130, colors::Amber, qb::Icon::Shirt,
+  RoundButton(panel, "SkinsButton", anchor::TopLeft, {110, -120}, 130, colors::Amber, content::Icon::Shirt,
               Call(gm, &GameManager::sKinPanelOpen));
   return panel;
 }
@@ -235,24 +235,24 @@ GameObject* BuildWinPanel(GameObject* canvas, GameManager* gm, ShareAndRate* sha
                                        Call(share, &ShareAndRate::OnAndroidTextSharingClick));
   GameObject* shareFace = shareButton->transform()->Find("Face")->gameObject();
   shareFace->transform()->Find("Caption")->gameObject()->GetComponent<qb::RectTransform>()->anchoredPosition.x = 32;
-  Picture(Node(shareFace, "Icon", {0, 0.5f}, {78, 0}, {62, 62}), qb::Shapes::IconSprite(qb::Icon::Share, 128));
+  Picture(Node(shareFace, "Icon", {0, 0.5f}, {78, 0}, {62, 62}), content::IconSprite(content::Icon::Share, 128));
   return panel;
 }
 
 // A sound or vibration toggle: a button whose child 0 shows "on" and child 1 "off"; exactly one
 // is active (the menu controller shows the stored setting before the first frame).
-GameObject* Toggle(GameObject* parent, const char* name, qb::Vector2 at, qb::Vector2 pos, float diameter, qb::Icon on,
-                   qb::Icon off, std::function<void()> onClick) {
+GameObject* Toggle(GameObject* parent, const char* name, qb::Vector2 at, qb::Vector2 pos, float diameter, content::Icon on,
+                   content::Icon off, std::function<void()> onClick) {
   GameObject* toggle = Node(parent, name, at, pos, {diameter, diameter});
   Picture(toggle, qb::Shapes::Disc(256), colors::Blue)->raycastTarget = true;
   auto* button = toggle->AddComponent<qb::Button>();
   if (onClick) button->onClick.AddPersistent(std::move(onClick));
   GameObject* onIcon = FillNode(toggle, "On", diameter * 0.2f);
-  Picture(onIcon, qb::Shapes::IconSprite(on, 128));
+  Picture(onIcon, content::IconSprite(on, 128));
   GameObject* offIcon = FillNode(toggle, "Off", 0);
   Picture(offIcon, qb::Shapes::Disc(256), colors::Muted);
   GameObject* offGlyph = FillNode(offIcon, "Icon", diameter * 0.2f);
-  Picture(offGlyph, qb::Shapes::IconSprite(off, 128), qb::Color(1, 1, 1, 0.85f));
+  Picture(offGlyph, content::IconSprite(off, 128), qb::Color(1, 1, 1, 0.85f));
   offIcon->SetActive(false);
   return toggle;
 }
@@ -294,9 +294,9 @@ GameObject* BuildSettingPanel(GameObject* canvas, GameManager* gm, MenuControlle
   GameObject* title = Node(card, "Title", anchor::Top, {0, -100}, {700, 110});
   Label(title, "SETTINGS", 76, colors::Ink, TextAnchor::MiddleCenter, true);
   ui.SoundBtn = Toggle(SettingRow(card, "SoundRow", "Sound", -265), "SoundBtn", {1, 0.5f}, {-110, 0}, 130,
-                       qb::Icon::SpeakerOn, qb::Icon::SpeakerOff, Call(menu, &MenuController::SoundOnOff));
+                       content::Icon::SpeakerOn, content::Icon::SpeakerOff, Call(menu, &MenuController::SoundOnOff));
   ui.VibrationBtn = Toggle(SettingRow(card, "VibrationRow", "Vibration", -455), "VibrationBtn", {1, 0.5f}, {-110, 0},
-                           130, qb::Icon::Vibration, qb::Icon::Vibration, Call(menu, &MenuController::ViberationOnOff));
+                           130, content::Icon::Vibration, content::Icon::Vibration, Call(menu, &MenuController::ViberationOnOff));
   GameObject* version = Node(card, "Version", anchor::Top, {0, -630}, {700, 60});
   Label(version, "Quembly " QUEMBLY_VERSION, 38, colors::Muted, TextAnchor::MiddleCenter);
   PillButton(card, "PrivacyButton", anchor::Bottom, {0, 215}, {600, 120}, colors::Violet, "PRIVACY POLICY",
@@ -307,7 +307,7 @@ GameObject* BuildSettingPanel(GameObject* canvas, GameManager* gm, MenuControlle
     if (SoundManager* sound = SoundManager::Instance.get()) sound->Play_Sound(0, sound->Btn_Click);
     if (box) box->SetActive(true);
   });
-  RoundButton(card, "CloseButton", anchor::TopRight, {-20, -20}, 120, colors::Pink, qb::Icon::Close,
+  RoundButton(card, "CloseButton", anchor::TopRight, {-20, -20}, 120, colors::Pink, content::Icon::Close,
               Call(gm, &GameManager::SettingPancleClose));
   return panel;
 }
@@ -335,9 +335,9 @@ GameObject* BuildExitPanel(GameObject* canvas, MenuController* menu) {
              Call(menu, &MenuController::levelexitpanelclose));
   PillButton(face, "RestartButton", anchor::Bottom, {0, 85}, {620, 110}, colors::Pink, "RESTART LEVEL",
              Call(menu, &MenuController::levelexitpanelok));
-  Toggle(window, "VibrationBtn", anchor::Top, {-170, -370}, 170, qb::Icon::Vibration, qb::Icon::Vibration,
+  Toggle(window, "VibrationBtn", anchor::Top, {-170, -370}, 170, content::Icon::Vibration, content::Icon::Vibration,
          Call(menu, &MenuController::ViberationOnOff));
-  Toggle(window, "SoundBtn", anchor::Top, {170, -370}, 170, qb::Icon::SpeakerOn, qb::Icon::SpeakerOff,
+  Toggle(window, "SoundBtn", anchor::Top, {170, -370}, 170, content::Icon::SpeakerOn, content::Icon::SpeakerOff,
          Call(menu, &MenuController::SoundOnOff));
   panel->SetActive(false);
   return panel;

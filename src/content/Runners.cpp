@@ -8,12 +8,12 @@
 #include <string>
 
 #include "content/Catalogue.h"
+#include "content/CharacterClips.h"
 #include "gameplay/BallController.h"
-#include "gameplay/Tags.h"
+#include "common/Tags.h"
 #include "gameplay/TemplatePose.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
-#include "platform/anim/CharacterClips.h"
 #include "platform/engine/GameObject.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
@@ -171,8 +171,8 @@ void BuildCharacter(GameObject& root, const CharacterLook& look, const Character
       break;
   }
   // One run clip and one controller serve every character.
-  static const qb::SharedClip run = qb::MakeRunClip();
-  static const qb::SharedController controller = qb::MakeRunController();
+  static const qb::SharedClip run = MakeRunClip();
+  static const qb::SharedController controller = MakeRunController();
   if (look.useAnimator) {
     runner->animator = figure->AddComponent<qb::Animator>(controller);
   } else {

@@ -105,7 +105,7 @@ qb::GameObject* PillButton(qb::GameObject* parent, const std::string& name, qb::
 }
 
 qb::GameObject* RoundButton(qb::GameObject* parent, const std::string& name, qb::Vector2 at, qb::Vector2 pos,
-                            float diameter, qb::Color color, qb::Icon icon, std::function<void()> onClick) {
+                            float diameter, qb::Color color, content::Icon icon, std::function<void()> onClick) {
   qb::Image* face = nullptr;
   qb::GameObject* lip = nullptr;
   qb::GameObject* go = ButtonHolder(parent, name, at, pos, {diameter, diameter}, std::move(onClick), face, lip);
@@ -114,7 +114,7 @@ qb::GameObject* RoundButton(qb::GameObject* parent, const std::string& name, qb:
   face->preserveAspect = true;
   face->color = color;
   qb::GameObject* glyph = FillNode(face->gameObject(), "Icon", diameter * 0.22f);
-  Picture(glyph, qb::Shapes::IconSprite(icon, 128));
+  Picture(glyph, content::IconSprite(icon, 128));
   return go;
 }
 

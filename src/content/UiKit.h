@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "content/Icons.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
@@ -72,6 +73,6 @@ qb::GameObject* PillButton(qb::GameObject* parent, const std::string& name, qb::
                            std::function<void()> onClick);
 // A round button showing an icon.
 qb::GameObject* RoundButton(qb::GameObject* parent, const std::string& name, qb::Vector2 at, qb::Vector2 pos,
-                            float diameter, qb::Color color, qb::Icon icon, std::function<void()> onClick);
+                            float diameter, qb::Color color, content::Icon icon, std::function<void()> onClick);
 
 }  // namespace quembly::uikit

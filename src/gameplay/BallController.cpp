@@ -3,7 +3,7 @@
 #include "gameplay/HoleController.h"
 
 #include "gameplay/GameManager.h"
-#include "gameplay/Tags.h"
+#include "common/Tags.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
 #include "platform/engine/GameObject.h"

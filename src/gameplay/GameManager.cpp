@@ -6,9 +6,9 @@
 
 #include "audio/SoundManager.h"
 #include "gameplay/BallController.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "gameplay/ScoreCheck.h"
-#include "gameplay/Tags.h"
+#include "common/Tags.h"
 #include "gameplay/TemplatePose.h"
 #include "level/PrefabSpawner.h"
 #include "platform/device/Device.h"
@@ -56,8 +56,23 @@ std::size_t SkinIndex(const List& list, const char* key) {
 
 void GameManager::Awake() {
   Instance = this;
+  GoogleMobileAdsDemoScript::pendingRewardHandOver = &GameManager::TakeClosedAd;
   qb::Time::SetTimeScale(1);
   Generate_player();
+}
+
+void GameManager::TakeClosedAd(bool rewardEarned) {
+  GameManager* gm = Instance.get();
+  if (!gm) return;
+  gm->_isRewardfinish = rewardEarned;
+  if (!call_back_delegate.bound()) {
+    // Nothing waits, or what waited went with a scene reload: let it go.
+    call_back_delegate.Clear();
+    return;
+  }
+  // A copy runs: the handler clears the stored one while it runs.
+  Call_Back_Delegate callback = call_back_delegate;
+  callback.Invoke();
 }
 
 void GameManager::Generate_player() {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/CallBackDelegate.h"
+#include "common/CallBackDelegate.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
@@ -125,6 +125,11 @@ class GameManager : public qb::Component {
   void FingerDragFinish_Tutorial();
   qb::Routine ScaleLevel_ForTutorial_Anim();
   void Skip_Tutorial();
+
+  // A closed interstitial or rewarded ad, handed over by the ad manager on the main thread: sets
+  // _isRewardfinish of the live controller to `rewardEarned`, then runs call_back_delegate once
+  // if it is stored and its object lives. Does nothing without a live controller.
+  static void TakeClosedAd(bool rewardEarned);
 
   // Resets the carried-over values, as at an application start (tests and tools).
   static void ResetCarriedOver();

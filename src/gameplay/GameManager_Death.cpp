@@ -9,10 +9,10 @@
 
 #include "audio/SoundManager.h"
 #include "gameplay/GameManager.h"
+#include "common/PreferenceKeys.h"
 #include "gameplay/LevelProgress.h"
-#include "gameplay/PreferenceKeys.h"
 #include "gameplay/ScoreCheck.h"
-#include "gameplay/Tags.h"
+#include "common/Tags.h"
 #include "level/PrefabSpawner.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"

@@ -4,8 +4,8 @@
 
 #include "audio/SoundManager.h"
 #include "gameplay/GameManager.h"
+#include "common/PreferenceKeys.h"
 #include "gameplay/LevelProgress.h"
-#include "gameplay/PreferenceKeys.h"
 #include "gameplay/ScoreCheck.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"

@@ -2,7 +2,7 @@
 
 #include "gameplay/GameManager.h"
 #include "gameplay/ObstacleController.h"
-#include "gameplay/Tags.h"
+#include "common/Tags.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Time.h"

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "platform/prefs/PlayerPrefs.h"
 
 namespace quembly {

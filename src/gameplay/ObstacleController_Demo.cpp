@@ -1,6 +1,6 @@
 #include "gameplay/ObstacleController_Demo.h"
 
-#include "gameplay/Tags.h"
+#include "common/Tags.h"
 #include "platform/engine/GameObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"

@@ -4,8 +4,8 @@
 
 #include "audio/SoundManager.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/PreferenceKeys.h"
-#include "gameplay/Tags.h"
+#include "common/PreferenceKeys.h"
+#include "common/Tags.h"
 #include "platform/anim/Tween.h"
 #include "platform/engine/GameObject.h"
 #include "platform/physics/Collider.h"

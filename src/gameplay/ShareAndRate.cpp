@@ -5,8 +5,8 @@
 
 #include "audio/SoundManager.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/GameSettings.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/GameSettings.h"
+#include "common/PreferenceKeys.h"
 #include "platform/device/Device.h"
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"

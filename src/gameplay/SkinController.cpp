@@ -5,7 +5,7 @@
 
 #include "audio/SoundManager.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PlayerPrefs.h"

@@ -1,6 +1,6 @@
 #include "level/ChangeMaterial.h"
 
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "level/LevelScript.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PlayerPrefs.h"

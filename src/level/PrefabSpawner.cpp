@@ -4,9 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "gameplay/BallController.h"
-#include "gameplay/GameManager.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "level/LevelScript.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Random.h"
@@ -73,7 +71,7 @@ void PrefabSpawner::Make_Separete_Platform() {
 }
 
 void PrefabSpawner::Generate_Level_No() {
-  if (GameManager::_is_incomplete_level) return;
+  if (continuedLevel) return;
   std::string digits = std::to_string(level_no);
   std::vector<float> xs = levelscript::DigitPositions(static_cast<int>(digits.size()));
   for (std::size_t k = 0; k < digits.size(); ++k) {
@@ -164,8 +162,7 @@ qb::Routine PrefabSpawner::Generate_Platform() {
         qb::Vector3 at = FinishLine->transform()->position();
         FinishLine->transform()->SetPosition({at.x, at.y, z + kFinishBeyondEnd});
       }
-      if (BallController* runner = BallController::Instance.get())
-        StartCoroutine("Calculate_Fill_Amount", runner->Calculate_Fill_Amount());
+      if (onTrackLaid) onTrackLaid(*this);
       co_return;
     }
     co_await qb::WaitForEndOfFrame();

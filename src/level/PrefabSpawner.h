@@ -1,9 +1,10 @@
 #pragma once
 // The level builder: places the level number on the track and lays the track out, one piece a
 // frame, from the level's script line or from a generated layout that is stored until the level
-// is won. When the last piece is down it moves the finish line to the end and starts the
-// runner's progress routine.
+// is won. When the last piece is down it moves the finish line to the end and starts what the
+// play scene asked for (the runner's progress routine).
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ class PrefabSpawner : public qb::Component {
   int level_no = 0;
   int dynamic_total_part = 0;
   bool _is_dynamic_level = false;
+  // Set by the play scene, which knows the game above the level: whether this is a continued
+  // level (it shows no number), and what starts once the last piece is down (the runner's
+  // progress routine, hosted by this builder).
+  bool continuedLevel = false;
+  std::function<void(PrefabSpawner&)> onTrackLaid;
 
   // The whole set-up: level number, theme, digits, and the build routine's first piece.
   void Start() override;

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "gameplay/GameSettings.h"
+#include "common/GameSettings.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Application.h"
 #include "platform/log/Log.h"

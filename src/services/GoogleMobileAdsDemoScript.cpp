@@ -2,8 +2,7 @@
 
 #include <cassert>
 
-#include "gameplay/GameManager.h"
-#include "gameplay/GameSettings.h"
+#include "common/GameSettings.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/ads/AdSize.h"
 #include "platform/ads/MediationPartner.h"
@@ -23,6 +22,7 @@ std::string GoogleMobileAdsDemoScript::MO_BannerId;
 std::string GoogleMobileAdsDemoScript::MO_InterstitialId;
 std::string GoogleMobileAdsDemoScript::MO_RewardedId;
 std::string GoogleMobileAdsDemoScript::NativeId;
+void (*GoogleMobileAdsDemoScript::pendingRewardHandOver)(bool) = nullptr;
 
 GoogleMobileAdsDemoScript::GoogleMobileAdsDemoScript() = default;
 
@@ -242,17 +242,7 @@ void GoogleMobileAdsDemoScript::No_Ad_Available() {
 }
 
 void GoogleMobileAdsDemoScript::HandRewardToPendingAction(ClosedAd, bool rewardEarned) {
-  GameManager* gm = GameManager::Instance.get();
-  if (!gm) return;
-  gm->_isRewardfinish = rewardEarned;
-  if (!GameManager::call_back_delegate.bound()) {
-    // Nothing waits, or what waited went with a scene reload: let it go.
-    GameManager::call_back_delegate.Clear();
-    return;
-  }
-  // A copy runs: the handler clears the stored one while it runs.
-  Call_Back_Delegate callback = GameManager::call_back_delegate;
-  callback.Invoke();
+  if (pendingRewardHandOver) pendingRewardHandOver(rewardEarned);
 }
 
 void GoogleMobileAdsDemoScript::Update() {

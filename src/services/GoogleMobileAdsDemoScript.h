@@ -68,6 +68,9 @@ class GoogleMobileAdsDemoScript : public qb::Component {
   // A callback whose object went with a scene reload is dropped, never run. Whether the stored
   // callback is cleared is up to the handler it runs. Does nothing without a game controller.
   static void HandRewardToPendingAction(ClosedAd ad, bool rewardEarned);
+  // The game controller sits above the ad manager: it puts its part of that hand-over here when
+  // it wakes (GameManager::TakeClosedAd). Empty until then.
+  static void (*pendingRewardHandOver)(bool rewardEarned);
 
   GoogleMobileAdsDemoScript();
   ~GoogleMobileAdsDemoScript() override;

@@ -4,7 +4,7 @@
 
 #include "app/GameApp.h"
 #include "app/Options.h"
-#include "gameplay/GameSettings.h"
+#include "common/GameSettings.h"
 
 using quembly::Options;
 using quembly::ParseCommandLine;

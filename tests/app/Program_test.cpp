@@ -2,13 +2,14 @@
 // real window under a virtual display.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 
 #include "RunProgram.h"
 #include "app/Icon.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
 #include "platform/render/Texture.h"
 
@@ -56,6 +57,81 @@ TEST(Program, ValidatorWinsTheFirstTwentyShippedLevels) {
   EXPECT_EQ(CountMatches(run.output, std::regex(R"(level +\d+: won   tightest)")), last) << run.output;
   EXPECT_NE(run.output.find("shipped levels " + range + ": " + std::to_string(last) + " won, 0 lost"), std::string::npos)
       << run.output;
+}
+
+// A folder of assets holding only the given level script, for the validator to play.
+std::vector<std::string> ScriptAssets(const TempFolder& folder, const std::string& script) {
+  std::ofstream(folder.path() + "/Levels.txt", std::ios::binary) << script;
+  return {"QUEMBLY_ASSETS_DIR=" + folder.path()};
+}
+
+TEST(Program, ValidatorExitsWithOneWhenAShippedLevelIsLost) {
+  struct Case {
+    const char* what;
+    const char* script;
+    std::vector<std::string> flags;
+    int exitCode;
+    const char* summary;
+  };
+  // Piece 0 is an empty runway, piece 1 a row of blocks across the track. A hundred runways take
+  // longer to roll down than the ten minutes of play the validator gives a level.
+  std::string endless = "0";
+  for (int i = 1; i < 100; ++i) endless += " 0";
+  const std::string never = "fixture\n0\n" + endless + "\n";
+  const Case cases[] = {
+      {"runways only", "fixture\n0\n0 0\n", {}, 0, "shipped levels 1-2: 2 won, 0 lost"},
+      {"a row met unsteered", "fixture\n0\n0 1\n", {"--autoplay-no-steer"}, 1,
+       "shipped levels 1-2 (no steering): 1 won, 1 lost"},
+      {"a level with no end in time", never.c_str(), {}, 1, "shipped levels 1-2: 1 won, 1 lost"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder assets;
+    std::vector<std::string> argv{GameProgram(), "--validate"};
+    argv.insert(argv.end(), c.flags.begin(), c.flags.end());
+    ProgramRun run = RunProgram(argv, seconds(120), ScriptAssets(assets, c.script));
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    EXPECT_NE(run.output.find(c.summary), std::string::npos) << run.output;
+  }
+}
+
+// Each line tells how long the runner rolled, and --report writes the same levels as CSV rows.
+TEST(Program, ValidatorGivesEachLevelsTimeAndWritesTheReport) {
+  TempFolder assets, out;
+  const std::string report = out.path() + "/levels.csv";
+  ProgramRun run = RunProgram({GameProgram(), "--validate", "--report", report}, seconds(120),
+                              ScriptAssets(assets, "fixture\n0\n0 0\n"));
+  ASSERT_TRUE(run.started);
+  ASSERT_FALSE(run.timedOut);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  // The runner starts 4 units down the start platform and rolls at 2.6 units a second to the
+  // flag, 7 units past the last 16-unit runway that begins at 20; the first level has the
+  // tutorial's holds, which do not count.
+  const double expected[] = {(20 + 16 + 7 - 4) / 2.6, (20 + 32 + 7 - 4) / 2.6};
+  std::smatch m;
+  std::string text = run.output;
+  for (int level = 1; level <= 2; ++level) {
+    SCOPED_TRACE(level);
+    ASSERT_TRUE(std::regex_search(text, m, std::regex("level +" + std::to_string(level) + ": won .* time +([0-9.]+) s")))
+        << run.output;
+    EXPECT_NEAR(std::stod(m[1]), expected[level - 1], 0.4) << run.output;
+  }
+  std::ifstream in(report);
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(in, line);) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], "level,theme,pieces,time_s,tightest_margin_s,in_way,won");
+  for (int level = 1; level <= 2; ++level) {
+    SCOPED_TRACE(rows[level]);
+    // Nothing stands in a runway's way: no margin to give, and no block in the way.
+    ASSERT_TRUE(std::regex_match(rows[level], m, std::regex(R"((\d+),(\d+),(\d+),([0-9.]+),,0,1)")));
+    EXPECT_EQ(std::stoi(m[1]), level);
+    EXPECT_EQ(std::stoi(m[2]), level - 1) << "the theme";
+    EXPECT_EQ(std::stoi(m[3]), level) << "the pieces";
+    EXPECT_NEAR(std::stod(m[4]), expected[level - 1], 0.4);
+  }
 }
 
 TEST(Program, ValidatorRefusesLevelsThatAreNotInTheScript) {

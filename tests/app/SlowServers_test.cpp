@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "RunProgram.h"
-#include "content/Resources.h"
+#include "common/Resources.h"
 #include "reliability/HostileServer.h"
 #include "support/LocalServer.h"
 

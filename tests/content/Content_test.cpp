@@ -6,12 +6,12 @@
 #include <string>
 
 #include "content/Catalogue.h"
-#include "content/Resources.h"
+#include "common/Resources.h"
 #include "content/Scenes.h"
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/ObstacleController.h"
-#include "gameplay/Tags.h"
+#include "common/Tags.h"
 #include "gameplay/TemplatePose.h"
 #include "level/LevelScript.h"
 #include "level/PrefabSpawner.h"

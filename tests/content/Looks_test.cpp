@@ -12,8 +12,8 @@
 
 #include "content/Catalogue.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/PreferenceKeys.h"
-#include "gameplay/Tags.h"
+#include "common/PreferenceKeys.h"
+#include "common/Tags.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/PlayerPrefs.h"

@@ -13,7 +13,7 @@
 #include "content/Catalogue.h"
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "gameplay/ScoreCheck.h"
 #include "level/PrefabSpawner.h"
 #include "platform/ads/AdNetwork.h"

@@ -12,7 +12,7 @@
 #include "gameplay/ObstacleController_Demo.h"
 #include "gameplay/RotatorY.h"
 #include "gameplay/RotatorZ.h"
-#include "gameplay/Tags.h"
+#include "common/Tags.h"
 #include "gameplay/UpDown.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"

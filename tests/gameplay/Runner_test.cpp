@@ -7,7 +7,7 @@
 #include "content/Catalogue.h"
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "level/PrefabSpawner.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"

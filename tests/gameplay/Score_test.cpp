@@ -5,9 +5,9 @@
 
 #include "audio/SoundManager.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "gameplay/ScoreCheck.h"
-#include "gameplay/Tags.h"
+#include "common/Tags.h"
 #include "platform/anim/Tween.h"
 #include "platform/engine/World.h"
 #include "platform/physics/BoxCollider.h"

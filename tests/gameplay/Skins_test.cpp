@@ -14,7 +14,7 @@
 #include "content/DeathAndSkinUi.h"
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "gameplay/SkinController.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/engine/World.h"

@@ -5,9 +5,9 @@
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/HoleController.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "gameplay/ScoreCheck.h"
-#include "gameplay/Tags.h"
+#include "common/Tags.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "support/GameHarness.h"
 

@@ -10,7 +10,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/HoleController.h"
 #include "gameplay/HoleController_Tutorial.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "level/PrefabSpawner.h"
 #include "platform/engine/GameObject.h"
 #include "platform/prefs/PlayerPrefs.h"

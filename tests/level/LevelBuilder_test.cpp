@@ -9,7 +9,7 @@
 #include "content/Catalogue.h"
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "level/LevelScript.h"
 #include "level/PrefabSpawner.h"
 #include "platform/engine/World.h"

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "content/Resources.h"
+#include "common/Resources.h"
 #include "content/Scenes.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "level/LoadingScreenController.h"
 #include "platform/engine/Scene.h"
 #include "platform/log/Log.h"

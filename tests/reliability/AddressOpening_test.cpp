@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/GameSettings.h"
+#include "common/GameSettings.h"
 #include "gameplay/MenuController.h"
 #include "gameplay/ShareAndRate.h"
 #include "platform/device/DesktopDevice.h"
@@ -30,13 +30,13 @@ class AddressOpeningTest : public testing::Test {
       return true;
     };
     device_ = std::make_unique<qb::DesktopDevice>(overrides);
-    qb::Device::Use(device_.get());
+    qb::ServiceSlot<qb::Device>::Offer(device_.get());
     menu_ = qb::GameObject::Create("MenuController")->AddComponent<MenuController>();
     rate_ = qb::GameObject::Create("ShareAndRate")->AddComponent<ShareAndRate>();
     game_.Frames(2);
   }
   ~AddressOpeningTest() override {
-    qb::Device::Use(&game_.device());
+    qb::ServiceSlot<qb::Device>::Withdraw(device_.get());
     GameSettings::Current() = saved_;
   }
 

@@ -22,10 +22,10 @@
 #include <httplib.h>
 
 #include "HostileServer.h"
-#include "content/Resources.h"
+#include "common/Resources.h"
 #include "content/Scenes.h"
-#include "gameplay/GameSettings.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/GameSettings.h"
+#include "common/PreferenceKeys.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/log/Log.h"

@@ -58,10 +58,10 @@ void Controls(qb::GameObject* root, std::vector<qb::GameObject*>& out) {
 // and the two ad slots on it.
 class AdPanelsTest : public ServicesTest {
  protected:
-  AdPanelsTest() { qb::PlayerPrefs::Use(&prefs_); }
+  AdPanelsTest() { qb::ServiceSlot<qb::PreferenceStore>::Offer(&prefs_); }
   ~AdPanelsTest() override {
     Down();
-    qb::PlayerPrefs::Use(nullptr);
+    qb::ServiceSlot<qb::PreferenceStore>::Withdraw(&prefs_);
   }
 
   void Build() {

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "gameplay/GameSettings.h"
+#include "common/GameSettings.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/device/RecordingDevice.h"
 #include "platform/engine/Engine.h"
@@ -177,14 +177,14 @@ class ServicesTest : public ::testing::Test {
   // exists); Up() may then make a fresh set.
   void Down() {
     if (engine_) engine_->world().DestroyAll();
+    qb::ServiceSlot<qb::NotificationScheduler>::Withdraw(scheduler_.get());
     scheduler_.reset();
-    qb::NotificationScheduler::Use(nullptr);
     config_.reset();
     ads_.reset();
     ui_.reset();
     httpSystem_.reset();
     http_.reset();
-    qb::Device::Use(nullptr);
+    qb::ServiceSlot<qb::Device>::Withdraw(device_.get());
     device_.reset();
     engine_.reset();
   }
@@ -205,7 +205,7 @@ class ServicesTest : public ::testing::Test {
     overrides.dataFolder = dataDir.Path();
     overrides.internetReachable = def.internetReachable;
     device_ = std::make_unique<qb::RecordingDevice>(overrides);
-    qb::Device::Use(device_.get());
+    qb::ServiceSlot<qb::Device>::Offer(device_.get());
     http_ = std::make_unique<qb::HttpClient>();
     httpSystem_ = std::make_unique<qb::HttpSystem>(*engine_, *http_);
     ads_ = std::make_unique<qb::AdNetwork>(*engine_, def.ads);
@@ -218,7 +218,7 @@ class ServicesTest : public ::testing::Test {
     nd.notifier = dataDir.Sub("no-notifier");
     nd.now = [this] { return wallClock; };
     scheduler_ = std::make_unique<qb::StoredNotificationScheduler>(nd, engine_.get());
-    qb::NotificationScheduler::Use(scheduler_.get());
+    qb::ServiceSlot<qb::NotificationScheduler>::Offer(scheduler_.get());
   }
 
   void Frames(int n, float dt = 0.02f) {

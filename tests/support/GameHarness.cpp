@@ -7,8 +7,8 @@
 
 #include "content/Scenes.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/GameSettings.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/GameSettings.h"
+#include "common/PreferenceKeys.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/World.h"
@@ -39,12 +39,12 @@ GameHarness::GameHarness(HarnessDef def) : def_(std::move(def)) {
     if (!def_.levelUrl.empty()) settings.levelUrl = def_.levelUrl;
   }
 
-  qb::PlayerPrefs::Use(&store_);
+  qb::ServiceSlot<qb::PreferenceStore>::Offer(&store_);
   qb::DeviceOverrides overrides;
   overrides.systemMemoryMB = def_.memoryMB;
   overrides.offline = def_.offline;
   device_ = std::make_unique<qb::RecordingDevice>(overrides);
-  qb::Device::Use(device_.get());
+  qb::ServiceSlot<qb::Device>::Offer(device_.get());
 
   qb::EngineDef ed;
   ed.seed = def_.seed;
@@ -91,9 +91,9 @@ GameHarness::~GameHarness() {
   http_.reset();
   physics_.reset();
   engine_.reset();
-  qb::Device::Use(nullptr);
+  qb::ServiceSlot<qb::Device>::Withdraw(device_.get());
   device_.reset();
-  qb::PlayerPrefs::Use(nullptr);
+  qb::ServiceSlot<qb::PreferenceStore>::Withdraw(&store_);
   GameSettings::Current() = *savedSettings_;
   qb::QualitySettings::SetShadows(savedShadows_);
   GameManager::ResetCarriedOver();

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
 #include "platform/prefs/PlayerPrefs.h"

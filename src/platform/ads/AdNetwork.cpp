@@ -9,6 +9,7 @@
 #include "platform/ads/internal/CreativeArt.h"
 #include "platform/ads/internal/NetworkThread.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/ServiceSlot.h"
 #include "platform/log/Log.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Texture.h"
@@ -16,7 +17,6 @@
 namespace qb {
 namespace {
 
-std::atomic<AdNetwork*> g_current{nullptr};
 
 // An identifier as it may appear in a message: printable ASCII only, and not too long.
 std::string Printable(std::string_view text) {
@@ -68,7 +68,7 @@ AdNetwork::AdNetwork(Engine& engine, AdNetworkDef def)
       self_(std::make_shared<AdNetwork*>(this)),
       mainThread_(std::this_thread::get_id()) {
   if (def_.adLengthSeconds < 0) def_.adLengthSeconds = 0;
-  previous_ = g_current.exchange(this);
+  ServiceSlot<AdNetwork>::Offer(this);
   engine_.AddSystem(this);
 }
 
@@ -84,11 +84,10 @@ AdNetwork::~AdNetwork() {
   banners_.clear();
   nativeAds_.clear();
   covering_ = false;
-  AdNetwork* expected = this;
-  g_current.compare_exchange_strong(expected, previous_);
+  ServiceSlot<AdNetwork>::Withdraw(this);
 }
 
-AdNetwork* AdNetwork::Current() { return g_current.load(); }
+AdNetwork* AdNetwork::Current() { return ServiceSlot<AdNetwork>::Current(); }
 
 bool AdNetwork::OnMainThread() const { return std::this_thread::get_id() == mainThread_; }
 

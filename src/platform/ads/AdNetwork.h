@@ -94,7 +94,8 @@ class AdNetwork : public EngineSystem {
   AdNetwork(const AdNetwork&) = delete;
   AdNetwork& operator=(const AdNetwork&) = delete;
 
-  // The network of the running game, or null. Safe from any thread.
+  // The AdNetwork most recently made and still alive, or null (the rule of ServiceSlot.h).
+  // Safe from any thread.
   static AdNetwork* Current();
 
   const AdNetworkDef& def() const { return def_; }
@@ -208,7 +209,6 @@ class AdNetwork : public EngineSystem {
   std::vector<std::shared_ptr<Texture>> toRelease_;
   std::shared_ptr<AdNetwork*> self_;  // read by the overlay handed to the RenderSystem
   const void* hookedTo_ = nullptr;
-  AdNetwork* previous_ = nullptr;
   std::thread::id mainThread_;
 };
 

@@ -1,11 +1,9 @@
 #include "platform/audio/AudioSource.h"
 
+#include "platform/engine/ServiceSlot.h"
 #include "platform/engine/Time.h"
 
 namespace qb {
-namespace {
-AudioSystem* g_audio = nullptr;
-}
 
 void AudioSource::Awake() {
   device_ = AudioSystem::Device();
@@ -38,18 +36,20 @@ bool AudioSource::isPlaying() const {
 }
 
 AudioSystem::AudioSystem(Engine& engine, AudioDevice& device) : engine_(engine), device_(device) {
-  previous_ = g_audio;
-  g_audio = this;
+  ServiceSlot<AudioSystem>::Offer(this);
   engine_.AddSystem(this);
 }
 
 AudioSystem::~AudioSystem() {
   engine_.RemoveSystem(this);
-  if (g_audio == this) g_audio = previous_;
+  ServiceSlot<AudioSystem>::Withdraw(this);
 }
 
 void AudioSystem::AfterLateUpdate() { device_.Update(Time::unscaledDeltaTime()); }
 
-AudioDevice* AudioSystem::Device() { return g_audio ? &g_audio->device_ : nullptr; }
+AudioDevice* AudioSystem::Device() {
+  AudioSystem* current = ServiceSlot<AudioSystem>::Current();
+  return current ? &current->device_ : nullptr;
+}
 
 }  // namespace qb

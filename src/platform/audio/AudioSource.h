@@ -41,13 +41,13 @@ class AudioSystem : public EngineSystem {
   AudioSystem(Engine& engine, AudioDevice& device);
   ~AudioSystem() override;
   void AfterLateUpdate() override;
-  // The running device, or nullptr (sources then stay silent).
+  // The device of the AudioSystem most recently made and still alive (the rule of
+  // ServiceSlot.h), or nullptr (sources then stay silent).
   static AudioDevice* Device();
 
  private:
   Engine& engine_;
   AudioDevice& device_;
-  AudioSystem* previous_ = nullptr;
 };
 
 }  // namespace qb

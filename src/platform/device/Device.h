@@ -7,13 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/ServiceSlot.h"
+
 namespace qb {
 
 class Device {
  public:
-  // The device of the running game, set by the app (and tests); nullptr when none.
+  // The device of the running game: the current one of ServiceSlot<Device>, offered by the
+  // app (and tests); nullptr when none.
   static Device* Current();
-  static void Use(Device* device);
 
   virtual ~Device() = default;
 

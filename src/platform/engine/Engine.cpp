@@ -6,46 +6,29 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <map>
-#include <random>
-#include <unordered_map>
 
 #ifdef __linux__
 #include <time.h>
 #include <unistd.h>
 #endif
 
-#include "platform/engine/Application.h"
-#include "platform/engine/GameObject.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
-#include "platform/engine/Template.h"
-#include "platform/engine/Time.h"
+#include "platform/engine/ServiceSlot.h"
 #include "platform/engine/World.h"
+#include "platform/engine/internal/EngineInternal.h"
 #include "platform/log/Log.h"
 
 namespace qb {
+
+namespace engine_detail {
+const SteadyClock::time_point kProcessStart = SteadyClock::now();
+}  // namespace engine_detail
+
 namespace {
 
-Engine* g_current = nullptr;
-
-using SteadyClock = std::chrono::steady_clock;
-const SteadyClock::time_point g_processStart = SteadyClock::now();
-
-std::mt19937& Rng() {
-  static std::mt19937 rng(5489u);
-  return rng;
-}
-
-std::map<std::string, SceneManager::Builder, std::less<>>& SceneRegistry() {
-  static auto* r = new std::map<std::string, SceneManager::Builder, std::less<>>();
-  return *r;
-}
-
-std::map<std::string, std::unique_ptr<Template>, std::less<>>& TemplateRegistry() {
-  static auto* r = new std::map<std::string, std::unique_ptr<Template>, std::less<>>();
-  return *r;
-}
+using engine_detail::kProcessStart;
+using engine_detail::SteadyClock;
 
 // From the kernel's record of when the process started where there is one (exec and the loading
 // of shared libraries included), else from the engine library's static initialisation.
@@ -69,16 +52,13 @@ double SecondsSinceProcessStart() {
     }
   }
 #endif
-  return std::chrono::duration<double>(SteadyClock::now() - g_processStart).count();
+  return std::chrono::duration<double>(SteadyClock::now() - kProcessStart).count();
 }
 
 }  // namespace
 
-// --- Engine ---
-
 Engine::Engine(EngineDef def) : def_(std::move(def)) {
-  previous_ = g_current;
-  g_current = this;
+  ServiceSlot<Engine>::Offer(this);
   world_ = std::make_unique<World>();
   clock_.fixedDeltaTime = def_.fixedDeltaTime;
   std::uint32_t seed = def_.seed;
@@ -89,15 +69,16 @@ Engine::Engine(EngineDef def) : def_(std::move(def)) {
 Engine::~Engine() {
   world_->DestroyAll();
   world_.reset();
-  g_current = previous_;
+  ServiceSlot<Engine>::Withdraw(this);
 }
 
 Engine& Engine::Current() {
-  assert(g_current && "no engine is running");
-  return *g_current;
+  Engine* current = ServiceSlot<Engine>::Current();
+  assert(current && "no engine is running");
+  return *current;
 }
 
-Engine* Engine::CurrentOrNull() { return g_current; }
+Engine* Engine::CurrentOrNull() { return ServiceSlot<Engine>::Current(); }
 
 void Engine::AddSystem(EngineSystem* system) { systems_.push_back(system); }
 
@@ -122,7 +103,7 @@ bool Engine::LoadPendingScene() {
   if (scenes_.pending.empty()) return false;
   std::string name;
   name.swap(scenes_.pending);
-  auto& reg = SceneRegistry();
+  auto& reg = engine_detail::SceneRegistry();
   auto it = reg.find(name);
   if (it == reg.end()) {
     Log::Errorf("scene '{}' is not registered", name);
@@ -145,7 +126,7 @@ bool Engine::LoadPendingScene() {
 
 void Engine::Frame(float raw) {
   SteadyClock::time_point frameStart = SteadyClock::now();
-  clock_.realTime = std::chrono::duration<double>(frameStart - g_processStart).count();
+  clock_.realTime = std::chrono::duration<double>(frameStart - kProcessStart).count();
   ++clock_.frameCount;
 
   // Stage timing: each mark adds the time since the previous one to a stage.
@@ -232,213 +213,6 @@ void Engine::Frame(float raw) {
 
 void Engine::RunFrames(int count, float dt) {
   for (int i = 0; i < count && !quit_; ++i) Frame(dt);
-}
-
-// --- Time ---
-
-namespace {
-Engine::Clock& C() { return Engine::Current().clock(); }
-}  // namespace
-
-float Time::deltaTime() { return C().inFixedStep ? C().fixedDeltaTime : C().deltaTime; }
-float Time::unscaledDeltaTime() { return C().unscaledDeltaTime; }
-float Time::smoothDeltaTime() { return C().smoothDeltaTime; }
-float Time::timeScale() { return C().timeScale; }
-void Time::SetTimeScale(float s) { C().timeScale = std::max(0.0f, s); }
-float Time::fixedDeltaTime() { return C().fixedDeltaTime; }
-double Time::time() { return C().time; }
-double Time::unscaledTime() { return C().unscaledTime; }
-double Time::realtimeSinceStartup() {
-  return std::chrono::duration<double>(SteadyClock::now() - g_processStart).count();
-}
-std::uint64_t Time::frameCount() { return C().frameCount; }
-int Time::targetFrameRate() { return C().targetFrameRate; }
-void Time::SetTargetFrameRate(int fps) { C().targetFrameRate = fps; }
-
-namespace routine_detail {
-double ScaledTime() { return Time::time(); }
-double RealTime() { return Time::realtimeSinceStartup(); }
-std::uint64_t FrameCount() { return Time::frameCount(); }
-}  // namespace routine_detail
-
-// --- Random ---
-
-void Random::Seed(std::uint32_t seed) { Rng().seed(seed); }
-
-int Random::Range(int min, int max) {
-  if (max <= min) return min;
-  std::uniform_int_distribution<int> d(min, max - 1);
-  return d(Rng());
-}
-
-float Random::Range(float min, float max) {
-  if (max <= min) return min;
-  std::uniform_real_distribution<float> d(min, std::nextafter(max, max + 1.0f));
-  return std::min(d(Rng()), max);
-}
-
-float Random::value() { return Range(0.0f, 1.0f); }
-
-// --- Scenes ---
-
-void SceneManager::Register(std::string name, Builder builder) {
-  SceneRegistry()[std::move(name)] = std::move(builder);
-}
-
-bool SceneManager::Has(std::string_view name) {
-  return SceneRegistry().find(name) != SceneRegistry().end();
-}
-
-void SceneManager::LoadScene(std::string_view name) {
-  if (!Has(name)) {
-    Log::Errorf("LoadScene: no scene named '{}'", name);
-    return;
-  }
-  Engine::Current().scenes().pending = std::string(name);
-}
-
-std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name) {
-  auto op = std::make_shared<AsyncOperation>();
-  if (!Has(name)) {
-    Log::Errorf("LoadSceneAsync: no scene named '{}'", name);
-    op->isDone = true;
-    return op;
-  }
-  auto& s = Engine::Current().scenes();
-  s.pending = std::string(name);
-  op->progress = 0.9f;
-  s.waiting.push_back(op);
-  return op;
-}
-
-Scene SceneManager::GetActiveScene() {
-  Scene s;
-  s.name = Engine::Current().scenes().active;
-  return s;
-}
-
-// --- Templates ---
-
-const Template* Template::Register(std::string name, Builder build) {
-  auto& reg = TemplateRegistry();
-  // A name registered again is redefined in place: pointers handed out earlier stay valid.
-  if (auto it = reg.find(name); it != reg.end()) {
-    *it->second = Template(name, std::move(build));
-    return it->second.get();
-  }
-  auto t = std::make_unique<Template>(name, std::move(build));
-  const Template* raw = t.get();
-  reg.emplace(std::move(name), std::move(t));
-  return raw;
-}
-
-const Template* Template::Get(std::string_view name) {
-  auto& reg = TemplateRegistry();
-  auto it = reg.find(name);
-  return it == reg.end() ? nullptr : it->second.get();
-}
-
-GameObject* Instantiate(const Template& t, Vector3 position, Quaternion rotation, Transform* parent) {
-  World& w = World::Current();
-  w.BeginBuild();
-  GameObject* root = w.CreateObject(t.name(), nullptr);
-  t.Build(*root);
-  if (parent) root->transform()->SetParent(parent, false);
-  root->transform()->SetPosition(position);
-  root->transform()->SetRotation(rotation);
-  Ref<GameObject> ref(root);
-  w.EndBuild();
-  return ref.get();
-}
-
-GameObject* Instantiate(const Template* t, Vector3 position, Quaternion rotation, Transform* parent) {
-  assert(t && "Instantiate of a missing template");
-  if (!t) {
-    Log::Error("Instantiate: missing template");
-    return nullptr;
-  }
-  return Instantiate(*t, position, rotation, parent);
-}
-
-// --- Application ---
-
-const std::string& Application::persistentDataPath() { return Engine::Current().def().dataDir; }
-bool Application::isFocused() { return Engine::Current().focused(); }
-void Application::Quit() { Engine::Current().RequestQuit(); }
-bool Application::quitRequested() { return Engine::Current().quitRequested(); }
-int Application::targetFrameRate() { return Time::targetFrameRate(); }
-void Application::SetTargetFrameRate(int fps) { Time::SetTargetFrameRate(fps); }
-int Screen::width() { return Engine::Current().def().screenWidth; }
-int Screen::height() { return Engine::Current().def().screenHeight; }
-
-// --- Input ---
-
-bool Input::GetMouseButtonDown(int b) { return b == 0 && state().pointer.pressed; }
-bool Input::GetMouseButtonUp(int b) { return b == 0 && state().pointer.released; }
-bool Input::GetMouseButton(int b) { return b == 0 && state().pointer.held; }
-Vector3 Input::mousePosition() {
-  auto p = state().pointer.position;
-  return {p.x, p.y, 0};
-}
-bool Input::GetKeyDown(KeyCode k) { return GetKeyDown(static_cast<int>(k)); }
-bool Input::GetKeyDown(int k) { return state().keysDown.count(k) > 0; }
-const InputState& Input::state() { return Engine::Current().input(); }
-
-ScriptedInput& ScriptedInput::Press(Vector2 at) {
-  frames_.push_back({[at](InputState& s) {
-    s.pointer.held = true;
-    s.pointer.pressed = true;
-    s.pointer.position = at;
-  }});
-  return *this;
-}
-
-ScriptedInput& ScriptedInput::MoveTo(Vector2 at) {
-  frames_.push_back({[at](InputState& s) { s.pointer.position = at; }});
-  return *this;
-}
-
-ScriptedInput& ScriptedInput::Release() {
-  frames_.push_back({[](InputState& s) {
-    s.pointer.held = false;
-    s.pointer.released = true;
-  }});
-  return *this;
-}
-
-ScriptedInput& ScriptedInput::Key(KeyCode key) {
-  frames_.push_back({[key](InputState& s) { s.keysDown.insert(static_cast<int>(key)); }});
-  return *this;
-}
-
-ScriptedInput& ScriptedInput::Wait(int frames) {
-  for (int i = 0; i < frames; ++i) frames_.push_back({});
-  return *this;
-}
-
-ScriptedInput& ScriptedInput::Drag(Vector2 from, Vector2 to, int frames) {
-  Press(from);
-  for (int i = 1; i <= frames; ++i) {
-    float t = static_cast<float>(i) / static_cast<float>(frames);
-    MoveTo(from + (to - from) * t);
-  }
-  return Release();
-}
-
-ScriptedInput& ScriptedInput::Then(std::function<void(InputState&)> action) {
-  frames_.push_back({std::move(action)});
-  return *this;
-}
-
-void ScriptedInput::Poll(InputState& state) {
-  state.pointer.pressed = false;
-  state.pointer.released = false;
-  state.keysDown.clear();
-  if (frames_.empty()) return;
-  auto actions = std::move(frames_.front());
-  frames_.pop_front();
-  for (auto& a : actions)
-    if (a) a(state);
 }
 
 }  // namespace qb

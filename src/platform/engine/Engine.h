@@ -55,7 +55,8 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The engine most recently made and still alive.
+  // The engine most recently made and still alive (the rule of ServiceSlot.h); Current
+  // asserts there is one.
   static Engine& Current();
   static Engine* CurrentOrNull();
 
@@ -141,7 +142,6 @@ class Engine {
   bool timeStages_ = false;
   StageTimes stageTimes_;
   std::vector<std::string> scenesShown_;  // names whose first frame has been logged
-  Engine* previous_ = nullptr;
 };
 
 }  // namespace qb

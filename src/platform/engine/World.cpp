@@ -287,23 +287,6 @@ void World::BroadcastFocus(bool focused) {
 
 // --- routines ---
 
-void Routine::promise_type::unhandled_exception() {
-  // An awaited routine hands its exception to the one awaiting it, as a call would; the
-  // outermost routine logs it and ends.
-  if (continuation) {
-    error = std::current_exception();
-    return;
-  }
-  if (state) state->failed = true;
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    Log::Errorf("routine ended by an exception: {}", e.what());
-  } catch (...) {
-    Log::Error("routine ended by an unknown exception");
-  }
-}
-
 RoutineId World::StartRoutine(Component* host, std::string_view name, Routine routine) {
   if (!routine.valid() || !host) return 0;
   if (!host->gameObject()->activeInHierarchy() || host->destroying_) {

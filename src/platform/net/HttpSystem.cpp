@@ -5,20 +5,18 @@
 
 #include "platform/engine/Time.h"
 
+#include "platform/engine/ServiceSlot.h"
+
 namespace qb {
-namespace {
-HttpSystem* g_current = nullptr;
-}
 
 HttpSystem::HttpSystem(Engine& engine, HttpClient& client) : engine_(engine), client_(client) {
-  previous_ = g_current;
-  g_current = this;
+  ServiceSlot<HttpSystem>::Offer(this);
   engine_.AddSystem(this);
 }
 
 HttpSystem::~HttpSystem() {
   engine_.RemoveSystem(this);
-  if (g_current == this) g_current = previous_;
+  ServiceSlot<HttpSystem>::Withdraw(this);
 }
 
 void HttpSystem::OnInput() {
@@ -32,10 +30,11 @@ void HttpSystem::OnInput() {
 }
 
 HttpClient& HttpSystem::Client() {
-  assert(g_current && "no HttpSystem is running");
-  return g_current->client_;
+  HttpSystem* current = ServiceSlot<HttpSystem>::Current();
+  assert(current && "no HttpSystem is running");
+  return current->client_;
 }
 
-bool HttpSystem::Available() { return g_current != nullptr; }
+bool HttpSystem::Available() { return ServiceSlot<HttpSystem>::Current() != nullptr; }
 
 }  // namespace qb

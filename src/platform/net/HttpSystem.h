@@ -17,7 +17,8 @@ class HttpSystem : public EngineSystem {
   ~HttpSystem() override;
   void OnInput() override;
 
-  // The client of the running game; asserts when no HttpSystem exists.
+  // The client of the HttpSystem most recently made and still alive (the rule of
+  // ServiceSlot.h); asserts when no HttpSystem exists.
   static HttpClient& Client();
   static bool Available();
 
@@ -31,7 +32,6 @@ class HttpSystem : public EngineSystem {
  private:
   Engine& engine_;
   HttpClient& client_;
-  HttpSystem* previous_ = nullptr;
   bool followRealTime_ = false;
   std::chrono::steady_clock::time_point lastFrame_{};
 };

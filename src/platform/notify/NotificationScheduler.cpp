@@ -7,12 +7,8 @@
 #include "platform/notify/internal/ReminderIds.h"
 
 namespace qb {
-namespace {
-NotificationScheduler* g_current = nullptr;
-}
 
-NotificationScheduler* NotificationScheduler::Current() { return g_current; }
-void NotificationScheduler::Use(NotificationScheduler* scheduler) { g_current = scheduler; }
+NotificationScheduler* NotificationScheduler::Current() { return ServiceSlot<NotificationScheduler>::Current(); }
 
 MemoryNotificationScheduler::MemoryNotificationScheduler(std::function<std::chrono::system_clock::time_point()> now)
     : now_(std::move(now)), random_(std::random_device{}()) {}

@@ -5,15 +5,16 @@
 // in memory and shows nothing. Main thread only.
 #include <vector>
 
+#include "platform/engine/ServiceSlot.h"
 #include "platform/notify/LocalNotification.h"
 
 namespace qb {
 
 class NotificationScheduler {
  public:
-  // The scheduler of the running game, set by the app (and tests); null when none.
+  // The scheduler of the running game: the current one of ServiceSlot<NotificationScheduler>,
+  // offered by the app (and tests); null when none.
   static NotificationScheduler* Current();
-  static void Use(NotificationScheduler* scheduler);
 
   virtual ~NotificationScheduler() = default;
 

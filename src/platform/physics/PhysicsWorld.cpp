@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/ServiceSlot.h"
 #include "platform/engine/World.h"
 #include "platform/log/Log.h"
 #include "platform/physics/Collider.h"
@@ -14,18 +15,12 @@
 #include "platform/physics/internal/PhysicsInternal.h"
 
 namespace qb {
-namespace {
-
-PhysicsWorld* g_current = nullptr;
-
-}  // namespace
 
 // --- PhysicsWorld ---
 
 PhysicsWorld::PhysicsWorld(Engine& engine, PhysicsDef def)
     : engine_(engine), impl_(std::make_unique<Impl>(def)) {
-  previous_ = g_current;
-  g_current = this;
+  ServiceSlot<PhysicsWorld>::Offer(this);
   engine_.AddSystem(this);
   // Components enabled before this world existed join it now; those still being built
   // join through their OnEnable (joining twice is harmless).
@@ -45,15 +40,10 @@ PhysicsWorld::PhysicsWorld(Engine& engine, PhysicsDef def)
 PhysicsWorld::~PhysicsWorld() {
   engine_.RemoveSystem(this);
   impl_.reset();
-  if (g_current == this) {
-    g_current = previous_;
-  } else {
-    for (PhysicsWorld* w = g_current; w; w = w->previous_)
-      if (w->previous_ == this) w->previous_ = previous_;
-  }
+  ServiceSlot<PhysicsWorld>::Withdraw(this);
 }
 
-PhysicsWorld* PhysicsWorld::Current() { return g_current; }
+PhysicsWorld* PhysicsWorld::Current() { return ServiceSlot<PhysicsWorld>::Current(); }
 
 void PhysicsWorld::PhysicsStep(float dt) {
   Impl& w = *impl_;

@@ -53,7 +53,7 @@ class PhysicsWorld : public EngineSystem {
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-  // The most recently made PhysicsWorld still alive, or nullptr.
+  // The most recently made PhysicsWorld still alive, or nullptr (the rule of ServiceSlot.h).
   static PhysicsWorld* Current();
 
   void PhysicsStep(float dt) override;
@@ -78,7 +78,6 @@ class PhysicsWorld : public EngineSystem {
 
   Engine& engine_;
   std::unique_ptr<Impl> impl_;
-  PhysicsWorld* previous_ = nullptr;
 };
 
 }  // namespace qb

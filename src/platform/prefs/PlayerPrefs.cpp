@@ -5,8 +5,6 @@
 namespace qb {
 namespace {
 
-PreferenceStore* chosen = nullptr;
-
 PreferenceStore& BuiltIn() {
   static MemoryPreferenceStore* store = new MemoryPreferenceStore();  // outlives static destructors
   return *store;
@@ -14,9 +12,10 @@ PreferenceStore& BuiltIn() {
 
 }  // namespace
 
-void PlayerPrefs::Use(PreferenceStore* store) { chosen = store; }
-
-PreferenceStore& PlayerPrefs::Store() { return chosen ? *chosen : BuiltIn(); }
+PreferenceStore& PlayerPrefs::Store() {
+  PreferenceStore* offered = ServiceSlot<PreferenceStore>::Current();
+  return offered ? *offered : BuiltIn();
+}
 
 std::int32_t PlayerPrefs::GetInt(std::string_view key, std::int32_t defaultValue) {
   return Store().GetInt(key, defaultValue);

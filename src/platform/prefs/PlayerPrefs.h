@@ -1,12 +1,14 @@
 #pragma once
 // The preferences facade game code calls: PlayerPrefs::GetInt("Current_Level", 1).
-// Every call goes to the store chosen with Use(); until one is chosen (or after
-// Use(nullptr)) a built-in MemoryPreferenceStore serves, so nothing is saved.
+// Every call goes to the current store of ServiceSlot<PreferenceStore> (offered by the app or a
+// test, not owned; it must be withdrawn before it goes); while none is offered a built-in
+// MemoryPreferenceStore serves, so nothing is saved. Values are not copied between stores.
 // Main thread only, like the store behind it.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/engine/ServiceSlot.h"
 #include "platform/prefs/PreferenceStore.h"
 
 namespace qb {
@@ -15,9 +17,6 @@ class PlayerPrefs {
  public:
   PlayerPrefs() = delete;
 
-  // Routes every later call to `store` (not owned; it must outlive its use here), or to
-  // the built-in memory store for nullptr. Values are not copied between stores.
-  static void Use(PreferenceStore* store);
   // The store calls go to now.
   static PreferenceStore& Store();
 

@@ -4,14 +4,13 @@
 #include <cctype>
 #include <ctime>
 
+#include "platform/engine/ServiceSlot.h"
 #include "platform/log/Log.h"
 #include "platform/net/HttpSystem.h"
 #include "platform/remoteconfig/RetryAfter.h"
 
 namespace qb {
 namespace {
-
-RemoteConfig* g_current = nullptr;
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
@@ -50,18 +49,17 @@ RemoteConfig::RemoteConfig(Engine& engine, RemoteConfigDef def)
     HttpSettings settings = HttpSystem::Available() ? HttpSystem::Client().settings() : HttpSettings{};
     transport_ = MakeCurlConfigTransport(settings);
   }
-  previous_ = g_current;
-  g_current = this;
+  ServiceSlot<RemoteConfig>::Offer(this);
   engine_.AddSystem(this);
 }
 
 RemoteConfig::~RemoteConfig() {
   engine_.RemoveSystem(this);
   transport_.reset();  // ends our transfers, unless a test still holds the transport
-  if (g_current == this) g_current = previous_;
+  ServiceSlot<RemoteConfig>::Withdraw(this);
 }
 
-RemoteConfig* RemoteConfig::Current() { return g_current; }
+RemoteConfig* RemoteConfig::Current() { return ServiceSlot<RemoteConfig>::Current(); }
 
 std::chrono::system_clock::time_point RemoteConfig::Now() const {
   return def_.now ? def_.now() : std::chrono::system_clock::now();

@@ -94,7 +94,7 @@ class RemoteConfig : public EngineSystem {
   RemoteConfig(const RemoteConfig&) = delete;
   RemoteConfig& operator=(const RemoteConfig&) = delete;
 
-  // The service of the running game, or null.
+  // The RemoteConfig most recently made and still alive, or null (the rule of ServiceSlot.h).
   static RemoteConfig* Current();
 
   // Checks what the service needs (a usable settings address); `onDone` gets the status.
@@ -135,7 +135,6 @@ class RemoteConfig : public EngineSystem {
   ConfigInfo info_;
   std::map<std::string, std::string, std::less<>> fetched_, active_;
   bool fetchedNew_ = false;
-  RemoteConfig* previous_ = nullptr;
 };
 
 // A time as the game writes it for people: local time, "2025-06-01 14:03:09".

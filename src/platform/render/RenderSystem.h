@@ -26,6 +26,7 @@ class RenderSystem : public EngineSystem {
   RenderSystem(Engine& engine, Renderer& renderer, Window* window = nullptr);
   ~RenderSystem() override;
 
+  // The RenderSystem most recently made and still alive, or null (the rule of ServiceSlot.h).
   static RenderSystem* Current();
 
   void Render() override;

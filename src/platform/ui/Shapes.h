@@ -3,10 +3,13 @@
 // edges (tint them with the Image's colour), straight alpha, premultiplied when they become
 // textures. Each call with the same parameters returns the same sprite (made once, kept for the
 // life of the process). Sizes are texture pixels. Main thread only.
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/engine/Math.h"
 #include "platform/render/Sprite.h"
+#include "platform/ui/Sdf.h"
 
 namespace qb {
 
@@ -15,21 +18,6 @@ struct RoundedRectDef {
   float border = 0;                 // > 0: a band this thick around the edge in borderColor
   Color fill = Color::white();      // alpha 0 with a border: an outline only
   Color borderColor = Color::white();
-};
-
-enum class Icon {
-  Play,        // a triangle pointing right
-  Gear,        // settings
-  SpeakerOn,
-  SpeakerOff,
-  Vibration,
-  Lock,
-  Check,
-  Arrow,       // pointing right
-  Close,       // an X
-  Share,
-  Home,
-  Shirt,       // skins
 };
 
 namespace Shapes {
@@ -51,10 +39,10 @@ inline std::shared_ptr<Sprite> RoundedRect(float radius, float border = 0) {
 std::shared_ptr<Sprite> Star(int size = 128, float innerRatio = 0.45f);
 // A soft round glow: opaque in the middle, fading to nothing at the edge.
 std::shared_ptr<Sprite> Glow(int size = 128);
-// A simple pictogram on a square.
-std::shared_ptr<Sprite> IconSprite(Icon icon, int size = 128);
-
-const char* IconName(Icon icon);
+// A white square sprite `size` pixels wide whose shape is `distance`: signed, negative inside,
+// over the unit square with y down, in units of the sprite's width (the game's pictograms are
+// drawn this way). Cached by `key` and size, so one key must always mean one shape.
+std::shared_ptr<Sprite> Drawn(const std::string& key, int size, const std::function<float(sdf::P)>& distance);
 
 }  // namespace Shapes
 }  // namespace qb

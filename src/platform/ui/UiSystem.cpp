@@ -4,6 +4,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/ServiceSlot.h"
 #include "platform/log/Log.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Button.h"
@@ -15,8 +16,6 @@
 
 namespace qb {
 namespace {
-
-UiSystem* g_current = nullptr;
 
 // The nearest object at or above `from` with an enabled component that `accepts`.
 template <typename Accepts>
@@ -57,8 +56,7 @@ Button* LiveButton(GameObject* go) {
 
 UiSystem::UiSystem(Engine& engine, const UiSystemDef& def)
     : engine_(engine), def_(def), self_(std::make_shared<UiSystem*>(this)) {
-  previous_ = g_current;
-  g_current = this;
+  ServiceSlot<UiSystem>::Offer(this);
   engine_.AddSystem(this);
   HookRenderSystem();
 }
@@ -66,10 +64,10 @@ UiSystem::UiSystem(Engine& engine, const UiSystemDef& def)
 UiSystem::~UiSystem() {
   *self_ = nullptr;
   engine_.RemoveSystem(this);
-  if (g_current == this) g_current = previous_;
+  ServiceSlot<UiSystem>::Withdraw(this);
 }
 
-UiSystem* UiSystem::Current() { return g_current; }
+UiSystem* UiSystem::Current() { return ServiceSlot<UiSystem>::Current(); }
 
 void UiSystem::HookRenderSystem() {
   if (!def_.drawThroughRenderSystem) return;

@@ -39,7 +39,7 @@ class UiSystem : public EngineSystem {
   UiSystem(const UiSystem&) = delete;
   UiSystem& operator=(const UiSystem&) = delete;
 
-  // The UiSystem most recently made and still alive, or null.
+  // The UiSystem most recently made and still alive, or null (the rule of ServiceSlot.h).
   static UiSystem* Current();
 
   void OnInput() override;
@@ -63,7 +63,6 @@ class UiSystem : public EngineSystem {
 
   Engine& engine_;
   UiSystemDef def_;
-  UiSystem* previous_ = nullptr;
   std::shared_ptr<UiSystem*> self_;  // read by the overlay handed to a RenderSystem
   RenderSystem* hookedTo_ = nullptr;
   bool warnedNoEventSystem_ = false;

@@ -9,13 +9,23 @@ namespace {
 
 class PlayerPrefsTest : public testing::Test {
  protected:
-  void TearDown() override { PlayerPrefs::Use(nullptr); }
+  void TearDown() override { ServiceSlot<PreferenceStore>::Withdraw(offered_); }
+  void Offer(PreferenceStore* store) {
+    ServiceSlot<PreferenceStore>::Withdraw(offered_);
+    offered_ = store;
+    ServiceSlot<PreferenceStore>::Offer(store);
+  }
+  void WithdrawOffer() {
+    ServiceSlot<PreferenceStore>::Withdraw(offered_);
+    offered_ = nullptr;
+  }
+  PreferenceStore* offered_ = nullptr;
 };
 
 TEST_F(PlayerPrefsTest, CallsReachTheChosenStore) {
   MemoryPreferenceStore store;
   store.SetInt("Current_Level", 6);
-  PlayerPrefs::Use(&store);
+  Offer(&store);
   EXPECT_EQ(&PlayerPrefs::Store(), &store);
 
   EXPECT_EQ(PlayerPrefs::GetInt("Current_Level", 1), 6);
@@ -37,14 +47,14 @@ TEST_F(PlayerPrefsTest, CallsReachTheChosenStore) {
 
 TEST_F(PlayerPrefsTest, WithNoStoreChosenABuiltInMemoryStoreServes) {
   MemoryPreferenceStore chosen;
-  PlayerPrefs::Use(nullptr);
+  WithdrawOffer();
   PlayerPrefs::SetInt("facade_test_key", 3);
   EXPECT_EQ(PlayerPrefs::GetInt("facade_test_key"), 3);
 
-  PlayerPrefs::Use(&chosen);
+  Offer(&chosen);
   EXPECT_FALSE(PlayerPrefs::HasKey("facade_test_key")) << "values are not copied between stores";
 
-  PlayerPrefs::Use(nullptr);
+  WithdrawOffer();
   EXPECT_NE(&PlayerPrefs::Store(), &chosen);
   EXPECT_EQ(PlayerPrefs::GetInt("facade_test_key"), 3) << "the built-in store keeps its values";
   PlayerPrefs::DeleteKey("facade_test_key");

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "PanelOnScreen.h"
 #include "UiFixture.h"
 #include "platform/log/Log.h"
 #include "platform/render/GlRenderer.h"
@@ -16,72 +17,11 @@
 namespace qb::uitest {
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
-
-class PanelOnScreenTest : public UiTest {
- protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    WindowDef def;
-    def.width = 540;
-    def.height = 960;
-    def.offscreen = true;
-    def.vsync = false;
-    def.msaaSamples = 0;
-    window_ = Window::Create(def).release();
-    if (window_) renderer_ = GlRenderer::Create().release();
-  }
-  static void TearDownTestSuite() {
-    delete renderer_;
-    renderer_ = nullptr;
-    delete window_;
-    window_ = nullptr;
-  }
-  void SetUp() override {
-    if (!window_) GTEST_SKIP() << "no OpenGL ES 3.0 context can be created here (SDL offscreen/EGL)";
-    ASSERT_NE(renderer_, nullptr);
-    engine.SetScreenSize(window_->drawableWidth(), window_->drawableHeight());
-  }
-
-  Image* Img(const std::string& name, Transform* parent, Vector2 at, Vector2 size, std::shared_ptr<Sprite> sprite,
-             Color color) {
-    Image* i = Element(name, parent, at, size)->AddComponent<Image>();
-    i->sprite = std::move(sprite);
-    i->color = color;
-    return i;
-  }
-
-  // Draws the UI over a plain background and reads the pixels back.
-  void Draw() {
-    RenderFrame frame;
-    frame.width = window_->drawableWidth();
-    frame.height = window_->drawableHeight();
-    frame.background = Color::Hex(0x8fd3f4);
-    ui.Collect(frame);
-    renderer_->BeginFrame();
-    renderer_->Render(frame);
-    pixels_ = window_->ReadPixels();
-    window_->Swap();
-    width_ = frame.width;
-  }
-  // The pixel at a point in canvas units from the screen's centre.
-  Rgb At(Vector2 units) const {
-    Vector2 p = ScreenAt(units);
-    int x = static_cast<int>(p.x);
-    int y = static_cast<int>(static_cast<float>(Screen::height()) - p.y);  // rows top first
-    const uint8_t* px = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
-    return {px[0], px[1], px[2]};
-  }
-
-  static Window* window_;
-  static GlRenderer* renderer_;
-  std::vector<uint8_t> pixels_;
-  int width_ = 0;
-};
-Window* PanelOnScreenTest::window_ = nullptr;
-GlRenderer* PanelOnScreenTest::renderer_ = nullptr;
+// A white pictogram drawn through Shapes::Drawn: a bar, tilted by the name's length.
+std::shared_ptr<Sprite> Pictogram(const std::string& name) {
+  float lean = 0.05f * static_cast<float>(name.size() % 5);
+  return Shapes::Drawn(name, 128, [lean](sdf::P p) { return sdf::Segment(p, {0.3f, 0.5f + lean}, {0.7f, 0.5f - lean}, 0.1f); });
+}
 
 TEST_F(PanelOnScreenTest, ASettingsPanelLooksTheWayItIsLaidOut) {
   Transform* root = canvasObject->transform();
@@ -107,9 +47,9 @@ TEST_F(PanelOnScreenTest, ASettingsPanelLooksTheWayItIsLaidOut) {
 
   // Two round toggles with icons, a countdown ring at 60 %, a progress bar at 40 %, a star.
   Img("SoundDisc", panel->transform(), {-180, 150}, {220, 220}, Shapes::Disc(128), Color::Hex(0x2ecc71));
-  Img("SoundIcon", panel->transform(), {-180, 150}, {150, 150}, Shapes::IconSprite(Icon::SpeakerOn), Color::white());
+  Img("SoundIcon", panel->transform(), {-180, 150}, {150, 150}, Pictogram("test-speaker"), Color::white());
   Img("VibeDisc", panel->transform(), {180, 150}, {220, 220}, Shapes::Disc(128), Color::Hex(0xe74c3c));
-  Img("VibeIcon", panel->transform(), {180, 150}, {150, 150}, Shapes::IconSprite(Icon::Vibration), Color::white());
+  Img("VibeIcon", panel->transform(), {180, 150}, {150, 150}, Pictogram("test-phone"), Color::white());
 
   Image* ring = Img("Ring", panel->transform(), {-200, -180}, {260, 260}, Shapes::Ring(256, 40), Color::Hex(0xf39c12));
   ring->type = Image::Type::Filled;
@@ -173,35 +113,6 @@ TEST_F(PanelOnScreenTest, ASettingsPanelLooksTheWayItIsLaidOut) {
       inked += p.r < 150;
     }
     EXPECT_GT(inked, 10);
-  }
-}
-
-TEST_F(PanelOnScreenTest, EveryIconShowsOnAButton) {
-  const Icon icons[] = {Icon::Play, Icon::Gear,  Icon::SpeakerOn, Icon::SpeakerOff, Icon::Vibration, Icon::Lock,
-                        Icon::Check, Icon::Arrow, Icon::Close,    Icon::Share,      Icon::Home,      Icon::Shirt};
-  Transform* root = canvasObject->transform();
-  std::vector<Vector2> centres;
-  for (int i = 0; i < 12; ++i) {
-    Vector2 at{-300.0f + 300.0f * static_cast<float>(i % 3), 600.0f - 300.0f * static_cast<float>(i / 3)};
-    Image* button = Img("Button", root, at, {240, 240}, Shapes::RoundedRect(48), Color::Hex(0x34495e));
-    button->type = Image::Type::Sliced;
-    Img("Icon", button->transform(), {0, 0}, {180, 180}, Shapes::IconSprite(icons[i]), Color::white());
-    centres.push_back(at);
-  }
-  Draw();
-  std::string path = std::string(QUEMBLY_TEST_BINARY_DIR) + "/ui_icons.png";
-  EXPECT_TRUE(WritePng(path, width_, static_cast<int>(pixels_.size() / 4 / width_), pixels_));
-  for (int i = 0; i < 12; ++i) {
-    SCOPED_TRACE(Shapes::IconName(icons[i]));
-    int white = 0, dark = 0;
-    for (float y = -90; y <= 90; y += 6)
-      for (float x = -90; x <= 90; x += 6) {
-        Rgb p = At(centres[i] + Vector2(x, y));
-        white += p.r > 220 && p.g > 220 && p.b > 220;
-        dark += p.r < 80;
-      }
-    EXPECT_GT(white, 40) << "the pictogram";
-    EXPECT_GT(dark, 200) << "the button around it";
   }
 }
 

@@ -28,8 +28,10 @@ TEST(ShapesTest, TheSameParametersGiveTheSameSprite) {
   tinted.border = 4;
   tinted.radius = 24;
   EXPECT_NE(Shapes::RoundedRect(tinted), Shapes::RoundedRect(24, 4)) << "colours are part of the key";
-  EXPECT_EQ(Shapes::IconSprite(Icon::Gear, 64), Shapes::IconSprite(Icon::Gear, 64));
-  EXPECT_NE(Shapes::IconSprite(Icon::Gear, 64), Shapes::IconSprite(Icon::Lock, 64));
+  auto dot = [](sdf::P p) { return sdf::Circle(p, {0.5f, 0.5f}, 0.2f); };
+  EXPECT_EQ(Shapes::Drawn("dot", 64, dot), Shapes::Drawn("dot", 64, dot));
+  EXPECT_NE(Shapes::Drawn("dot", 64, dot), Shapes::Drawn("dot", 32, dot));
+  EXPECT_NE(Shapes::Drawn("dot", 64, dot), Shapes::Drawn("spot", 64, dot));
 }
 
 TEST(ShapesTest, ADiscIsSolidInsideClearOutsideAndSoftAtTheEdge) {
@@ -102,35 +104,19 @@ TEST(ShapesTest, AGlowFadesOutFromItsMiddle) {
   EXPECT_EQ(AlphaAt(*glow, 63, 32), 0);
 }
 
-TEST(ShapesTest, EveryIconIsADistinctPictogram) {
-  const Icon icons[] = {Icon::Play, Icon::Gear,  Icon::SpeakerOn, Icon::SpeakerOff, Icon::Vibration, Icon::Lock,
-                        Icon::Check, Icon::Arrow, Icon::Close,    Icon::Share,      Icon::Home,      Icon::Shirt};
-  std::set<std::vector<uint8_t>> seen;
-  for (Icon icon : icons) {
-    SCOPED_TRACE(Shapes::IconName(icon));
-    auto s = Shapes::IconSprite(icon, 64);
-    ASSERT_EQ(s->texture->width(), 64);
-    int solid = 0, clear = 0;
-    std::vector<uint8_t> alpha;
-    for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 64; ++x) {
-        uint8_t a = AlphaAt(*s, x, y);
-        solid += a == 255;
-        clear += a == 0;
-        alpha.push_back(a);
-      }
-    // Something drawn, with room around it.
-    EXPECT_GT(solid, 64 * 64 / 14);
-    EXPECT_LT(solid, 64 * 64 * 2 / 3);
-    EXPECT_GT(clear, 64 * 64 / 4);
-    EXPECT_EQ(AlphaAt(*s, 0, 0), 0) << "the corners stay clear";
-    EXPECT_TRUE(seen.insert(alpha).second) << "looks like another icon";
-  }
-  // Holes that make the shape: the gear's axle, the lock's keyhole, the house's door.
-  EXPECT_EQ(AlphaAt(*Shapes::IconSprite(Icon::Gear, 64), 32, 32), 0);
-  EXPECT_EQ(AlphaAt(*Shapes::IconSprite(Icon::Lock, 64), 32, 39), 0);
-  EXPECT_EQ(AlphaAt(*Shapes::IconSprite(Icon::Home, 64), 32, 50), 0);
-  EXPECT_EQ(AlphaAt(*Shapes::IconSprite(Icon::Home, 64), 20, 40), 255);
+TEST(ShapesTest, ADrawnShapeFollowsItsDistanceOnTheUnitSquare) {
+  // A disc of radius 0.25 left of the centre: solid there, clear to the right and in the corners.
+  auto s = Shapes::Drawn("left-dot", 64, [](sdf::P p) { return sdf::Circle(p, {0.3f, 0.5f}, 0.25f); });
+  ASSERT_EQ(s->texture->width(), 64);
+  ASSERT_EQ(s->texture->height(), 64);
+  EXPECT_EQ(AlphaAt(*s, 19, 32), 255);
+  EXPECT_EQ(AlphaAt(*s, 50, 32), 0);
+  EXPECT_EQ(AlphaAt(*s, 0, 0), 0);
+  const uint8_t* inside = PixelAt(*s, 19, 32);
+  EXPECT_EQ(inside[0], 255) << "white, for tinting";
+  int edge = AlphaAt(*s, 35, 32);  // 0.55 of the width: right at the rim
+  EXPECT_GT(edge, 0);
+  EXPECT_LT(edge, 255);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
-// UI-internal: signed distances to simple shapes (negative inside), for drawing antialiased
-// sprites without any shipped art. Coordinates are whatever the caller works in (Shapes uses
-// fractions of the sprite with y down); angles are radians measured from +x toward +y.
+// Signed distances to simple shapes (negative inside), for drawing antialiased sprites without
+// any shipped art (Shapes, and the game's own pictograms through Shapes::Drawn). Coordinates are
+// whatever the caller works in (Shapes uses fractions of the sprite with y down); angles are
+// radians measured from +x toward +y.
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>

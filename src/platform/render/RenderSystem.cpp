@@ -1,11 +1,10 @@
-// Camera, light and renderer components, and the render system that turns them into a frame.
+#include "platform/render/RenderSystem.h"
+
 #include <algorithm>
-#include <cmath>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Random.h"
-#include "platform/engine/Time.h"
+#include "platform/engine/ServiceSlot.h"
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/HoleCut.h"
@@ -13,7 +12,6 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Png.h"
-#include "platform/render/RenderSystem.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/render/Window.h"
@@ -37,148 +35,7 @@ void RemoveFrom(T* item) {
   v.erase(std::remove(v.begin(), v.end(), item), v.end());
 }
 
-int g_shadowQuality = 2;
-RenderSystem* g_renderSystem = nullptr;
-
 }  // namespace
-
-// --- Camera ---
-
-Camera* Camera::main() {
-  Camera* first = nullptr;
-  for (Camera* c : Registry<Camera>()) {
-    if (!c->isActiveAndEnabled()) continue;
-    if (c->CompareTag("MainCamera")) return c;
-    if (!first) first = c;
-  }
-  return first;
-}
-
-RenderCamera Camera::ToRenderCamera() const {
-  RenderCamera rc;
-  rc.position = transform()->position();
-  rc.rotation = transform()->rotation();
-  rc.fieldOfView = fieldOfView;
-  rc.nearClip = nearClipPlane;
-  rc.farClip = farClipPlane;
-  rc.orthographic = orthographic;
-  rc.orthographicSize = orthographicSize;
-  return rc;
-}
-
-Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
-  float w = static_cast<float>(Screen::width());
-  float h = static_cast<float>(Screen::height());
-  RenderCamera rc = ToRenderCamera();
-  Matrix4x4 view = rc.ViewMatrix();
-  Vector3 v = view.MultiplyPoint3x4(world);
-  Vector4 clip = rc.ProjectionMatrix(w / h).Multiply({v.x, v.y, v.z, 1});
-  float cw = std::fabs(clip.w) > 1e-6f ? clip.w : 1e-6f;
-  float nx = clip.x / cw, ny = clip.y / cw;
-  return {(nx * 0.5f + 0.5f) * w, (ny * 0.5f + 0.5f) * h, -v.z};
-}
-
-void Camera::OnEnable() { RenderSystem::Add(this); }
-void Camera::OnDisable() { RenderSystem::Remove(this); }
-
-// --- Light ---
-
-Light* Light::main() {
-  for (Light* l : Registry<Light>())
-    if (l->isActiveAndEnabled()) return l;
-  return nullptr;
-}
-void Light::OnEnable() { RenderSystem::Add(this); }
-void Light::OnDisable() { RenderSystem::Remove(this); }
-
-int QualitySettings::shadows() { return g_shadowQuality; }
-void QualitySettings::SetShadows(int quality) { g_shadowQuality = std::clamp(quality, 0, 2); }
-
-// --- renderers ---
-
-void MeshRenderer::OnEnable() { RenderSystem::Add(this); }
-void MeshRenderer::OnDisable() { RenderSystem::Remove(this); }
-void SpriteRenderer::OnEnable() { RenderSystem::Add(this); }
-void SpriteRenderer::OnDisable() { RenderSystem::Remove(this); }
-
-void TrailRenderer::OnEnable() {
-  points_.clear();
-  RenderSystem::Add(this);
-}
-void TrailRenderer::OnDisable() { RenderSystem::Remove(this); }
-
-void TrailRenderer::LateUpdate() {
-  double now = Time::time();
-  Vector3 p = transform()->position();
-  if (points_.empty() || (points_.front().position - p).magnitude() >= minVertexDistance) {
-    points_.push_front({p, now});
-  } else {
-    points_.front().position = p;  // the head follows the object between new points
-  }
-  while (points_.size() > 1 && now - points_.back().born > time) points_.pop_back();
-  if (points_.size() > 512) points_.resize(512);
-}
-
-void ParticleSystem::OnEnable() {
-  RenderSystem::Add(this);
-  if (playOnEnable) Play();
-}
-void ParticleSystem::OnDisable() {
-  RenderSystem::Remove(this);
-  particles_.clear();
-  playing_ = false;
-}
-
-void ParticleSystem::Play() {
-  playing_ = true;
-  emitDebt_ = 0;
-  Emit(burstCount);
-}
-
-void ParticleSystem::Stop() { playing_ = false; }
-
-void ParticleSystem::Emit(int count) {
-  Vector3 origin = transform()->position();
-  Quaternion rot = transform()->rotation();
-  for (int i = 0; i < count; ++i) {
-    float yaw = Random::Range(0.0f, 360.0f);
-    float tilt = Random::Range(0.0f, spreadDegrees);
-    Vector3 dir = rot * (Quaternion::Euler(0, yaw, 0) * (Quaternion::Euler(tilt, 0, 0) * Vector3::up()));
-    Live p;
-    p.position = origin;
-    p.velocity = dir * Random::Range(speedMin, speedMax);
-    p.age = 0;
-    p.life = lifetime * Random::Range(0.7f, 1.0f);
-    p.size = Random::Range(sizeMin, sizeMax);
-    p.rotation = Random::Range(0.0f, 360.0f);
-    p.color = palette.empty() ? Color::white()
-                              : palette[static_cast<std::size_t>(Random::Range(0, static_cast<int>(palette.size())))];
-    particles_.push_back(p);
-  }
-}
-
-void ParticleSystem::Update() {
-  float dt = Time::deltaTime();
-  if (playing_ && emissionRate > 0) {
-    emitDebt_ += emissionRate * dt;
-    int n = static_cast<int>(emitDebt_);
-    emitDebt_ -= static_cast<float>(n);
-    Emit(n);
-  }
-  for (auto& p : particles_) {
-    p.age += dt;
-    p.velocity.y += gravity * dt;
-    p.position += p.velocity * dt;
-    p.rotation += 90.0f * dt;
-  }
-  particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
-                                  [](const Live& p) { return p.age >= p.life; }),
-                   particles_.end());
-  if (particles_.empty() && playing_ && loop && emissionRate <= 0) Emit(burstCount);
-  if (particles_.empty() && !loop && emissionRate <= 0) playing_ = false;
-}
-
-// --- the render system ---
 
 void RenderSystem::Add(Camera* c) { AddTo(c); }
 void RenderSystem::Remove(Camera* c) { RemoveFrom(c); }
@@ -199,16 +56,16 @@ const std::vector<Light*>& RenderSystem::Lights() { return Registry<Light>(); }
 
 RenderSystem::RenderSystem(Engine& engine, Renderer& renderer, Window* window)
     : engine_(engine), renderer_(renderer), window_(window) {
+  ServiceSlot<RenderSystem>::Offer(this);
   engine_.AddSystem(this);
-  g_renderSystem = this;
 }
 
 RenderSystem::~RenderSystem() {
   engine_.RemoveSystem(this);
-  if (g_renderSystem == this) g_renderSystem = nullptr;
+  ServiceSlot<RenderSystem>::Withdraw(this);
 }
 
-RenderSystem* RenderSystem::Current() { return g_renderSystem; }
+RenderSystem* RenderSystem::Current() { return ServiceSlot<RenderSystem>::Current(); }
 
 void RenderSystem::AddOverlay(std::function<void(RenderFrame&)> overlay) {
   overlays_.push_back(std::move(overlay));

@@ -1,4 +1,4 @@
-#include "gameplay/GameSettings.h"
+#include "common/GameSettings.h"
 
 namespace quembly {
 

@@ -1,13 +1,17 @@
-#include "platform/anim/CharacterClips.h"
+#include "content/CharacterClips.h"
 
 #include <gtest/gtest.h>
 
-#include "AnimTest.h"
+#include "platform/anim/AnimTest.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
 
 namespace qb::animtest {
 namespace {
+
+using quembly::content::MakeRunClip;
+using quembly::content::MakeRunController;
+using quembly::content::RunClipDef;
 
 class RunningCharacter : public AnimTest {
  protected:

@@ -1,14 +1,14 @@
 #pragma once
-// A running character's motion built in code, for characters made of boxes: each limb is a
-// pivot object at the hip or shoulder (its box hangs below it as a child), resting with no
-// rotation. The run swings the limbs about their local x axis: legs in opposition, and each arm
-// against the leg on its own side; the left leg swings forward first.
+// The runners' run, built in code, for characters made of boxes: each limb is a pivot object at
+// the hip or shoulder (its box hangs below it as a child), resting with no rotation. The run
+// swings the limbs about their local x axis: legs in opposition, and each arm against the leg on
+// its own side; the left leg swings forward first.
 #include <string>
 
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/AnimatorController.h"
 
-namespace qb {
+namespace quembly::content {
 
 struct RunClipDef {
   std::string name = "Run";
@@ -23,11 +23,11 @@ struct RunClipDef {
 };
 
 // A looping clip of length `stride` that starts and ends at rest.
-SharedClip MakeRunClip(const RunClipDef& def = {});
+qb::SharedClip MakeRunClip(const RunClipDef& def = {});
 // A looping clip named "Idle" holding the same limbs at rest (so leaving the run puts them back).
-SharedClip MakeIdleClip(const RunClipDef& def = {});
+qb::SharedClip MakeIdleClip(const RunClipDef& def = {});
 // States "Idle" (entry) and "Run" with the boolean parameter "run": Idle -> Run when it is true,
 // Run -> Idle when it is false.
-SharedController MakeRunController(const RunClipDef& def = {});
+qb::SharedController MakeRunController(const RunClipDef& def = {});
 
-}  // namespace qb
+}  // namespace quembly::content

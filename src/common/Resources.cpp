@@ -1,11 +1,11 @@
-#include "content/Resources.h"
+#include "common/Resources.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "gameplay/GameSettings.h"
+#include "common/GameSettings.h"
 #include "platform/log/Log.h"
 
 namespace quembly {

@@ -1,9 +1,18 @@
-#include "platform/anim/CharacterClips.h"
+#include "content/CharacterClips.h"
 
 #include <cmath>
 #include <memory>
 
-namespace qb {
+#include "platform/engine/Math.h"
+
+namespace quembly::content {
+
+using qb::AnimationClip;
+using qb::AnimatorController;
+using qb::SharedClip;
+using qb::SharedController;
+using qb::TrackProperty;
+
 namespace {
 
 // Keys per cycle: sampled from a sine so the limbs slow at the ends of their swing, which a
@@ -14,7 +23,7 @@ void Swing(AnimationClip& clip, const std::string& limb, float stride, float amp
   for (int i = 0; i <= kKeysPerStride; ++i) {
     float phase = static_cast<float>(i) / kKeysPerStride;
     // The last key repeats the first exactly, so the loop closes without a jump.
-    float angle = i == kKeysPerStride ? 0.0f : amplitude * std::sin(2.0f * kPi * phase);
+    float angle = i == kKeysPerStride ? 0.0f : amplitude * std::sin(2.0f * qb::kPi * phase);
     clip.Key(limb, TrackProperty::Rotation, stride * phase, {angle, 0, 0});
   }
 }
@@ -50,4 +59,4 @@ SharedController MakeRunController(const RunClipDef& def) {
   return c;
 }
 
-}  // namespace qb
+}  // namespace quembly::content

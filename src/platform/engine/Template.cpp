@@ -1,0 +1,62 @@
+#include "platform/engine/Template.h"
+
+#include <cassert>
+#include <map>
+#include <memory>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/World.h"
+#include "platform/log/Log.h"
+
+namespace qb {
+namespace {
+
+std::map<std::string, std::unique_ptr<Template>, std::less<>>& TemplateRegistry() {
+  static auto* r = new std::map<std::string, std::unique_ptr<Template>, std::less<>>();
+  return *r;
+}
+
+}  // namespace
+
+const Template* Template::Register(std::string name, Builder build) {
+  auto& reg = TemplateRegistry();
+  // A name registered again is redefined in place: pointers handed out earlier stay valid.
+  if (auto it = reg.find(name); it != reg.end()) {
+    *it->second = Template(name, std::move(build));
+    return it->second.get();
+  }
+  auto t = std::make_unique<Template>(name, std::move(build));
+  const Template* raw = t.get();
+  reg.emplace(std::move(name), std::move(t));
+  return raw;
+}
+
+const Template* Template::Get(std::string_view name) {
+  auto& reg = TemplateRegistry();
+  auto it = reg.find(name);
+  return it == reg.end() ? nullptr : it->second.get();
+}
+
+GameObject* Instantiate(const Template& t, Vector3 position, Quaternion rotation, Transform* parent) {
+  World& w = World::Current();
+  w.BeginBuild();
+  GameObject* root = w.CreateObject(t.name(), nullptr);
+  t.Build(*root);
+  if (parent) root->transform()->SetParent(parent, false);
+  root->transform()->SetPosition(position);
+  root->transform()->SetRotation(rotation);
+  Ref<GameObject> ref(root);
+  w.EndBuild();
+  return ref.get();
+}
+
+GameObject* Instantiate(const Template* t, Vector3 position, Quaternion rotation, Transform* parent) {
+  assert(t && "Instantiate of a missing template");
+  if (!t) {
+    Log::Error("Instantiate: missing template");
+    return nullptr;
+  }
+  return Instantiate(*t, position, rotation, parent);
+}
+
+}  // namespace qb

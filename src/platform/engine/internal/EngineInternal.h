@@ -1,0 +1,20 @@
+#pragma once
+// Engine-internal: what the engine's own files share (the frame loop, time, scenes).
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/engine/Scene.h"
+
+namespace qb::engine_detail {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// The engine library's static initialisation: real time counts from here.
+extern const SteadyClock::time_point kProcessStart;
+
+// Every registered scene builder, by name.
+std::map<std::string, SceneManager::Builder, std::less<>>& SceneRegistry();
+
+}  // namespace qb::engine_detail
