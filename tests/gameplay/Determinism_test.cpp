@@ -9,7 +9,7 @@
 
 #include "content/Catalogue.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "gameplay/ScoreCheck.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"

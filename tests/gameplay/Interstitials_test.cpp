@@ -6,7 +6,7 @@
 
 #include "content/Catalogue.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/PreferenceKeys.h"
+#include "common/PreferenceKeys.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "support/GameWithAds.h"
 
