@@ -179,7 +179,13 @@ void DeliverTrigger(TriggerKind kind, const Ref<Collider>& self, const Ref<Rigid
 // --- WorldImpl: set-up ---
 
 WorldImpl::WorldImpl(const PhysicsDef& def) {
-  config = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's default pools hold 4,096 manifolds and algorithms (4.4 MB, a third of the game's
+  // heap); a level meets a few hundred pairs at most, and a pool that runs out falls back to the
+  // heap.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  config = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
