@@ -2,6 +2,7 @@
 // real window under a virtual display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -50,13 +51,31 @@ TEST(Program, ValidatorWinsTheFirstTwentyShippedLevels) {
   const int last = 20;
 #endif
   const std::string range = "1-" + std::to_string(last);
-  ProgramRun run = RunProgram({GameProgram(), "--validate", "--levels", range}, seconds(240));
+  TempFolder out;
+  const std::string report = out.path() + "/levels.csv";
+  ProgramRun run = RunProgram({GameProgram(), "--validate", "--levels", range, "--report", report}, seconds(240));
   ASSERT_TRUE(run.started);
   ASSERT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(CountMatches(run.output, std::regex(R"(level +\d+: won   tightest)")), last) << run.output;
   EXPECT_NE(run.output.find("shipped levels " + range + ": " + std::to_string(last) + " won, 0 lost"), std::string::npos)
       << run.output;
+  // The start of the curve: a first level of under 20 s, and first levels with room to spare
+  // (the whole curve is checked by scripts/level-check).
+  std::ifstream in(report);
+  std::vector<double> margins;
+  std::string line;
+  std::getline(in, line);
+  for (int level = 1; std::getline(in, line) && level <= 10; ++level) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, std::regex(R"(\d+,\d+,\d+,([0-9.]+),([0-9.]*),\d+,1)"))) << line;
+    if (level == 1) EXPECT_LE(std::stod(m[1]), 20.0) << line;
+    margins.push_back(m[2].length() ? std::stod(m[2]) : 1e9);
+  }
+  ASSERT_EQ(margins.size(), std::min<std::size_t>(10, last));
+  std::sort(margins.begin(), margins.end());
+  const double median = (margins[(margins.size() - 1) / 2] + margins[margins.size() / 2]) / 2;
+  EXPECT_GE(median, 3.0) << "the median tightest margin of the first levels";
 }
 
 // A folder of assets holding only the given level script, for the validator to play.
@@ -131,6 +150,36 @@ TEST(Program, ValidatorGivesEachLevelsTimeAndWritesTheReport) {
     EXPECT_EQ(std::stoi(m[2]), level - 1) << "the theme";
     EXPECT_EQ(std::stoi(m[3]), level) << "the pieces";
     EXPECT_NEAR(std::stod(m[4]), expected[level - 1], 0.4);
+  }
+}
+
+// Every line gives the hidden and seen figures and the summary their worst, on the screen --size
+// asks for: the portrait phones keep the HUD off the hole, a landscape screen puts the HUD's strip
+// over the far part of the band.
+TEST(Program, ValidatorMeasuresReadabilityOnTheScreenSizeAsked) {
+  struct Case {
+    const char* size;
+    bool clear;  // hidden at most 1% and seen at least 98% on every level
+  } cases[] = {{"540x960", true}, {"1080x2340", true}, {"960x540", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    ProgramRun run = RunProgram({GameProgram(), "--validate", "--levels", "3-5", "--size", c.size}, seconds(120));
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountMatches(run.output, std::regex(R"(level +\d+: won .* hidden +[0-9.]+%  seen +[0-9.]+%)")), 3)
+        << run.output;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.output, m,
+                                  std::regex(R"(worst hidden +([0-9.]+)% \(level (\d+)\); worst seen +([0-9.]+)% \(level (\d+)\))")))
+        << run.output;
+    const double hidden = std::stod(m[1]), seen = std::stod(m[3]);
+    if (c.clear) {
+      EXPECT_LE(hidden, 1.0) << run.output;
+      EXPECT_GE(seen, 98.0) << run.output;
+    } else {
+      EXPECT_GT(hidden, 1.0) << run.output;
+    }
   }
 }
 
