@@ -1,21 +1,26 @@
 #include "app/GameApp.h"
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <SDL2/SDL.h>
 
 #include "app/Autopilot.h"
 #include "app/Icon.h"
+#include "app/Moments.h"
 #include "app/Services.h"
 #include "app/Validator.h"
 #include "common/GameSettings.h"
 #include "common/PreferenceKeys.h"
 #include "content/Scenes.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/SkinController.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -115,12 +120,14 @@ enum class PlayEnd { Done, Stopped, Stuck };
 // `maxFrames` have run (< 0: no limit; Stopped), or a level has not ended within the budget
 // (Stuck). `onOutcome`, when given, hears each level as it ends; `ran` counts the frames.
 PlayEnd PlayFrames(Services& s, Pilot& pilot, long long maxFrames, long long& ran,
-                   const std::function<void(const LevelOutcome&)>& onOutcome = {}) {
+                   const std::function<void(const LevelOutcome&)>& onOutcome = {},
+                   const std::function<void()>& afterFrame = {}) {
   long long sinceLast = 0;
   std::size_t seen = 0;
   while (!pilot.done() && !s.quitRequested() && (maxFrames < 0 || ran < maxFrames)) {
     pilot.BeforeFrame();
     s.engine().Frame(0.02f);
+    if (afterFrame) afterFrame();
     pilot.AfterFrame();
     ++ran;
     if (pilot.outcomes().size() != seen) {
@@ -157,6 +164,12 @@ int RunHeadless(Services& s, const Options& options) {
   return 0;
 }
 
+double MainThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
 void PumpWindow(Services& s) {
   qb::Window* w = s.window();
   w->PollEvents([&](const SDL_Event& e) {
@@ -182,9 +195,13 @@ int RunWindow(Services& s, const Options& options) {
   // --screenshot with --after-seconds: the picture of the real window, then a clean exit.
   const bool capture = !options.screenshot.empty() && options.afterSeconds >= 0;
   bool captureAsked = false, captureDone = false, captureSaved = false;
+  // The slowest frame of the window's life, in the main thread's CPU time (what a hitch costs
+  // whatever else the machine runs) and on the wall clock; the startup benchmark reads the line.
+  double slowestCpuMs = 0, slowestWallMs = 0;
   while (!s.quitRequested() && (options.frames < 0 || frame < options.frames) && !captureDone &&
          !(pilot && pilot->done())) {
     auto start = Clock::now();
+    const double cpuStart = MainThreadCpuMs();
     PumpWindow(s);
     if (s.quitRequested()) break;
     if (capture && !captureAsked && std::chrono::duration<double>(start - opened).count() >= options.afterSeconds) {
@@ -212,13 +229,16 @@ int RunWindow(Services& s, const Options& options) {
     }
     if (pilot) pilot->AfterFrame();
     ++frame;
+    slowestCpuMs = std::max(slowestCpuMs, MainThreadCpuMs() - cpuStart);
+    slowestWallMs = std::max(slowestWallMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     int fps = qb::Time::targetFrameRate();
     if (fps > 0) {
       auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
       std::this_thread::sleep_until(due);
     }
   }
-  qb::Log::Infof("window closed after {} frames", frame);
+  qb::Log::Infof("window closed after {} frames; slowest frame {:.2f} ms of main-thread CPU, {:.2f} ms wall", frame,
+                 slowestCpuMs, slowestWallMs);
   if (capture) {
     if (!captureSaved) qb::Log::Errorf("the window's picture was not saved to {}", options.screenshot);
     return captureSaved ? 0 : 1;
@@ -226,22 +246,41 @@ int RunWindow(Services& s, const Options& options) {
   return 0;
 }
 
+// A moment that has not come within this many frames (ten minutes of play) never will.
+constexpr long long kFramesToMoment = 30000;
+
 int RunScreenshot(Services& s, const Options& options) {
   if (!s.window()) {
     qb::Log::Error("--screenshot needs an OpenGL ES 3.0 context, and none could be made");
     return 1;
   }
-  bool saved = false;
+  bool saved = false, asked = false;
   long long at = options.atFrame < 1 ? 1 : options.atFrame;
   std::unique_ptr<Pilot> pilot;
   if (options.autoplay > 0) pilot = std::make_unique<Pilot>(s, options, nullptr);
+  std::optional<Moment> moment = ParseMoment(options.shotAt);
+  qb::ScriptedInput taps;
+  std::unique_ptr<MomentWatcher> watcher;
+  if (moment) {
+    watcher = std::make_unique<MomentWatcher>(*moment, pilot ? nullptr : &taps);
+    if (!pilot) s.engine().SetInputSource(&taps);
+    at = options.frames > 0 ? options.frames : kFramesToMoment;
+  }
+  bool due = !watcher && at == 1;
   for (long long frame = 1; frame <= at && !s.quitRequested(); ++frame) {
-    if (frame == at) s.render().RequestScreenshot(options.screenshot, [&](bool ok) { saved = ok; });
+    if (due) {
+      s.render().RequestScreenshot(options.screenshot, [&](bool ok) { saved = ok; });
+      asked = true;
+    }
     PumpWindow(s);
     if (pilot) pilot->BeforeFrame();
+    if (watcher) watcher->BeforeFrame();
     s.engine().Frame(0.02f);
     if (pilot) pilot->AfterFrame();
+    if (asked) break;
+    due = watcher ? watcher->AfterFrame() : frame + 1 == at;
   }
+  if (watcher && !asked) qb::Log::Errorf("--shot-at {}: the moment did not come; no picture saved", options.shotAt);
   return saved ? 0 : 1;
 }
 
@@ -255,6 +294,16 @@ std::unique_ptr<Services> StartGame(const Options& options, Mode mode) {
   auto services = std::make_unique<Services>(DefFor(options, mode));
   services->Start();
   if (options.startLevel > 0) qb::PlayerPrefs::SetInt(keys::Current_Level, options.startLevel);
+  // The validator plays a level as a player who got there: the skins of the levels before were
+  // announced on the way, and only one that this level reaches greets it.
+  if (options.validate && options.startLevel > 0) {
+    const std::pair<const char*, const std::vector<SkinController::Rung>*> ladders[] = {
+        {SkinController::kHole, &SkinController::HoleLadder()}, {SkinController::kBall, &SkinController::BallLadder()}};
+    for (const auto& [kind, ladder] : ladders)
+      for (const SkinController::Rung& r : *ladder)
+        if (r.level < options.startLevel)
+          qb::PlayerPrefs::SetInt(std::string("Unlock_") + kind + "_" + std::to_string(r.skin), 1);
+  }
   RegisterScenes();
   qb::SceneManager::LoadScene(kLoaderScene);
   return services;
@@ -269,13 +318,14 @@ std::string FormatOutcome(const LevelOutcome& o) {
   return line;
 }
 
-bool PlayHeadless(const Options& options, int levels, const std::function<void(const LevelOutcome&)>& onOutcome) {
+bool PlayHeadless(const Options& options, int levels, const std::function<void(const LevelOutcome&)>& onOutcome,
+                  const std::function<void()>& afterFrame) {
   std::unique_ptr<Services> services = StartGame(options, Mode::Headless);
   Options pilotOptions = options;
   pilotOptions.autoplay = levels;
   Pilot pilot(*services, pilotOptions, nullptr);
   long long ran = 0;
-  return PlayFrames(*services, pilot, -1, ran, onOutcome) == PlayEnd::Done;
+  return PlayFrames(*services, pilot, -1, ran, onOutcome, afterFrame) == PlayEnd::Done;
 }
 
 int RunGame(const Options& options) {
@@ -287,7 +337,31 @@ int RunGame(const Options& options) {
   } else if (options.headless) {
     mode = Mode::Headless;
   }
+  if (!options.dataDir.empty()) {
+    // A folder asked for by name that cannot be made is the user's to fix; only the default one
+    // falls back to keeping saves in memory.
+    std::error_code ec;
+    std::filesystem::create_directories(options.dataDir, ec);
+    if (ec || !std::filesystem::is_directory(options.dataDir, ec)) {
+      std::fprintf(stderr, "quembly: the data folder %s cannot be made (%s)\n", options.dataDir.c_str(),
+                   ec ? ec.message().c_str() : "something else has that name");
+      return 2;
+    }
+  }
   if (options.reminders) return qb::PrintPendingReminders(ResolveDataDir(options), std::cout, std::cerr);
+  if (options.showDueReminders) {
+    qb::StoredNotificationDef reminders;
+    reminders.folder = ResolveDataDir(options);
+    return qb::ShowDueReminders(reminders, std::cout, std::cerr);
+  }
+  if (mode == Mode::Window && options.screenshot.empty() && !qb::Window::DisplayAvailable()) {
+    std::fputs(
+        "quembly: no display found (no X11 or Wayland session), so the game window cannot be shown.\n"
+        "  quembly --headless --autoplay 5   plays five levels with the autopilot, no window needed\n"
+        "  scripts/play                      does that too when there is no display\n",
+        stderr);
+    return 2;
+  }
   std::unique_ptr<Services> game = StartGame(options, mode);
   Services& services = *game;
   switch (mode) {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "app/Moments.h"
 #include "common/GameSettings.h"
 
 namespace quembly {
@@ -127,6 +128,15 @@ const std::vector<Flag>& Flags() {
       {"--screenshot", "FILE", "render offscreen, save frame --at-frame as a PNG, and exit", Text(&O::screenshot)},
       {"--at-frame", "N", "the frame --screenshot saves (default 60)",
        Number<long long>(&O::atFrame, 0, LLONG_MAX, "a whole number of frames")},
+      {"--shot-at", "MOMENT",
+       "--screenshot saves the frame after a moment of the game instead: start, play,\n"
+       "swallow, sink, hit, win, winpanel, death, shop or settings (waits --frames,\n"
+       "default 30000, and exits with 1 when it has not come)",
+       [](Options& o, const std::string& flag, const std::string& v) {
+         if (!ParseMoment(v)) return flag + " takes one of " + std::string(MomentNames()) + ", not '" + v + "'";
+         o.shotAt = v;
+         return std::string();
+       }},
       {"--offline", nullptr, "every network request fails as with no connection", Switch(&O::offline)},
       {"--memory-mb", "N", "report N megabytes of system memory (sets the shadow quality)",
        Number<int>(&O::memoryMB, 0, INT_MAX, "a whole number of megabytes")},
@@ -145,6 +155,9 @@ const std::vector<Flag>& Flags() {
       {"--ad-length-s", "N", "seconds a full-screen ad runs (default 5)",
        Number<double>(&O::adLengthSeconds, 0, 600, "a number of seconds from 0 to 600")},
       {"--reminders", nullptr, "list the pending reminders (due time, title, message) and exit", Switch(&O::reminders)},
+      {"--show-due-reminders", nullptr,
+       "show the reminders that are due (desktop notification, and a line each) and exit",
+       Switch(&O::showDueReminders)},
       {"--autoplay", "N", "the autopilot plays N levels from the save, one line per level, then a summary",
        Range(&O::autoplay, 1, 100000)},
       {"--autoplay-no-steer", nullptr,

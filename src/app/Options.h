@@ -16,6 +16,7 @@ struct Options {
   std::uint32_t seed = 0;         // 0: seeded from the clock
   std::string screenshot;         // write a PNG of frame `atFrame` and exit
   long long atFrame = 60;
+  std::string shotAt;             // non-empty: the moment (app/Moments.h) whose next frame is saved instead
   int width = 540;
   int height = 960;
   bool offline = false;
@@ -31,6 +32,7 @@ struct Options {
   int adLoadMs = 800;                    // how long an ad takes to load
   double adLengthSeconds = 5;            // how long a full-screen ad runs
   bool reminders = false;                // list the pending reminders and exit
+  bool showDueReminders = false;         // show the due reminders (the game closed: a session timer) and exit
   // The autopilot and the level validator.
   int autoplay = 0;                      // > 0: the autopilot plays this many levels, one line each
   bool autoplaySteer = true;             // false: it parks the hole at the side (to reach the death panel)

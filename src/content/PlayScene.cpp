@@ -8,6 +8,7 @@
 
 #include "audio/SoundManager.h"
 #include "content/AdPanels.h"
+#include "content/CameraFraming.h"
 #include "content/CameraShake.h"
 #include "content/Catalogue.h"
 #include "content/PitTumble.h"
@@ -53,8 +54,8 @@ using qb::GameObject;
 using qb::Vector3;
 
 // The camera rides behind and above the runner, looking down the track; the runner pushes it.
-constexpr Vector3 kCameraOffset{0, 10.0f, -7.5f};
-constexpr float kCameraPitch = 45;
+// Its numbers, and why, are in CameraFraming.h.
+constexpr Vector3 kCameraOffset = content::CameraOffset();
 // Where the hole waits before play: well inside its band ahead of the camera.
 constexpr float kHoleStartAhead = 12.5f;
 // Until the level builder moves it to the end of the track.
@@ -90,9 +91,10 @@ GameObject* BuildCamera() {
   GameObject* cam = GameObject::Create("Main Camera");
   cam->tag = tags::MainCamera;
   cam->transform()->SetPosition(content::kRunnerStart + kCameraOffset);
-  cam->transform()->SetEulerAngles({kCameraPitch, 0, 0});
+  cam->transform()->SetEulerAngles({content::kCameraFraming.pitch, 0, 0});
   auto* camera = cam->AddComponent<qb::Camera>();
-  camera->fieldOfView = 60;
+  camera->fieldOfView = content::kCameraFraming.fieldOfView;
+  cam->AddComponent<content::KeepFrameWidth>();
   camera->farClipPlane = 160;
   camera->backgroundColor = content::SkyColors()[0];
   cam->AddComponent<CameraShake>();
@@ -132,7 +134,7 @@ void BuildStartPlatform() {
 const std::shared_ptr<qb::Mesh>& WellMesh() {
   static const std::shared_ptr<qb::Mesh> mesh = [] {
     qb::MeshData d;
-    const float kTau = 6.2831855f;
+    const float kTau = 2.0f * qb::kPi;
     for (int i = 0; i <= kWellSegments; ++i) {
       float a = kTau * static_cast<float>(i) / kWellSegments;
       float c = std::cos(a), sn = std::sin(a);
@@ -172,7 +174,7 @@ const std::shared_ptr<qb::Material>& WellMaterial() {
   static const std::shared_ptr<qb::Material> mat = [] {
     const int w = 64, h = 64;
     std::vector<std::uint8_t> px;
-    const float kTau = 6.2831855f;
+    const float kTau = 2.0f * qb::kPi;
     for (int y = 0; y < h; ++y) {
       float v = static_cast<float>(y) / (h - 1);  // 0 at the lip, 1 at the foot
       // Rings: a thin dark groove every 1/12 of the depth.

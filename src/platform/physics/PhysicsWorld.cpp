@@ -53,7 +53,9 @@ void PhysicsWorld::PhysicsStep(float dt) {
   // Bullet's own accumulator is off: the engine owns the fixed step.
   w.world->stepSimulation(dt, 0);
   w.WriteBack();
-  w.GatherAndDispatch();
+  w.GatherTouches();
+  w.UpdatePairs();
+  w.DeliverEvents();
 }
 
 Vector3 PhysicsWorld::gravity() const { return physics_detail::FromBt(impl_->gravity); }
@@ -177,7 +179,13 @@ void DeliverTrigger(TriggerKind kind, const Ref<Collider>& self, const Ref<Rigid
 // --- WorldImpl: set-up ---
 
 WorldImpl::WorldImpl(const PhysicsDef& def) {
-  config = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's default pools hold 4,096 manifolds and algorithms (4.4 MB, a third of the game's
+  // heap); a level meets a few hundred pairs at most, and a pool that runs out falls back to the
+  // heap.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  config = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -188,6 +196,10 @@ WorldImpl::WorldImpl(const PhysicsDef& def) {
   // Static colliders rest in the broadphase until moved (their boxes are refreshed by
   // hand then); active objects are refreshed by Bullet every step.
   world->setForceUpdateAllAabbs(false);
+  // Moved proxies are paired once per step, the moving tree against itself and the resting one,
+  // rather than each moved proxy against both trees as it moves: a step's broadphase then costs
+  // about the same per falling body however many fall at once.
+  broadphase->m_deferedcollide = true;
 }
 
 WorldImpl::~WorldImpl() {
@@ -278,14 +290,17 @@ void WorldImpl::DeliverExitsFor(std::uint64_t id, bool deliver) {
   // Taken out of the pair table before any callback runs: a callback that disables
   // another collider re-enters here and must not see these pairs again.
   std::vector<PairState> gone;
-  for (auto it = pairs.begin(); it != pairs.end();) {
-    if (it->first.a == id || it->first.b == id) {
-      if (it->second.trigger && it->second.entered) gone.push_back(it->second);
-      it = pairs.erase(it);
-    } else {
-      ++it;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    auto& p = pairs[i];
+    if (p.first.a == id || p.first.b == id) {
+      if (p.second.trigger && p.second.entered) gone.push_back(std::move(p.second));
+      continue;
     }
+    if (kept != i) pairs[kept] = std::move(p);
+    ++kept;
   }
+  pairs.resize(kept);
   if (!deliver) return;
   for (const PairState& p : gone) {
     DeliverTrigger(TriggerKind::Exit, p.a, p.bodyA, p.b);
@@ -372,6 +387,7 @@ void WorldImpl::BuildStatic(ColliderEntry& e) {
 }
 
 void WorldImpl::PlaceTriggerProxies(BodyEntry& b) {
+  if (b.carriesTriggers) return;  // its triggers are the body itself
   btTransform objectPose =
       b.body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), b.centerOfMass).inverse();
   for (ColliderEntry* e : b.colliders) {
@@ -399,16 +415,22 @@ void WorldImpl::RebuildBody(BodyEntry& b) {
   Transform* t = rb->transform();
 
   b.solids.clear();
+  b.triggers.clear();
   for (ColliderEntry* e : b.colliders) {
     Collider* c = e->collider.get();
     e->shapePose = ShapePoseInBody(*e, b);
     e->syncedVersion = c->transform()->version();
     e->settingsDirty = false;
     bool trigger = c->isTrigger();
-    if (!trigger) RemoveObject(*e);  // it was the trigger shape of this body until now
     e->builtTrigger = trigger;
-    if (!trigger) b.solids.push_back(e);
+    (trigger ? b.triggers : b.solids).push_back(e);
   }
+  // A body of triggers only (an obstacle let go of, the hole) is one object that responds to no
+  // contact, instead of a shapeless body and a trigger object following it: half the proxies in
+  // the broadphase, and nothing to place after every step.
+  b.carriesTriggers = b.solids.empty() && !b.triggers.empty();
+  for (ColliderEntry* e : b.colliders)
+    if (!e->builtTrigger || b.carriesTriggers) RemoveObject(*e);  // no longer a trigger object of its own
 
   // The centre of mass sits at the volume-weighted middle of the solid shapes.
   btVector3 com(0, 0, 0);
@@ -424,9 +446,10 @@ void WorldImpl::RebuildBody(BodyEntry& b) {
   b.body.reset();
   b.compound.reset();
   btCollisionShape* shape = nullptr;
-  if (!b.solids.empty()) {
-    b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
-    for (ColliderEntry* s : b.solids) b.compound->addChildShape(toCom.inverse() * s->shapePose, s->shape.get());
+  const std::vector<ColliderEntry*>& parts = b.carriesTriggers ? b.triggers : b.solids;
+  if (!parts.empty()) {
+    b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(parts.size()));
+    for (ColliderEntry* s : parts) b.compound->addChildShape(toCom.inverse() * s->shapePose, s->shape.get());
     shape = b.compound.get();
   } else {
     if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
@@ -438,7 +461,7 @@ void WorldImpl::RebuildBody(BodyEntry& b) {
   float mass = kinematic ? 0.0f : rb->mass();
   btVector3 inertia(0, 0, 0);
   if (!kinematic) {
-    if (b.compound) {
+    if (b.compound && !b.carriesTriggers) {
       b.compound->calculateLocalInertia(mass, inertia);
     } else {
       inertia = btVector3(1, 1, 1) * (mass / 6.0f);  // as a unit cube: it has no shape to turn
@@ -465,8 +488,13 @@ void WorldImpl::RebuildBody(BodyEntry& b) {
     body->setAngularVelocity(ToBt(rb->angularVelocity()));
     body->forceActivationState(ACTIVE_TAG);
   }
-  int group = 0, mask = 0;  // a body with no solid shape meets nothing but still moves
-  if (!b.solids.empty()) {
+  int group = 0, mask = 0;  // a body with no shape at all meets nothing but still moves
+  if (b.carriesTriggers) {
+    body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    body->forceActivationState(DISABLE_DEACTIVATION);  // triggers keep watching, as trigger objects do
+    group = kBodyTrigger;
+    mask = kBodyTriggerMask;
+  } else if (!b.solids.empty()) {
     group = kinematic ? kKinematic : kDynamic;
     mask = kinematic ? kKinematicMask : kDynamicMask;
   }
@@ -512,6 +540,7 @@ void WorldImpl::ApplyStructure() {
       RemoveRigidBody(*e->body);  // its compound still points at this shape
       EraseValue(e->body->colliders, e.get());
       EraseValue(e->body->solids, e.get());
+      EraseValue(e->body->triggers, e.get());
       e->body->needsRebuild = true;
       e->body = nullptr;
     }
@@ -530,6 +559,7 @@ void WorldImpl::ApplyStructure() {
       RemoveRigidBody(*e->body);
       EraseValue(e->body->colliders, e.get());
       EraseValue(e->body->solids, e.get());
+      EraseValue(e->body->triggers, e.get());
       e->body->needsRebuild = true;
     }
     e->body = owner;
@@ -582,7 +612,7 @@ void WorldImpl::SyncColliders() {
       if (t == e.body->transform) continue;  // moves with its body
       btTransform pose = ShapePoseInBody(e, *e.body);
       if (NearlySame(pose, e.shapePose)) continue;
-      if (e.builtTrigger) {
+      if (e.builtTrigger && !e.body->carriesTriggers) {
         e.shapePose = pose;
         e.body->proxiesDirty = true;
       } else {
@@ -717,9 +747,10 @@ ColliderEntry* Resolve(const btCollisionObject* o, int childIndex) {
   if (!base) return nullptr;
   if (!base->isBody) return static_cast<ColliderEntry*>(base);
   auto* b = static_cast<BodyEntry*>(base);
-  if (childIndex >= 0 && childIndex < static_cast<int>(b->solids.size()))
-    return b->solids[static_cast<std::size_t>(childIndex)];
-  return b->solids.size() == 1 ? b->solids.front() : nullptr;
+  const std::vector<ColliderEntry*>& parts = b->carriesTriggers ? b->triggers : b->solids;
+  if (childIndex >= 0 && childIndex < static_cast<int>(parts.size()))
+    return parts[static_cast<std::size_t>(childIndex)];
+  return parts.size() == 1 ? parts.front() : nullptr;
 }
 
 Vector3 VelocityOf(const ColliderEntry* e) {
@@ -730,7 +761,7 @@ Vector3 VelocityOf(const ColliderEntry* e) {
 
 }  // namespace
 
-void WorldImpl::GatherAndDispatch() {
+void WorldImpl::GatherTouches() {
   // Every contact point, then per pair (in key order) the closest one; among equals the first
   // Bullet reported.
   touching.clear();
@@ -768,35 +799,36 @@ void WorldImpl::GatherAndDispatch() {
     touching[kept++] = touching[i];
   }
   touching.resize(kept);
-  auto touchOf = [this](const PairKey& key) -> const Touch* {
-    auto it = std::lower_bound(touching.begin(), touching.end(), key,
-                               [](const auto& entry, const PairKey& k) { return entry.first < k; });
-    return it != touching.end() && it->first == key ? &it->second : nullptr;
-  };
+}
 
-  // The pair table is brought up to date in place: pairs no longer touching (or switched between
-  // trigger and solid) leave it with their exits, touching ones are added or kept.
+void WorldImpl::UpdatePairs() {
+  // Both lists are in key order, so one walk along them brings the table up to date: pairs no
+  // longer touching (or switched between trigger and solid) leave it with their exits, touching
+  // ones are added or kept. Exits are delivered before the step's other events.
+  exits.clear();
   events.clear();
-  for (auto it = pairs.begin(); it != pairs.end();) {
-    const Touch* t = touchOf(it->first);
-    if (t && t->trigger == it->second.trigger) {
-      ++it;
-      continue;
-    }
-    if (it->second.trigger && it->second.entered) events.push_back(Event{Event::Exit, it->first, it->second, {}, {}});
-    it = pairs.erase(it);
-  }
+  nextPairs.clear();
+  std::size_t old = 0;
+  auto leave = [this](std::pair<PairKey, PairState>& gone) {
+    if (gone.second.trigger && gone.second.entered) exits.push_back(Event{Event::Exit, gone.first, gone.second, {}, {}});
+  };
   for (auto& [key, t] : touching) {
-    auto known = pairs.find(key);
-    bool same = known != pairs.end();
+    for (; old < pairs.size() && pairs[old].first < key; ++old) leave(pairs[old]);
+    bool same = old < pairs.size() && pairs[old].first == key;
+    if (same && pairs[old].second.trigger != t.trigger) {
+      leave(pairs[old++]);
+      same = false;
+    }
     if (!same && !t.trigger && t.distance > kContactOffset) continue;  // close, not touching yet
     ColliderEntry* lo = t.first->id == key.a ? t.first : t.second;
     ColliderEntry* hi = lo == t.first ? t.second : t.first;
-    PairState& state = same ? known->second : pairs[key];
-    state.a = lo->collider;
-    state.b = hi->collider;
-    state.bodyA = OwnerOf(lo);
-    state.bodyB = OwnerOf(hi);
+    nextPairs.emplace_back(key, same ? std::move(pairs[old++].second) : PairState{});
+    PairState& state = nextPairs.back().second;
+    // Kept pairs usually name the same components; a handle is only made anew when one changed.
+    if (state.a.get() != lo->collider.get()) state.a = lo->collider;
+    if (state.b.get() != hi->collider.get()) state.b = hi->collider;
+    if (Rigidbody* body = OwnerOf(lo); state.bodyA.get() != body) state.bodyA = body;
+    if (Rigidbody* body = OwnerOf(hi); state.bodyB.get() != body) state.bodyB = body;
     state.trigger = t.trigger;
     if (!same) state.entered = false;
     if (t.trigger) {
@@ -812,35 +844,47 @@ void WorldImpl::GatherAndDispatch() {
       events.push_back(std::move(ev));
     }
   }
+  for (; old < pairs.size(); ++old) leave(pairs[old]);
+  pairs.swap(nextPairs);
+  nextPairs.clear();
+}
 
-  // Delivery. Callbacks may disable colliders (their exits are delivered on the spot and
-  // their pairs leave the table) but destroy nothing before the end of the frame, so
-  // every object named here stays readable; a pair no longer in the table is skipped.
+PairState* WorldImpl::FindPair(const PairKey& key) {
+  auto it = std::lower_bound(pairs.begin(), pairs.end(), key,
+                             [](const auto& entry, const PairKey& k) { return entry.first < k; });
+  return it != pairs.end() && it->first == key ? &it->second : nullptr;
+}
+
+void WorldImpl::DeliverEvents() {
+  // Callbacks may disable colliders (their exits are delivered on the spot and their pairs leave
+  // the table) but destroy nothing before the end of the frame, so every object named here stays
+  // readable; a pair no longer in the table is skipped.
+  for (const Event& ev : exits) {
+    DeliverTrigger(TriggerKind::Exit, ev.state.a, ev.state.bodyA, ev.state.b);
+    DeliverTrigger(TriggerKind::Exit, ev.state.b, ev.state.bodyB, ev.state.a);
+  }
+  exits.clear();
   for (std::size_t e = 0; e < events.size(); ++e) {
-    Event& ev = events[e];
-    if (ev.kind == Event::Exit) {
-      DeliverTrigger(TriggerKind::Exit, ev.state.a, ev.state.bodyA, ev.state.b);
-      DeliverTrigger(TriggerKind::Exit, ev.state.b, ev.state.bodyB, ev.state.a);
-      continue;
-    }
-    auto it = pairs.find(ev.key);
-    if (it == pairs.end()) continue;
-    if (ev.kind == Event::Enter) it->second.entered = true;
-    PairState state = it->second;
+    const Event& ev = events[e];
+    PairState* found = FindPair(ev.key);
+    if (!found) continue;
+    if (ev.kind == Event::Enter) found->entered = true;
+    PairState state = *found;  // the table may change under the callbacks
     if (ev.kind == Event::CollisionEnter) {
       Collision forA = ev.forA, forB = ev.forB;
       if (Collider* a = state.a.get())
         DeliverTo(a, state.bodyA.get(), [&](Component* c) { c->OnCollisionEnter(forA); });
-      if (!pairs.count(ev.key)) continue;
+      if (!FindPair(ev.key)) continue;
       if (Collider* b = state.b.get())
         DeliverTo(b, state.bodyB.get(), [&](Component* c) { c->OnCollisionEnter(forB); });
       continue;
     }
     TriggerKind kind = ev.kind == Event::Enter ? TriggerKind::Enter : TriggerKind::Stay;
     DeliverTrigger(kind, state.a, state.bodyA, state.b);
-    if (!pairs.count(ev.key)) continue;
+    if (!FindPair(ev.key)) continue;
     DeliverTrigger(kind, state.b, state.bodyB, state.a);
   }
+  events.clear();
 }
 
 // --- WorldImpl: queries ---
