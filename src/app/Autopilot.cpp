@@ -423,7 +423,9 @@ bool Autopilot::AnswerPanels(const View& v) {
     if (def_.declineOnDeath) Tap(Descendant(die, "NoThanksButton"));
     return true;
   }
-  for (std::string_view name : {"settingPanel", "skinPanel"}) {
+  // A new skin's pop-up takes every tap from its first frame, faded in or not: wait for it.
+  if (GameObject* unlock = v.Panel("UnlockPanel"); unlock && unlock->activeInHierarchy() && !Shown(unlock)) return true;
+  for (std::string_view name : {"UnlockPanel", "settingPanel", "skinPanel"}) {
     GameObject* p = v.Panel(name);
     if (Shown(p)) {
       Tap(Descendant(p, "CloseButton"));

@@ -20,6 +20,7 @@
 #include "common/PreferenceKeys.h"
 #include "content/Scenes.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/SkinController.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -263,7 +264,7 @@ int RunScreenshot(Services& s, const Options& options) {
   if (moment) {
     watcher = std::make_unique<MomentWatcher>(*moment, pilot ? nullptr : &taps);
     if (!pilot) s.engine().SetInputSource(&taps);
-    at = kFramesToMoment;
+    at = options.frames > 0 ? options.frames : kFramesToMoment;
   }
   bool due = !watcher && at == 1;
   for (long long frame = 1; frame <= at && !s.quitRequested(); ++frame) {
@@ -293,6 +294,16 @@ std::unique_ptr<Services> StartGame(const Options& options, Mode mode) {
   auto services = std::make_unique<Services>(DefFor(options, mode));
   services->Start();
   if (options.startLevel > 0) qb::PlayerPrefs::SetInt(keys::Current_Level, options.startLevel);
+  // The validator plays a level as a player who got there: the skins of the levels before were
+  // announced on the way, and only one that this level reaches greets it.
+  if (options.validate && options.startLevel > 0) {
+    const std::pair<const char*, const std::vector<SkinController::Rung>*> ladders[] = {
+        {SkinController::kHole, &SkinController::HoleLadder()}, {SkinController::kBall, &SkinController::BallLadder()}};
+    for (const auto& [kind, ladder] : ladders)
+      for (const SkinController::Rung& r : *ladder)
+        if (r.level < options.startLevel)
+          qb::PlayerPrefs::SetInt(std::string("Unlock_") + kind + "_" + std::to_string(r.skin), 1);
+  }
   RegisterScenes();
   qb::SceneManager::LoadScene(kLoaderScene);
   return services;
@@ -326,7 +337,26 @@ int RunGame(const Options& options) {
   } else if (options.headless) {
     mode = Mode::Headless;
   }
+  if (!options.dataDir.empty()) {
+    // A folder asked for by name that cannot be made is the user's to fix; only the default one
+    // falls back to keeping saves in memory.
+    std::error_code ec;
+    std::filesystem::create_directories(options.dataDir, ec);
+    if (ec || !std::filesystem::is_directory(options.dataDir, ec)) {
+      std::fprintf(stderr, "quembly: the data folder %s cannot be made (%s)\n", options.dataDir.c_str(),
+                   ec ? ec.message().c_str() : "something else has that name");
+      return 2;
+    }
+  }
   if (options.reminders) return qb::PrintPendingReminders(ResolveDataDir(options), std::cout, std::cerr);
+  if (mode == Mode::Window && options.screenshot.empty() && !qb::Window::DisplayAvailable()) {
+    std::fputs(
+        "quembly: no display found (no X11 or Wayland session), so the game window cannot be shown.\n"
+        "  quembly --headless --autoplay 5   plays five levels with the autopilot, no window needed\n"
+        "  scripts/play                      does that too when there is no display\n",
+        stderr);
+    return 2;
+  }
   std::unique_ptr<Services> game = StartGame(options, mode);
   Services& services = *game;
   switch (mode) {

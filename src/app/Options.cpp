@@ -130,7 +130,8 @@ const std::vector<Flag>& Flags() {
        Number<long long>(&O::atFrame, 0, LLONG_MAX, "a whole number of frames")},
       {"--shot-at", "MOMENT",
        "--screenshot saves the frame after a moment of the game instead: start, play,\n"
-       "swallow, sink, hit, win, winpanel, death, shop or settings",
+       "swallow, sink, hit, win, winpanel, death, shop or settings (waits --frames,\n"
+       "default 30000, and exits with 1 when it has not come)",
        [](Options& o, const std::string& flag, const std::string& v) {
          if (!ParseMoment(v)) return flag + " takes one of " + std::string(MomentNames()) + ", not '" + v + "'";
          o.shotAt = v;

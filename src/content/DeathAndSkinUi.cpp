@@ -235,7 +235,8 @@ GameObject* BuildSkinPanel(GameObject* canvas, GameManager* gm) {
   Label(footer, "Play on to unlock more skins!", 44, colors::Muted, TextAnchor::MiddleCenter, true);
   RoundButton(card, "CloseButton", anchor::TopRight, {-20, -20}, 120, colors::Pink, content::Icon::Close,
               Call(gm, &GameManager::SkinPanelClose));
-  skins->UnlockPanel = BuildUnlockPanel(panel);
+  // On the canvas, over the shop: a new skin is announced at the play scene's start too.
+  skins->UnlockPanel = BuildUnlockPanel(canvas);
   skins->Holes = content::HoleSprites();
   skins->Players = RunnerPreviews();
   return panel;

@@ -220,6 +220,77 @@ TEST(Icon, IsARoundedTileWithTheHoleInIt) {
   EXPECT_GT(sky[2], 180) << "the sky is blue";
 }
 
+// At the door, with no display: a plain start says so and how to play without one, and ends with
+// status 2 at once; a screenshot needs no display and goes on.
+TEST(Program, AWindowedStartWithNoDisplaySaysSoAndEndsWithStatusTwo) {
+  TempFolder data;
+  const std::vector<std::string> noDisplay = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=",
+                                              "SDL_AUDIODRIVER=dummy"};
+  ProgramRun plain = RunProgram({GameProgram(), "--offline", "--data-dir", data.path()}, seconds(60), noDisplay);
+  ASSERT_TRUE(plain.started);
+  ASSERT_FALSE(plain.timedOut) << "it must not run on invisibly";
+  EXPECT_EQ(plain.exitCode, 2) << plain.errors;
+  for (const char* said : {"no display", "--headless", "scripts/play"})
+    EXPECT_NE(plain.errors.find(said), std::string::npos) << said << " in: " << plain.errors;
+
+  const std::string shot = data.path() + "/shot.png";
+  ProgramRun screenshot = RunProgram(
+      {GameProgram(), "--offline", "--data-dir", data.path(), "--screenshot", shot, "--at-frame", "3"}, seconds(120),
+      noDisplay);
+  ASSERT_FALSE(screenshot.timedOut);
+  EXPECT_NE(screenshot.exitCode, 2) << screenshot.errors;
+  EXPECT_EQ(screenshot.errors.find("no display"), std::string::npos) << screenshot.errors;
+}
+
+// A data folder named on the command line that cannot be made is an error, said in one line.
+TEST(Program, ADataFolderThatCannotBeMadeEndsWithStatusTwo) {
+  TempFolder data;
+  const std::string file = data.path() + "/a-file";
+  std::ofstream(file) << "not a folder";
+  for (const std::string& dir : {file, file + "/below"}) {
+    SCOPED_TRACE(dir);
+    ProgramRun run = RunProgram({GameProgram(), "--headless", "--offline", "--frames", "1", "--data-dir", dir},
+                                seconds(60));
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 2) << run.errors;
+    EXPECT_NE(run.errors.find("quembly: the data folder " + dir + " cannot be made"), std::string::npos) << run.errors;
+  }
+}
+
+// --shot-at saves the frame after the moment and exits; a moment that does not come within
+// --frames saves nothing and exits with 1.
+TEST(Program, ScreenshotAtAMomentOrNone) {
+  struct Case {
+    const char* moment;
+    int exitCode;
+  } cases[] = {{"start", 0}, {"death", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moment);
+    TempFolder data;
+    const std::string shot = data.path() + "/shot.png";
+    ProgramRun run = RunProgram({GameProgram(), "--offline", "--data-dir", data.path(), "--size", "270x480",
+                                 "--screenshot", shot, "--shot-at", c.moment, "--frames", "300"},
+                                seconds(120), {"SDL_AUDIODRIVER=dummy"});
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut);
+    if (run.exitCode == 1 && run.output.find("needs an OpenGL ES 3.0 context") != std::string::npos)
+      GTEST_SKIP() << "no GL ES 3.0 context on this machine";
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    qb::TextureDef def;
+    def.premultiplyAlpha = false;
+    auto picture = qb::Texture::FromFile(shot, def);
+    EXPECT_EQ(picture != nullptr, c.exitCode == 0);
+    if (picture) {
+      EXPECT_EQ(picture->width(), 270);
+    } else {
+      std::ifstream in(data.path() + "/quembly.log");
+      std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_NE(log.find("--shot-at death: the moment did not come"), std::string::npos) << log;
+    }
+  }
+}
+
 // The real window under a virtual display: a few seconds in, the picture of the running game is
 // saved and the game closes on its own with its store written.
 TEST(Program, TheWindowShowsTheGame) {

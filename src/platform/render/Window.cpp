@@ -1,5 +1,6 @@
 #include "platform/render/Window.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include <GLES3/gl3.h>
@@ -26,6 +27,16 @@ void SetContextAttributes(int samples) {
 }
 
 }  // namespace
+
+bool Window::DisplayAvailable() {
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (chosen && *chosen) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  bool seen = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return seen;
+}
 
 std::unique_ptr<Window> Window::Create(const WindowDef& def) {
   std::unique_ptr<Window> w(new Window());

@@ -28,6 +28,10 @@ class Window {
   // Opens the window and makes its context current. Null (logged) when SDL video or a GL ES 3.0
   // context is not available.
   static std::unique_ptr<Window> Create(const WindowDef& def = {});
+  // Whether a window opened now would be seen: SDL's video starts on a driver other than the
+  // offscreen and dummy ones it falls back to with no display server, or SDL_VIDEODRIVER names one
+  // (the user chose). Starts and stops SDL video to find out; call it before any window exists.
+  static bool DisplayAvailable();
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
