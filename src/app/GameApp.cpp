@@ -349,6 +349,11 @@ int RunGame(const Options& options) {
     }
   }
   if (options.reminders) return qb::PrintPendingReminders(ResolveDataDir(options), std::cout, std::cerr);
+  if (options.showDueReminders) {
+    qb::StoredNotificationDef reminders;
+    reminders.folder = ResolveDataDir(options);
+    return qb::ShowDueReminders(reminders, std::cout, std::cerr);
+  }
   if (mode == Mode::Window && options.screenshot.empty() && !qb::Window::DisplayAvailable()) {
     std::fputs(
         "quembly: no display found (no X11 or Wayland session), so the game window cannot be shown.\n"
