@@ -1,7 +1,8 @@
 // Laying a level's track out, one piece per frame, headless on the real play scene:
 //   place_piece_us    what placing one piece adds to a frame (build frames less idle frames)
-//   frame_p50/p99/max the main thread's CPU time per frame while the track goes down (the
-//                     scene's opening frame apart: open_frame_ms)
+//   frame_p50/p99/max the main thread's CPU time per frame while the track goes down, the
+//                     scene's opening frame included (alone: open_frame_ms); wall_p99/max the
+//                     same frames on the wall clock
 // A level of 1,000 pieces is a thousand build frames; none of them may stall the game.
 #include <benchmark/benchmark.h>
 
@@ -21,17 +22,21 @@ void BM_Build(benchmark::State& state) {
   for (int i = 0; i < 10; ++i) game.Frame();
   game.engine().world().DestroyAll();
 
-  std::vector<double> build, idle;
+  std::vector<double> build, buildWall, pieceFrames, idle;
   double open = 0;
   for (auto _ : state) {
     game.OpenPlay(pieces);
-    double t0 = ThreadCpuMs();
+    double t0 = ThreadCpuMs(), w0 = WallMs();
     game.Frame();
     open = ThreadCpuMs() - t0;
-    while (!BenchGame::Built(pieces) && static_cast<int>(build.size()) < pieces + 10) {
-      t0 = ThreadCpuMs();
+    build.push_back(open);
+    buildWall.push_back(WallMs() - w0);
+    while (!BenchGame::Built(pieces) && static_cast<int>(pieceFrames.size()) < pieces + 10) {
+      t0 = ThreadCpuMs(), w0 = WallMs();
       game.Frame();
       build.push_back(ThreadCpuMs() - t0);
+      buildWall.push_back(WallMs() - w0);
+      pieceFrames.push_back(build.back());
     }
     for (int i = 0; i < 100; ++i) {
       t0 = ThreadCpuMs();
@@ -39,15 +44,17 @@ void BM_Build(benchmark::State& state) {
       idle.push_back(ThreadCpuMs() - t0);
     }
   }
-  Spread b = SpreadOf(build), i = SpreadOf(idle);
+  Spread b = SpreadOf(build), bw = SpreadOf(buildWall), i = SpreadOf(idle);
   state.counters["pieces"] = pieces;
-  state.counters["build_frames"] = static_cast<double>(build.size());
+  state.counters["build_frames"] = static_cast<double>(pieceFrames.size());
   state.counters["open_frame_ms"] = open;
   state.counters["frame_p50_ms"] = b.p50;
   state.counters["frame_p99_ms"] = b.p99;
   state.counters["frame_max_ms"] = b.max;
+  state.counters["wall_p99_ms"] = bw.p99;
+  state.counters["wall_max_ms"] = bw.max;
   state.counters["idle_frame_ms"] = i.mean;
-  state.counters["place_piece_us"] = (b.mean - i.mean) * 1e3;
+  state.counters["place_piece_us"] = (SpreadOf(pieceFrames).mean - i.mean) * 1e3;
   qb::World& world = game.engine().world();
   state.counters["objects"] = static_cast<double>(world.Objects().size());
   state.counters["components"] = static_cast<double>(world.ComponentCount());

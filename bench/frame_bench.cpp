@@ -1,7 +1,8 @@
 // The game headless under the autopilot: 60 s of game time (3,000 frames of 0.02 s) on levels of
 // 2, 12 and 1,000 pieces, from the opening of the play scene (the track's build, deaths, retries
 // and next levels included). Reports the main thread's CPU time per frame and the stages' share:
-//   cpu_*      the whole frame            physics_*  the physics steps alone
+//   cpu_*      the whole frame            wall_*     the same frames on the wall clock
+//   physics_*  the physics steps alone
 //   game_*     the game's own stages      ui_*       input events, UI layout and audio
 //   render_*   render planning on the null renderer
 //   allocs_*   heap allocations (operator new) per frame
@@ -29,6 +30,7 @@ void BM_Play(benchmark::State& state) {
   PlayRecord r;
   for (auto _ : state) r = Play(game, pieces, kFrames);
   Report(state, "cpu", r.cpu);
+  Report(state, "wall", r.wall);
   state.counters["cpu_mean_ms"] = SpreadOf(r.cpu).mean;
   Report(state, "physics", r.physics);
   Report(state, "game", r.game);

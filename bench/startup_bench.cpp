@@ -1,12 +1,18 @@
-// Start-up of the real program, offline: from the process's start to the first drawn frame of
-// the loader and of the play scene (as the engine logs them), and the process's peak memory
-// up to 3 s into play. Windowed when $DISPLAY names an X server (scripts/bench
-// starts Xvfb), else on SDL's offscreen driver.
-//   to_loader_s     process start to the loader's first frame
-//   to_play_s       process start to the play scene's first frame
-//   loader_to_play_s  the loader's fixed 1 s wait, the (failed, offline) fetch and the play
-//                     scene's build
-//   peak_rss_mb     the process's peak resident memory
+// Start-up of the real program, offline, beside the floor (bench/floor: a program that only opens
+// the same window and context and clears it), each run of the game paired with a run of the floor.
+// Windowed when $DISPLAY names an X server (scripts/bench starts Xvfb), else on SDL's offscreen
+// driver.
+//   BM_Startup: the game played for 3 s after the play scene's first frame, then stopped
+//     floor_first_frame_s  process start to the floor's first frame
+//     floor_peak_rss_mb    the floor's peak resident memory
+//     to_loader_s          process start to the loader's first frame
+//     to_play_s            process start to the play scene's first frame
+//     play_over_floor_s    to_play_s less floor_first_frame_s (the loader's own wait is 1 s of it)
+//     peak_rss_mb          the game's peak resident memory; own_rss_mb: less the floor's
+//   BM_FirstLevel: one start played by the autopilot to the end of the first level
+//     max_frame_ms         the slowest frame's main-thread CPU, the loader's first frame on
+//     max_frame_wall_ms    the slowest frame on the wall clock
+// Figures are medians over the iterations; *_max_* the worst.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -32,29 +38,28 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Run {
-  double toLoader = -1, toPlay = -1, peakMB = 0;
+  std::string log;  // the program's standard error
+  double peakMB = 0;
   bool windowed = false;
   std::string error;
 };
 
 // The number after `marker` in `text` ("... first drawn 0.785 s ..."), or -1.
-double SecondsAfter(const std::string& text, const std::string& marker) {
+double NumberAfter(const std::string& text, const std::string& marker) {
   std::size_t at = text.find(marker);
   if (at == std::string::npos) return -1;
   return std::atof(text.c_str() + at + marker.size());
 }
 
-Run StartOnce(const fs::path& program, double playSeconds) {
+// Runs `args` with its standard error read into the result, until it exits, or until it has
+// run `after` seconds past the first appearance of `stopMarker` in its log (when that is not
+// empty), or a `limit` has passed; then it is stopped with SIGTERM.
+Run RunProgram(const std::vector<std::string>& args, const std::string& stopMarker, double after,
+               std::chrono::seconds limit) {
   Run r;
-  char pattern[] = "/tmp/quembly-startup-XXXXXX";
-  const char* dir = mkdtemp(pattern);
-  if (!dir) {
-    r.error = "no temporary folder";
-    return r;
-  }
-  std::vector<std::string> args = {program.string(), "--offline", "--data-dir", dir};
+  std::vector<std::string> owned = args;
   std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
+  for (auto& a : owned) argv.push_back(a.data());
   argv.push_back(nullptr);
   // The child's environment: ours, with the offscreen driver when there is no X server.
   std::vector<std::string> env;
@@ -77,45 +82,69 @@ Run StartOnce(const fs::path& program, double playSeconds) {
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   pid_t pid = -1;
-  int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   if (failed) {
     close(out[0]);
-    r.error = std::string("cannot start ") + program.string() + ": " + std::strerror(failed);
+    r.error = "cannot start " + args[0] + ": " + std::strerror(failed);
     return r;
   }
-  // Read its log until it has played for `playSeconds` after the play scene's first frame (or
-  // a minute without reaching it), then stop it.
-  std::string text;
+  using Clock = std::chrono::steady_clock;
   char buf[4096];
-  auto started = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point playing{};
+  auto started = Clock::now();
+  Clock::time_point seen{};
   bool stopped = false;
   for (;;) {
-    auto now = std::chrono::steady_clock::now();
-    if (playing == std::chrono::steady_clock::time_point{} && text.find("scene 'PlayScene' first drawn ") != std::string::npos)
-      playing = now;
-    bool done = playing != std::chrono::steady_clock::time_point{} && now - playing > std::chrono::duration<double>(playSeconds);
-    if (!stopped && (done || now - started > std::chrono::minutes(1))) {
+    auto now = Clock::now();
+    if (!stopMarker.empty() && seen == Clock::time_point{} && r.log.find(stopMarker) != std::string::npos) seen = now;
+    bool done = seen != Clock::time_point{} && now - seen > std::chrono::duration<double>(after);
+    if (!stopped && (done || now - started > limit)) {
       kill(pid, SIGTERM);
       stopped = true;
     }
     pollfd p{out[0], POLLIN, 0};
-    if (poll(&p, 1, 100) < 0) break;
+    if (poll(&p, 1, 50) < 0) break;
     if (!(p.revents & (POLLIN | POLLHUP))) continue;
     ssize_t n = read(out[0], buf, sizeof buf);
     if (n <= 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
+    r.log.append(buf, static_cast<std::size_t>(n));
   }
   close(out[0]);
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
   r.peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  r.toLoader = SecondsAfter(text, "scene 'LoaderScene' first drawn ");
-  r.toPlay = SecondsAfter(text, "scene 'PlayScene' first drawn ");
-  if (r.error.empty() && (r.toLoader < 0 || r.toPlay < 0)) r.error = "the play scene was not reached";
+  return r;
+}
+
+struct Programs {
+  fs::path game, floor;
+  std::string missing;
+};
+
+// Both sit in the build tree: the game beside the bench folder, the floor inside it.
+Programs Find() {
+  fs::path self = fs::read_symlink("/proc/self/exe");
+  Programs p{self.parent_path().parent_path() / "quembly", self.parent_path() / "quembly_floor", {}};
+  for (const fs::path& f : {p.game, p.floor})
+    if (!fs::exists(f)) p.missing = "no program at " + f.string();
+  return p;
+}
+
+// A start of the game from an empty save in a folder of its own.
+Run StartGame(const fs::path& game, std::vector<std::string> extra, const std::string& stopMarker, double after,
+              std::chrono::seconds limit) {
+  char pattern[] = "/tmp/quembly-startup-XXXXXX";
+  const char* dir = mkdtemp(pattern);
+  if (!dir) {
+    Run r;
+    r.error = "no temporary folder";
+    return r;
+  }
+  std::vector<std::string> args = {game.string(), "--offline", "--data-dir", dir};
+  args.insert(args.end(), extra.begin(), extra.end());
+  Run r = RunProgram(args, stopMarker, after, limit);
   std::error_code ec;
   fs::remove_all(dir, ec);
   return r;
@@ -127,35 +156,85 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+double Max(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+constexpr const char* kPlayDrawn = "scene 'PlayScene' first drawn ";
+
 void BM_Startup(benchmark::State& state) {
-  // The program sits next to the bench folder in the build tree.
-  fs::path self = fs::read_symlink("/proc/self/exe");
-  fs::path program = self.parent_path().parent_path() / "quembly";
-  if (!fs::exists(program)) {
-    state.SkipWithError(("no program at " + program.string()).c_str());
+  Programs programs = Find();
+  if (!programs.missing.empty()) {
+    state.SkipWithError(programs.missing.c_str());
     return;
   }
-  std::vector<double> loader, play, peak;
+  std::vector<double> floorFirst, floorPeak, loader, play, peak, over, own;
   bool windowed = false;
   for (auto _ : state) {
-    Run r = StartOnce(program, 3.0);
-    if (!r.error.empty()) {
-      state.SkipWithError(r.error.c_str());
+    Run f = RunProgram({programs.floor.string()}, "", 0, std::chrono::seconds(30));
+    double first = NumberAfter(f.log, "floor first frame ");
+    if (!f.error.empty() || first < 0) {
+      state.SkipWithError(("the floor program showed no frame: " + f.error + f.log).c_str());
       return;
     }
-    loader.push_back(r.toLoader);
-    play.push_back(r.toPlay);
-    peak.push_back(r.peakMB);
-    windowed = r.windowed;
+    Run g = StartGame(programs.game, {}, kPlayDrawn, 3.0, std::chrono::seconds(60));
+    double toLoader = NumberAfter(g.log, "scene 'LoaderScene' first drawn ");
+    double toPlay = NumberAfter(g.log, kPlayDrawn);
+    if (!g.error.empty() || toLoader < 0 || toPlay < 0) {
+      state.SkipWithError(g.error.empty() ? "the play scene was not reached" : g.error.c_str());
+      return;
+    }
+    floorFirst.push_back(first);
+    floorPeak.push_back(f.peakMB);
+    loader.push_back(toLoader);
+    play.push_back(toPlay);
+    peak.push_back(g.peakMB);
+    over.push_back(toPlay - first);
+    own.push_back(g.peakMB - f.peakMB);
+    windowed = g.windowed;
   }
+  state.counters["floor_first_frame_s"] = Median(floorFirst);
+  state.counters["floor_peak_rss_mb"] = Median(floorPeak);
   state.counters["to_loader_s"] = Median(loader);
   state.counters["to_play_s"] = Median(play);
   state.counters["loader_to_play_s"] = Median(play) - Median(loader);
-  state.counters["to_play_max_s"] = *std::max_element(play.begin(), play.end());
+  state.counters["to_play_max_s"] = Max(play);
+  state.counters["play_over_floor_s"] = Median(over);
+  state.counters["play_over_floor_max_s"] = Max(over);
   state.counters["peak_rss_mb"] = Median(peak);
-  state.counters["peak_rss_max_mb"] = *std::max_element(peak.begin(), peak.end());
+  state.counters["peak_rss_max_mb"] = Max(peak);
+  state.counters["own_rss_mb"] = Median(own);
+  state.counters["own_rss_max_mb"] = Max(own);
   state.counters["windowed"] = windowed ? 1 : 0;
 }
-BENCHMARK(BM_Startup)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FirstLevel(benchmark::State& state) {
+  Programs programs = Find();
+  if (!programs.missing.empty()) {
+    state.SkipWithError(programs.missing.c_str());
+    return;
+  }
+  std::vector<double> cpu, wall, play;
+  for (auto _ : state) {
+    Run g = StartGame(programs.game, {"--autoplay", "1"}, "", 0, std::chrono::seconds(150));
+    double slowest = NumberAfter(g.log, "slowest frame ");
+    double slowestWall = NumberAfter(g.log, "ms of main-thread CPU, ");
+    if (!g.error.empty() || slowest < 0) {
+      state.SkipWithError(g.error.empty() ? "the window's slowest frame was not reported" : g.error.c_str());
+      return;
+    }
+    cpu.push_back(slowest);
+    wall.push_back(slowestWall);
+    play.push_back(NumberAfter(g.log, kPlayDrawn));
+  }
+  state.counters["max_frame_ms"] = Median(cpu);
+  state.counters["max_frame_max_ms"] = Max(cpu);
+  state.counters["max_frame_wall_ms"] = Median(wall);
+  state.counters["to_play_s"] = Median(play);
+}
+
+// QUEMBLY_BENCH_QUICK (scripts/bench quick): fewer starts.
+int Starts() { return std::getenv("QUEMBLY_BENCH_QUICK") ? 3 : 5; }
+
+BENCHMARK(BM_Startup)->Iterations(Starts())->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstLevel)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,10 +1,17 @@
-// Everything going down at once: a 12-piece level whose every obstacle the hole has just let go
-// of, all falling through the track together, headless on the real play scene.
+// Everything going down at once: a level whose every obstacle the hole has just let go of, all
+// falling through the track together, headless on the real play scene. 12 pieces hold about 128
+// obstacles, 200 pieces about 2,200: a flat cost per body gives both the same per_body_us.
 //   BM_AllObstaclesFalling   one frame (game, physics, render planning on the null renderer)
 //                            while every obstacle falls, from the release to a second later
+//     ms_per_frame, cpu_ms_per_frame  the falling frames, on the wall clock and the main thread's CPU
+//     rest_ms_per_frame      as many frames of the same scene just before the release
+//     per_body_us            what one falling body adds to a frame: (falling - rest) / falling
+//     frame_per_body_us      the whole falling frame over the falling bodies
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 #include "gameplay/GameManager.h"
 #include "common/Tags.h"
@@ -20,15 +27,12 @@ namespace {
 
 using namespace quembly;
 
-constexpr int kPieces = 12;
-
-// Opens the level, lays the whole track and starts the run. `wholeTrack`: every piece stays
-// alive, not only the stretch the track streamer keeps around the camera.
-void Open(bench::BenchGame& game, bool wholeTrack) {
-  game.OpenPlay(kPieces);
-  for (int i = 0; i < kPieces + 10 && !bench::BenchGame::Built(kPieces); ++i) game.Frame();
-  if (wholeTrack)
-    if (auto* streamer = qb::FindObjectOfType<TrackStreamer>()) streamer->ahead = 1e6f;
+// Opens the level, lays the whole track and starts the run; every piece stays alive, not only the
+// stretch the track streamer keeps around the camera.
+void Open(bench::BenchGame& game, int pieces) {
+  game.OpenPlay(pieces);
+  for (int i = 0; i < pieces + 10 && !bench::BenchGame::Built(pieces); ++i) game.Frame();
+  if (auto* streamer = qb::FindObjectOfType<TrackStreamer>()) streamer->ahead = 1e6f;
   GameManager::Instance->GamePlay();
   // One frame for the streamer to wake the pieces, one for their obstacles to start standing.
   game.Frame();
@@ -54,33 +58,45 @@ int ReleaseAll() {
 
 void BM_AllObstaclesFalling(benchmark::State& state) {
   const int frames = static_cast<int>(state.range(0));
-  const bool wholeTrack = state.range(1) != 0;
+  const int pieces = static_cast<int>(state.range(1));
   bench::BenchGame game;
   int released = 0;
-  double seconds = 0;
+  double wall = 0, cpu = 0, rest = 0;
   long long timed = 0;
   for (auto _ : state) {
     state.PauseTiming();
     game.engine().world().DestroyAll();
-    Open(game, wholeTrack);
+    Open(game, pieces);
+    double r0 = bench::ThreadCpuMs();
+    for (int i = 0; i < frames; ++i) game.Frame();
+    rest += bench::ThreadCpuMs() - r0;
     released = ReleaseAll();
     state.ResumeTiming();
-    auto start = std::chrono::steady_clock::now();
+    double w0 = bench::WallMs(), c0 = bench::ThreadCpuMs();
     for (int i = 0; i < frames; ++i) game.Frame();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    wall += bench::WallMs() - w0;
+    cpu += bench::ThreadCpuMs() - c0;
     timed += frames;
   }
-  state.counters["ms_per_frame"] = seconds * 1e3 / static_cast<double>(timed);
+  const double n = static_cast<double>(timed);
+  state.counters["ms_per_frame"] = wall / n;
+  state.counters["cpu_ms_per_frame"] = cpu / n;
+  state.counters["rest_ms_per_frame"] = rest / n;
+  if (released > 0) {
+    state.counters["per_body_us"] = (cpu - rest) / n * 1e3 / released;
+    state.counters["frame_per_body_us"] = cpu / n * 1e3 / released;
+  }
   state.counters["falling"] = released;
   state.counters["bodies"] = game.physics().simulatedObjectCount();
 }
 // Frames timed from the release on (5: the first, heaviest ones, with every body just switched to
-// dynamic; 50: a second of falling), on the stretch of track alive around the camera (0) or on
-// the whole level (1).
+// dynamic; 50: a second of falling), on levels of 12 and 200 pieces.
+// QUEMBLY_BENCH_QUICK (scripts/bench quick): the second of falling only, fewer times.
+const bool kQuick = std::getenv("QUEMBLY_BENCH_QUICK") != nullptr;
 BENCHMARK(BM_AllObstaclesFalling)
-    ->ArgsProduct({{5, 50}, {0, 1}})
-    ->ArgNames({"frames", "whole"})
+    ->ArgsProduct({kQuick ? std::vector<std::int64_t>{50} : std::vector<std::int64_t>{5, 50}, {12, 200}})
+    ->ArgNames({"frames", "pieces"})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+    ->Iterations(kQuick ? 8 : 20);
 
 }  // namespace

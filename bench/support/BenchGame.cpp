@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "app/Services.h"
 #include "content/Catalogue.h"
 #include "content/Scenes.h"
 #include "gameplay/GameManager.h"
@@ -34,19 +35,7 @@
 namespace quembly::bench {
 
 struct BenchGame::Parts {
-  qb::MemoryPreferenceStore store;
-  std::unique_ptr<qb::RecordingDevice> device;
-  std::unique_ptr<qb::Engine> engine;
-  std::unique_ptr<qb::PhysicsWorld> physics;
-  std::unique_ptr<qb::HttpClient> http;
-  std::unique_ptr<qb::HttpSystem> httpSystem;
-  qb::NullRenderer nullRenderer;
-  std::unique_ptr<qb::Window> window;
-  std::unique_ptr<qb::Renderer> glRenderer;
-  std::unique_ptr<qb::RenderSystem> render;
-  std::unique_ptr<qb::UiSystem> ui;
-  qb::RecordingAudioDevice audio;
-  std::unique_ptr<qb::AudioSystem> audioSystem;
+  std::unique_ptr<Services> services;
   qb::ScriptedInput input;
   bool wantedRender = false;
   int savedShadows = 0;
@@ -58,71 +47,35 @@ BenchGame::BenchGame(BenchGameDef def) : parts_(std::make_unique<Parts>()) {
   GameManager::ResetCarriedOver();
   p.savedShadows = qb::QualitySettings::shadows();
   qb::QualitySettings::SetShadows(def.shadows);
-  qb::ServiceSlot<qb::PreferenceStore>::Offer(&p.store);
-  qb::DeviceOverrides overrides;
-  overrides.systemMemoryMB = 4096;
-  overrides.offline = true;
-  p.device = std::make_unique<qb::RecordingDevice>(overrides);
-  qb::ServiceSlot<qb::Device>::Offer(p.device.get());
-
-  qb::EngineDef ed;
-  ed.seed = def.seed;
-  p.engine = std::make_unique<qb::Engine>(ed);
-  p.physics = std::make_unique<qb::PhysicsWorld>(*p.engine);
-  qb::HttpSettings http;
-  http.offline = true;
-  p.http = std::make_unique<qb::HttpClient>(http);
-  p.httpSystem = std::make_unique<qb::HttpSystem>(*p.engine, *p.http);
+  ServicesDef services = ServicesDef::For(ServicesKind::Bench);
+  services.engine.seed = def.seed;
   p.wantedRender = def.render;
   if (def.render) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    qb::WindowDef wd;
-    wd.offscreen = true;
-    wd.vsync = false;
-    if (def.msaaSamples >= 0) wd.msaaSamples = def.msaaSamples;
-    p.window = qb::Window::Create(wd);
-    qb::GlRendererDef rd;
-    if (def.shadowMapSize > 0) rd.shadowMapSize = def.shadowMapSize;
-    if (p.window) p.glRenderer = qb::GlRenderer::Create(rd);
-    if (!p.glRenderer) p.window.reset();
+    services.display = ServicesDef::Display::Offscreen;
+    services.window.vsync = false;
+    if (def.msaaSamples >= 0) services.window.msaaSamples = def.msaaSamples;
+    if (def.shadowMapSize > 0) services.renderer.shadowMapSize = def.shadowMapSize;
   }
-  if (p.window) {
-    p.engine->SetScreenSize(p.window->drawableWidth(), p.window->drawableHeight());
-    p.render = std::make_unique<qb::RenderSystem>(*p.engine, *p.glRenderer, p.window.get());
-  } else {
-    p.render = std::make_unique<qb::RenderSystem>(*p.engine, p.nullRenderer, nullptr);
-  }
-  p.ui = std::make_unique<qb::UiSystem>(*p.engine);
-  p.audioSystem = std::make_unique<qb::AudioSystem>(*p.engine, p.audio);
-  p.engine->SetInputSource(&p.input);
+  p.services = std::make_unique<Services>(std::move(services));
+  p.services->Start();
+  p.services->engine().SetInputSource(&p.input);
   RegisterScenes();
 }
 
 BenchGame::~BenchGame() {
   Parts& p = *parts_;
-  p.engine->world().DestroyAll();
-  p.audioSystem.reset();
-  p.ui.reset();
-  p.render.reset();
-  p.glRenderer.reset();
-  p.window.reset();
-  p.httpSystem.reset();
-  p.http.reset();
-  p.physics.reset();
-  p.engine.reset();
-  qb::ServiceSlot<qb::Device>::Withdraw(p.device.get());
-  p.device.reset();
-  qb::ServiceSlot<qb::PreferenceStore>::Withdraw(&p.store);
+  p.services.reset();
   qb::QualitySettings::SetShadows(p.savedShadows);
   GameManager::ResetCarriedOver();
   qb::Log::SetLevel(qb::LogLevel::Info);
 }
 
-bool BenchGame::ok() const { return !parts_->wantedRender || parts_->window; }
-bool BenchGame::drawing() const { return parts_->window != nullptr; }
-qb::Engine& BenchGame::engine() { return *parts_->engine; }
-qb::PhysicsWorld& BenchGame::physics() { return *parts_->physics; }
-qb::RenderSystem& BenchGame::render() { return *parts_->render; }
+bool BenchGame::ok() const { return !parts_->wantedRender || parts_->services->window(); }
+bool BenchGame::drawing() const { return parts_->services->window() != nullptr; }
+qb::Engine& BenchGame::engine() { return parts_->services->engine(); }
+qb::PhysicsWorld& BenchGame::physics() { return parts_->services->physics(); }
+qb::RenderSystem& BenchGame::render() { return parts_->services->render(); }
 qb::ScriptedInput& BenchGame::input() { return parts_->input; }
 
 std::string BenchGame::Script(int pieces, int levels) {
@@ -148,8 +101,8 @@ void BenchGame::OpenPlay(int pieces) {
 }
 
 void BenchGame::Frame() {
-  parts_->engine->Frame(0.02f);
-  if (parts_->window) glFinish();
+  parts_->services->engine().Frame(0.02f);
+  if (drawing()) glFinish();
 }
 
 bool BenchGame::Built(int pieces) {

@@ -33,6 +33,9 @@ using qb::Vector3;
 constexpr float kDragGain = 1.5f;
 constexpr float kStillDrag = 0.1f;  // pixels: a drag this small creeps instead of steering
 constexpr float kCreepSpeed = 2.6f;
+// The runner rolls at 2.6 units a second; seen going much faster it has been sped up, and then
+// obstacles no longer stop it.
+constexpr float kSpedUp = 5.0f;
 constexpr float kNearestAhead = 10.0f;
 constexpr float kFarthestAhead = 27.0f;
 constexpr float kHoleReach = 3.2f;    // how far across the hole can go
@@ -332,7 +335,8 @@ void Autopilot::Watch(const View& v) {
       // many times faster, and soon is below the surface.
       if (!it->falling && (vel.y < -5.0f || p.y < -0.25f || std::fabs(p.x) > kTrackEdge)) {
         it->falling = true;
-        if (it->threat && v.runner && s.pressedPlay && !s.ended) {
+        // A sped-up runner passes through everything: what it meets then was no threat.
+        if (it->threat && v.runner && s.pressedPlay && !s.ended && s.runnerSpeed < kSpedUp) {
           float gap = (p.z - it->halfExtent) - (v.runner->transform()->position().z + kRunnerRadius);
           // One the runner had already passed (over or under it) was not in its way after all.
           if (gap >= 0) s.tightest = std::min(s.tightest, gap / std::max(0.5f, s.runnerSpeed));
@@ -419,7 +423,9 @@ bool Autopilot::AnswerPanels(const View& v) {
     if (def_.declineOnDeath) Tap(Descendant(die, "NoThanksButton"));
     return true;
   }
-  for (std::string_view name : {"settingPanel", "skinPanel"}) {
+  // A new skin's pop-up takes every tap from its first frame, faded in or not: wait for it.
+  if (GameObject* unlock = v.Panel("UnlockPanel"); unlock && unlock->activeInHierarchy() && !Shown(unlock)) return true;
+  for (std::string_view name : {"UnlockPanel", "settingPanel", "skinPanel"}) {
     GameObject* p = v.Panel(name);
     if (Shown(p)) {
       Tap(Descendant(p, "CloseButton"));

@@ -1,44 +1,37 @@
 #include "app/GameApp.h"
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <SDL2/SDL.h>
 
 #include "app/Autopilot.h"
 #include "app/Icon.h"
+#include "app/Moments.h"
+#include "app/Services.h"
 #include "app/Validator.h"
+#include "common/GameSettings.h"
+#include "common/PreferenceKeys.h"
 #include "content/Scenes.h"
 #include "gameplay/GameManager.h"
-#include "common/PreferenceKeys.h"
-#include "common/GameSettings.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/audio/RecordingAudioDevice.h"
-#include "platform/audio/SdlMixerAudioDevice.h"
-#include "platform/device/DesktopDevice.h"
+#include "gameplay/SkinController.h"
+#include "platform/ads/AdNetwork.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
-#include "platform/engine/World.h"
 #include "platform/input/SdlInput.h"
 #include "platform/log/Log.h"
-#include "platform/engine/Scene.h"
-#include "platform/net/HttpSystem.h"
-#include "platform/physics/PhysicsWorld.h"
+#include "platform/notify/StoredNotificationScheduler.h"
 #include "platform/prefs/PlayerPrefs.h"
-#include "platform/prefs/SqlitePreferenceStore.h"
-#include "platform/prefs/WriteReport.h"
-#include "platform/render/GlRenderer.h"
-#include "platform/render/NullRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
-#include "platform/ui/UiSystem.h"
-#include "platform/ads/AdNetwork.h"
-#include "platform/notify/StoredNotificationScheduler.h"
-#include "platform/remoteconfig/RemoteConfig.h"
 
 #include <iostream>
 
@@ -58,149 +51,31 @@ namespace {
 
 enum class Mode { Headless, Window, Screenshot };
 
-// Everything the game stands on, made in dependency order and torn down in reverse: the
-// world's objects go first, while every service their OnDestroy may touch still exists.
-class Services {
- public:
-  Services(const Options& options, Mode mode) : mode_(mode) {
-    dataDir_ = ResolveDataDir(options);
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir_, ec);
-    // The validator runs one game after another: their logs stay in their folders.
-    qb::Log::Configure(ec ? std::string() : dataDir_, !options.validate);
-    if (ec) qb::Log::Errorf("data folder {} cannot be made ({}); saves stay in memory", dataDir_, ec.message());
-
-    store_ = std::make_unique<qb::SqlitePreferenceStore>(dataDir_);
-    qb::ServiceSlot<qb::PreferenceStore>::Offer(store_.get());
-    if (options.reportWritesFd >= 0) {
-      reporting_ = std::make_unique<qb::WriteReportingStore>(*store_, options.reportWritesFd);
-      qb::ServiceSlot<qb::PreferenceStore>::Offer(reporting_.get());
-    }
-
-    qb::DeviceOverrides overrides;
-    overrides.offline = options.offline;
-    overrides.dataFolder = dataDir_;
-    if (options.memoryMB >= 0) overrides.systemMemoryMB = options.memoryMB;
-    device_ = std::make_unique<qb::DesktopDevice>(overrides);
-    qb::ServiceSlot<qb::Device>::Offer(device_.get());
-
-    qb::EngineDef def;
-    def.dataDir = dataDir_;
-    def.seed = options.seed;
-    def.screenWidth = options.width;
-    def.screenHeight = options.height;
-    engine_ = std::make_unique<qb::Engine>(def);
-    physics_ = std::make_unique<qb::PhysicsWorld>(*engine_);
-
-    qb::HttpSettings http;
-    http.offline = options.offline;
-    http.caFile = options.caFile;
-    http_ = std::make_unique<qb::HttpClient>(http);
-    httpSystem_ = std::make_unique<qb::HttpSystem>(*engine_, *http_);
-    // Fixed-step frames outrun the network: while a request is pending they keep to real time.
-    if (mode != Mode::Window) httpSystem_->FollowRealTimeWhilePending(true);
-
-    if (mode != Mode::Headless) {
-      qb::WindowDef wd;
-      wd.width = options.width;
-      wd.height = options.height;
-      wd.offscreen = mode == Mode::Screenshot;
-      window_ = qb::Window::Create(wd);
-      if (window_) renderer_ = qb::GlRenderer::Create();
-      if (!window_ || !renderer_) {
-        qb::Log::Error("no OpenGL ES 3.0 window could be opened; running without one");
-        renderer_.reset();
-        window_.reset();
-      } else {
-        engine_->SetScreenSize(window_->drawableWidth(), window_->drawableHeight());
-        input_.SetSizes(window_->windowWidth(), window_->windowHeight(), window_->drawableWidth(),
-                        window_->drawableHeight());
-        engine_->SetInputSource(&input_);
-      }
-    }
-    if (!renderer_) renderer_ = std::make_unique<qb::NullRenderer>();
-    renderSystem_ = std::make_unique<qb::RenderSystem>(*engine_, *renderer_, window_.get());
-    // The ad network draws its banner and full-screen ads over the game, under the UI's
-    // own overlay order: made after the render system and before the UI.
-    qb::AdNetworkDef ads;
-    ads.fill = options.offline ? qb::AdFill::Offline
-                               : qb::ParseAdFill(options.ads).value_or(qb::AdFill::Fill);
-    ads.loadTime = std::chrono::milliseconds(options.adLoadMs);
-    ads.adLengthSeconds = static_cast<float>(options.adLengthSeconds);
-    ads_ = std::make_unique<qb::AdNetwork>(*engine_, ads);
-    // Made after the render system, so the UI joins it as its overlay.
-    ui_ = std::make_unique<qb::UiSystem>(*engine_);
-    qb::RemoteConfigDef config;
-    config.url = GameSettings::Current().configUrl;
-    config_ = std::make_unique<qb::RemoteConfig>(*engine_, config);
-    qb::StoredNotificationDef reminders;
-    reminders.folder = dataDir_;
-    reminders_ = std::make_unique<qb::StoredNotificationScheduler>(reminders, engine_.get());
-    qb::ServiceSlot<qb::NotificationScheduler>::Offer(reminders_.get());
-
-    if (mode == Mode::Window && window_) {
-      auto mixer = std::make_unique<qb::SdlMixerAudioDevice>();
-      if (mixer->Open()) audio_ = std::move(mixer);
-    }
-    if (!audio_) audio_ = std::make_unique<qb::RecordingAudioDevice>();
-    audioSystem_ = std::make_unique<qb::AudioSystem>(*engine_, *audio_);
-  }
-
-  ~Services() {
-    engine_->world().DestroyAll();
-    audioSystem_.reset();
-    audio_.reset();
-    qb::ServiceSlot<qb::NotificationScheduler>::Withdraw(reminders_.get());
-    reminders_.reset();
-    config_.reset();
-    ui_.reset();
-    ads_.reset();
-    renderSystem_.reset();
-    renderer_.reset();
-    httpSystem_.reset();
-    http_.reset();
-    physics_.reset();
-    engine_.reset();
-    window_.reset();
-    qb::ServiceSlot<qb::Device>::Withdraw(device_.get());
-    device_.reset();
-    qb::ServiceSlot<qb::PreferenceStore>::Withdraw(reporting_.get());
-    qb::ServiceSlot<qb::PreferenceStore>::Withdraw(store_.get());
-    reporting_.reset();
-    store_.reset();
-  }
-
-  qb::Engine& engine() { return *engine_; }
-  const std::string& dataDir() const { return dataDir_; }
-  qb::Window* window() { return window_.get(); }
-  qb::RenderSystem& render() { return *renderSystem_; }
-  qb::SdlInput& input() { return input_; }
-  qb::AdNetwork& ads() { return *ads_; }
-  bool quitRequested() const {
-    return engine_->quitRequested() || device_->QuitRequested() || (window_ && window_->quitRequested());
-  }
-
- private:
-  Mode mode_;
-  std::string dataDir_;
-  std::unique_ptr<qb::SqlitePreferenceStore> store_;
-  std::unique_ptr<qb::WriteReportingStore> reporting_;
-  std::unique_ptr<qb::DesktopDevice> device_;
-  std::unique_ptr<qb::Engine> engine_;
-  std::unique_ptr<qb::PhysicsWorld> physics_;
-  std::unique_ptr<qb::HttpClient> http_;
-  std::unique_ptr<qb::HttpSystem> httpSystem_;
-  std::unique_ptr<qb::Window> window_;
-  std::unique_ptr<qb::Renderer> renderer_;
-  std::unique_ptr<qb::RenderSystem> renderSystem_;
-  std::unique_ptr<qb::AdNetwork> ads_;
-  std::unique_ptr<qb::UiSystem> ui_;
-  std::unique_ptr<qb::RemoteConfig> config_;
-  std::unique_ptr<qb::StoredNotificationScheduler> reminders_;
-  std::unique_ptr<qb::AudioDevice> audio_;
-  std::unique_ptr<qb::AudioSystem> audioSystem_;
-  qb::SdlInput input_;
-};
+// The services of a run of the game program, as the options say.
+ServicesDef DefFor(const Options& options, Mode mode) {
+  ServicesDef def = ServicesDef::For(mode == Mode::Window ? ServicesKind::Desktop : ServicesKind::Headless);
+  if (mode == Mode::Screenshot) def.display = ServicesDef::Display::Offscreen;
+  def.dataDir = ResolveDataDir(options);
+  // The validator runs one game after another: their logs stay in their folders.
+  def.logToTerminal = !options.validate;
+  def.reportWritesFd = options.reportWritesFd;
+  def.device.offline = options.offline;
+  if (options.memoryMB >= 0) def.device.systemMemoryMB = options.memoryMB;
+  def.engine.seed = options.seed;
+  def.engine.screenWidth = options.width;
+  def.engine.screenHeight = options.height;
+  def.http.offline = options.offline;
+  def.http.caFile = options.caFile;
+  // Fixed-step frames outrun the network: while a request is pending they keep to real time.
+  def.httpFollowsRealTime = mode != Mode::Window;
+  def.window.width = options.width;
+  def.window.height = options.height;
+  def.adNetwork.fill = options.offline ? qb::AdFill::Offline : qb::ParseAdFill(options.ads).value_or(qb::AdFill::Fill);
+  def.adNetwork.loadTime = std::chrono::milliseconds(options.adLoadMs);
+  def.adNetwork.adLengthSeconds = static_cast<float>(options.adLengthSeconds);
+  def.config.url = GameSettings::Current().configUrl;
+  return def;
+}
 
 // The autopilot's finger on the game in place of the window's pointer, and the lines it prints.
 class Pilot {
@@ -213,7 +88,7 @@ class Pilot {
   }
   // Before each engine frame. A full-screen ad pauses the finger as it pauses a person.
   void BeforeFrame() {
-    if (!services_.ads().IsCoveringGame()) autopilot_->BeforeFrame();
+    if (!services_.ads()->IsCoveringGame()) autopilot_->BeforeFrame();
   }
   void AfterFrame() {
     for (const LevelOutcome& o : autopilot_->TakeOutcomes()) {
@@ -239,23 +114,39 @@ class Pilot {
 // A level that has not ended after this many frames (ten minutes of play) has stuck.
 constexpr long long kFramesPerLevelBudget = 30000;
 
-int RunAutoplay(Services& s, const Options& options) {
-  Pilot pilot(s, options, &std::cout);
+enum class PlayEnd { Done, Stopped, Stuck };
+
+// Headless frames under the pilot until it has played its levels (Done), the game quits or
+// `maxFrames` have run (< 0: no limit; Stopped), or a level has not ended within the budget
+// (Stuck). `onOutcome`, when given, hears each level as it ends; `ran` counts the frames.
+PlayEnd PlayFrames(Services& s, Pilot& pilot, long long maxFrames, long long& ran,
+                   const std::function<void(const LevelOutcome&)>& onOutcome = {},
+                   const std::function<void()>& afterFrame = {}) {
   long long sinceLast = 0;
-  long long ran = 0;
   std::size_t seen = 0;
-  while (!pilot.done() && !s.quitRequested() && (options.frames < 0 || ran < options.frames)) {
+  while (!pilot.done() && !s.quitRequested() && (maxFrames < 0 || ran < maxFrames)) {
     pilot.BeforeFrame();
     s.engine().Frame(0.02f);
+    if (afterFrame) afterFrame();
     pilot.AfterFrame();
     ++ran;
     if (pilot.outcomes().size() != seen) {
-      seen = pilot.outcomes().size();
+      for (; seen < pilot.outcomes().size(); ++seen)
+        if (onOutcome) onOutcome(pilot.outcomes()[seen]);
       sinceLast = 0;
     } else if (++sinceLast > kFramesPerLevelBudget) {
-      std::printf("autoplay: no level ended within %lld frames; stopping\n", kFramesPerLevelBudget);
-      return 1;
+      return PlayEnd::Stuck;
     }
+  }
+  return pilot.done() ? PlayEnd::Done : PlayEnd::Stopped;
+}
+
+int RunAutoplay(Services& s, const Options& options) {
+  Pilot pilot(s, options, &std::cout);
+  long long ran = 0;
+  if (PlayFrames(s, pilot, options.frames, ran) == PlayEnd::Stuck) {
+    std::printf("autoplay: no level ended within %lld frames; stopping\n", kFramesPerLevelBudget);
+    return 1;
   }
   int won = 0;
   for (const LevelOutcome& o : pilot.outcomes()) won += o.won ? 1 : 0;
@@ -271,6 +162,12 @@ int RunHeadless(Services& s, const Options& options) {
   for (; ran < frames && !s.quitRequested(); ++ran) s.engine().Frame(0.02f);
   qb::Log::Infof("headless run ended after {} frames", ran);
   return 0;
+}
+
+double MainThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
 }
 
 void PumpWindow(Services& s) {
@@ -298,9 +195,13 @@ int RunWindow(Services& s, const Options& options) {
   // --screenshot with --after-seconds: the picture of the real window, then a clean exit.
   const bool capture = !options.screenshot.empty() && options.afterSeconds >= 0;
   bool captureAsked = false, captureDone = false, captureSaved = false;
+  // The slowest frame of the window's life, in the main thread's CPU time (what a hitch costs
+  // whatever else the machine runs) and on the wall clock; the startup benchmark reads the line.
+  double slowestCpuMs = 0, slowestWallMs = 0;
   while (!s.quitRequested() && (options.frames < 0 || frame < options.frames) && !captureDone &&
          !(pilot && pilot->done())) {
     auto start = Clock::now();
+    const double cpuStart = MainThreadCpuMs();
     PumpWindow(s);
     if (s.quitRequested()) break;
     if (capture && !captureAsked && std::chrono::duration<double>(start - opened).count() >= options.afterSeconds) {
@@ -313,13 +214,13 @@ int RunWindow(Services& s, const Options& options) {
     if (pilot) pilot->BeforeFrame();
     float dt = std::chrono::duration<float>(start - last).count();
     last = start;
-    if (s.ads().IsCoveringGame()) {
+    if (s.ads()->IsCoveringGame()) {
       // A full-screen ad pauses the game, as a phone pauses it: no game frames, only the ad
       // drawn over the last picture, and a focus change either side of it.
       if (!covered) s.engine().SetFocus(false);
       covered = true;
       s.input().Poll(coverInput);
-      s.ads().UpdateCover(dt, coverInput.pointer);
+      s.ads()->UpdateCover(dt, coverInput.pointer);
       s.render().Render();
     } else {
       if (covered) s.engine().SetFocus(true);
@@ -328,13 +229,16 @@ int RunWindow(Services& s, const Options& options) {
     }
     if (pilot) pilot->AfterFrame();
     ++frame;
+    slowestCpuMs = std::max(slowestCpuMs, MainThreadCpuMs() - cpuStart);
+    slowestWallMs = std::max(slowestWallMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     int fps = qb::Time::targetFrameRate();
     if (fps > 0) {
       auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
       std::this_thread::sleep_until(due);
     }
   }
-  qb::Log::Infof("window closed after {} frames", frame);
+  qb::Log::Infof("window closed after {} frames; slowest frame {:.2f} ms of main-thread CPU, {:.2f} ms wall", frame,
+                 slowestCpuMs, slowestWallMs);
   if (capture) {
     if (!captureSaved) qb::Log::Errorf("the window's picture was not saved to {}", options.screenshot);
     return captureSaved ? 0 : 1;
@@ -342,23 +246,67 @@ int RunWindow(Services& s, const Options& options) {
   return 0;
 }
 
+// A moment that has not come within this many frames (ten minutes of play) never will.
+constexpr long long kFramesToMoment = 30000;
+
 int RunScreenshot(Services& s, const Options& options) {
   if (!s.window()) {
     qb::Log::Error("--screenshot needs an OpenGL ES 3.0 context, and none could be made");
     return 1;
   }
-  bool saved = false;
+  bool saved = false, asked = false;
   long long at = options.atFrame < 1 ? 1 : options.atFrame;
   std::unique_ptr<Pilot> pilot;
   if (options.autoplay > 0) pilot = std::make_unique<Pilot>(s, options, nullptr);
+  std::optional<Moment> moment = ParseMoment(options.shotAt);
+  qb::ScriptedInput taps;
+  std::unique_ptr<MomentWatcher> watcher;
+  if (moment) {
+    watcher = std::make_unique<MomentWatcher>(*moment, pilot ? nullptr : &taps);
+    if (!pilot) s.engine().SetInputSource(&taps);
+    at = options.frames > 0 ? options.frames : kFramesToMoment;
+  }
+  bool due = !watcher && at == 1;
   for (long long frame = 1; frame <= at && !s.quitRequested(); ++frame) {
-    if (frame == at) s.render().RequestScreenshot(options.screenshot, [&](bool ok) { saved = ok; });
+    if (due) {
+      s.render().RequestScreenshot(options.screenshot, [&](bool ok) { saved = ok; });
+      asked = true;
+    }
     PumpWindow(s);
     if (pilot) pilot->BeforeFrame();
+    if (watcher) watcher->BeforeFrame();
     s.engine().Frame(0.02f);
     if (pilot) pilot->AfterFrame();
+    if (asked) break;
+    due = watcher ? watcher->AfterFrame() : frame + 1 == at;
   }
+  if (watcher && !asked) qb::Log::Errorf("--shot-at {}: the moment did not come; no picture saved", options.shotAt);
   return saved ? 0 : 1;
+}
+
+// The start of a run, as at the program's start: the addresses the options name, the services,
+// --level written to the save, and the loader scene, which fetches the level script and goes on
+// to play.
+std::unique_ptr<Services> StartGame(const Options& options, Mode mode) {
+  if (!options.levelUrl.empty()) GameSettings::Current().levelUrl = options.levelUrl;
+  ApplyServiceSettings(options, GameSettings::Current());
+  GameManager::ResetCarriedOver();
+  auto services = std::make_unique<Services>(DefFor(options, mode));
+  services->Start();
+  if (options.startLevel > 0) qb::PlayerPrefs::SetInt(keys::Current_Level, options.startLevel);
+  // The validator plays a level as a player who got there: the skins of the levels before were
+  // announced on the way, and only one that this level reaches greets it.
+  if (options.validate && options.startLevel > 0) {
+    const std::pair<const char*, const std::vector<SkinController::Rung>*> ladders[] = {
+        {SkinController::kHole, &SkinController::HoleLadder()}, {SkinController::kBall, &SkinController::BallLadder()}};
+    for (const auto& [kind, ladder] : ladders)
+      for (const SkinController::Rung& r : *ladder)
+        if (r.level < options.startLevel)
+          qb::PlayerPrefs::SetInt(std::string("Unlock_") + kind + "_" + std::to_string(r.skin), 1);
+  }
+  RegisterScenes();
+  qb::SceneManager::LoadScene(kLoaderScene);
+  return services;
 }
 
 }  // namespace
@@ -370,30 +318,14 @@ std::string FormatOutcome(const LevelOutcome& o) {
   return line;
 }
 
-bool PlayHeadless(const Options& options, int levels, const std::function<void(const LevelOutcome&)>& onOutcome) {
-  if (!options.levelUrl.empty()) GameSettings::Current().levelUrl = options.levelUrl;
-  ApplyServiceSettings(options, GameSettings::Current());
-  GameManager::ResetCarriedOver();
-  Services services(options, Mode::Headless);
-  if (options.startLevel > 0) qb::PlayerPrefs::SetInt(keys::Current_Level, options.startLevel);
-  RegisterScenes();
-  qb::SceneManager::LoadScene(kLoaderScene);
+bool PlayHeadless(const Options& options, int levels, const std::function<void(const LevelOutcome&)>& onOutcome,
+                  const std::function<void()>& afterFrame) {
+  std::unique_ptr<Services> services = StartGame(options, Mode::Headless);
   Options pilotOptions = options;
   pilotOptions.autoplay = levels;
-  Pilot pilot(services, pilotOptions, nullptr);
-  std::size_t reported = 0;
-  long long sinceLast = 0;
-  while (!pilot.done() && !services.quitRequested()) {
-    pilot.BeforeFrame();
-    services.engine().Frame(0.02f);
-    pilot.AfterFrame();
-    for (; reported < pilot.outcomes().size(); ++reported) {
-      onOutcome(pilot.outcomes()[reported]);
-      sinceLast = 0;
-    }
-    if (++sinceLast > kFramesPerLevelBudget) return false;
-  }
-  return pilot.done();
+  Pilot pilot(*services, pilotOptions, nullptr);
+  long long ran = 0;
+  return PlayFrames(*services, pilot, -1, ran, onOutcome, afterFrame) == PlayEnd::Done;
 }
 
 int RunGame(const Options& options) {
@@ -405,19 +337,33 @@ int RunGame(const Options& options) {
   } else if (options.headless) {
     mode = Mode::Headless;
   }
+  if (!options.dataDir.empty()) {
+    // A folder asked for by name that cannot be made is the user's to fix; only the default one
+    // falls back to keeping saves in memory.
+    std::error_code ec;
+    std::filesystem::create_directories(options.dataDir, ec);
+    if (ec || !std::filesystem::is_directory(options.dataDir, ec)) {
+      std::fprintf(stderr, "quembly: the data folder %s cannot be made (%s)\n", options.dataDir.c_str(),
+                   ec ? ec.message().c_str() : "something else has that name");
+      return 2;
+    }
+  }
   if (options.reminders) return qb::PrintPendingReminders(ResolveDataDir(options), std::cout, std::cerr);
   if (options.showDueReminders) {
     qb::StoredNotificationDef reminders;
     reminders.folder = ResolveDataDir(options);
     return qb::ShowDueReminders(reminders, std::cout, std::cerr);
   }
-  if (!options.levelUrl.empty()) GameSettings::Current().levelUrl = options.levelUrl;
-  ApplyServiceSettings(options, GameSettings::Current());
-  Services services(options, mode);
-  if (options.startLevel > 0) qb::PlayerPrefs::SetInt(keys::Current_Level, options.startLevel);
-  // The game opens in the loader, which fetches the level script and goes on to play.
-  RegisterScenes();
-  qb::SceneManager::LoadScene(kLoaderScene);
+  if (mode == Mode::Window && options.screenshot.empty() && !qb::Window::DisplayAvailable()) {
+    std::fputs(
+        "quembly: no display found (no X11 or Wayland session), so the game window cannot be shown.\n"
+        "  quembly --headless --autoplay 5   plays five levels with the autopilot, no window needed\n"
+        "  scripts/play                      does that too when there is no display\n",
+        stderr);
+    return 2;
+  }
+  std::unique_ptr<Services> game = StartGame(options, mode);
+  Services& services = *game;
   switch (mode) {
     case Mode::Headless: return RunHeadless(services, options);
     case Mode::Screenshot: return RunScreenshot(services, options);

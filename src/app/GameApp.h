@@ -21,7 +21,9 @@ std::string FormatOutcome(const LevelOutcome& outcome);
 
 // A headless game made from `options` (data folder, seed, network and ads settings, --level), started
 // at the loader and played by the autopilot until `levels` levels have ended; `onOutcome` hears each
-// as it ends. False when the game stopped first or a level did not end within ten minutes of play.
-bool PlayHeadless(const Options& options, int levels, const std::function<void(const LevelOutcome&)>& onOutcome);
+// as it ends, and `afterFrame` (when given) runs after every frame. False when the game stopped first
+// or a level did not end within ten minutes of play.
+bool PlayHeadless(const Options& options, int levels, const std::function<void(const LevelOutcome&)>& onOutcome,
+                  const std::function<void()>& afterFrame = {});
 
 }  // namespace quembly

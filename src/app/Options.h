@@ -16,6 +16,7 @@ struct Options {
   std::uint32_t seed = 0;         // 0: seeded from the clock
   std::string screenshot;         // write a PNG of frame `atFrame` and exit
   long long atFrame = 60;
+  std::string shotAt;             // non-empty: the moment (app/Moments.h) whose next frame is saved instead
   int width = 540;
   int height = 960;
   bool offline = false;

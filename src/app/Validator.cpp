@@ -31,6 +31,39 @@ std::string Margin(float seconds) {
   return text;
 }
 
+std::string Percent(float p) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%5.1f%%", p);
+  return text;
+}
+
+std::string ReadabilityColumns(const ReadabilityFigures& r) {
+  return "  hidden " + Percent(r.hiddenPercent()) + "  seen " + Percent(r.seenPercent());
+}
+
+// The level that showed the swallows worst: the most hidden mouth, the fewest swallows seen.
+struct WorstReadability {
+  float hidden = -1, seen = INFINITY;
+  int hiddenLevel = 0, seenLevel = 0;
+  void Add(const ValidatedLevel& v) {
+    if (v.readability.playFrames == 0) return;
+    if (v.readability.hiddenPercent() > hidden) {
+      hidden = v.readability.hiddenPercent();
+      hiddenLevel = v.level;
+    }
+    if (v.readability.swallowed > 0 && v.readability.seenPercent() < seen) {
+      seen = v.readability.seenPercent();
+      seenLevel = v.level;
+    }
+  }
+  std::string Summary() const {
+    std::string out;
+    if (hiddenLevel > 0) out += "; worst hidden " + Percent(hidden) + " (level " + std::to_string(hiddenLevel) + ")";
+    if (seenLevel > 0) out += "; worst seen " + Percent(seen) + " (level " + std::to_string(seenLevel) + ")";
+    return out;
+  }
+};
+
 // How long the runner rolled: the level's length as a player lives it.
 std::string TimeField(const LevelOutcome& o) {
   char text[32];
@@ -51,6 +84,7 @@ std::string Line(const ValidatedLevel& v) {
                 o.standing, o.score, o.pieces, o.frames);
   std::string line = text;
   line += TimeField(o);
+  line += ReadabilityColumns(v.readability);
   if (v.generated) line += "  seed " + std::to_string(v.seed);
   return line;
 }
@@ -118,7 +152,9 @@ ValidatedLevel ValidateLevel(const Options& options, int level, bool generated) 
   o.ads = "offline";
   o.startLevel = level;
   o.autoplay = 1;
-  v.ended = PlayHeadless(o, 1, [&](const LevelOutcome& out) { v.outcome = out; });
+  ReadabilityMeter meter;
+  v.ended = PlayHeadless(o, 1, [&](const LevelOutcome& out) { v.outcome = out; }, [&] { meter.AfterFrame(); });
+  v.readability = meter.figures();
   if (!folder.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
@@ -145,16 +181,19 @@ int RunValidation(const Options& options, std::ostream& out) {
     report << kReportHeader << "\n";
   }
   Tally scripted;
+  WorstReadability scriptedSight;
   for (int level = from; level <= to; ++level) {
     Options o = options;
     if (o.seed == 0) o.seed = 1;
     ValidatedLevel v = ValidateLevel(o, level, false);
     scripted.Add(v);
+    scriptedSight.Add(v);
     out << Line(v) << "\n";
     out.flush();
     if (report.is_open()) report << ReportRow(v) << "\n" << std::flush;
   }
   Tally drawn;
+  WorstReadability drawnSight;
   for (int k = 0; k < options.generated; ++k)
     for (int theme = 0; theme < 4; ++theme) {
       // The first level past the script in this theme, then every fourth one after it.
@@ -165,6 +204,7 @@ int RunValidation(const Options& options, std::ostream& out) {
       o.seed = (options.seed == 0 ? 1u : options.seed) + 7919u * static_cast<std::uint32_t>(k * 4 + theme + 1);
       ValidatedLevel v = ValidateLevel(o, level, true);
       drawn.Add(v);
+      drawnSight.Add(v);
       out << Line(v) << "\n";
       out.flush();
     }
@@ -172,12 +212,12 @@ int RunValidation(const Options& options, std::ostream& out) {
       << scripted.won << " won, " << scripted.lost << " lost";
   if (std::isfinite(scripted.tightest))
     out << "; tightest margin" << Margin(scripted.tightest) << " (level " << scripted.tightestLevel << ")";
-  out << "\n";
+  out << scriptedSight.Summary() << "\n";
   if (options.generated > 0) {
     out << "generated layouts: " << drawn.won << " won, " << drawn.lost << " lost";
     if (std::isfinite(drawn.tightest))
       out << "; tightest margin" << Margin(drawn.tightest) << " (level " << drawn.tightestLevel << ")";
-    out << "\n";
+    out << drawnSight.Summary() << "\n";
   }
   return scripted.lost == 0 ? 0 : 1;
 }

@@ -1,14 +1,16 @@
 #pragma once
 // The level validator: the autopilot plays each shipped level (and, when asked, generated layouts
 // of every theme) once, each from a fresh save in a temporary data folder, offline and with no
-// ads, and a line per level says whether it was won, the tightest margin the pilot had, and how
-// many obstacles were left standing.
+// ads, and a line per level says whether it was won, the tightest margin the pilot had, how
+// many obstacles were left standing, and how well the swallows could be seen (Readability.h) on
+// a screen of --size.
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "app/Autopilot.h"
 #include "app/Options.h"
+#include "app/Readability.h"
 
 namespace quembly {
 
@@ -18,6 +20,7 @@ struct ValidatedLevel {
   std::uint32_t seed = 0;  // the seed the layout came from (a generated level is drawn at random)
   bool ended = false;      // false: the game stopped or stuck before the level ended
   LevelOutcome outcome;
+  ReadabilityFigures readability;  // measured on a screen of options.width x options.height
 };
 
 // Plays level `level` once with the autopilot in a fresh headless game; options.seed seeds it.

@@ -18,7 +18,7 @@ namespace quembly::content {
 
 inline constexpr int kThemeCount = 4;
 // Pieces per theme. Generated levels draw slots 5 and up of their theme.
-inline constexpr int kPiecesPerTheme = 12;
+inline constexpr int kPiecesPerTheme = 25;
 // Slot 0 of every theme is an empty runway: no obstacle, no hazard.
 inline constexpr int kRunwaySlot = 0;
 inline constexpr int kRunnerCount = 9;
@@ -52,7 +52,8 @@ const std::array<qb::Color, kThemeCount>& SkyColors();
 
 // What the piece of one slot carries, for tools and tests.
 enum class PieceKind {
-  Runway, Row, TwoRows, Lanes, Pyramid, Grid, WallWithGap, Sliders, Spinner, Bobbers, Windmill, SpeedWay
+  Runway, Row, TwoRows, Lanes, Pyramid, Grid, WallWithGap, Sliders, Spinner, Bobbers, Windmill, SpeedWay,
+  Towers, Cones, SolidWall, Closing, ZigZag, FastSpinner, Scatter, Chevron, Columns, Starter, Droppers, Curtain, Pistons
 };
 struct PieceInfo {
   const qb::Template* piece = nullptr;
@@ -62,7 +63,7 @@ struct PieceInfo {
   float length = 0;  // along z, from the root to its "end" child
 };
 
-// Every piece of all four themes: theme 0's slots 0..11, then theme 1's, and so on. The level
+// Every piece of all four themes: theme 0's slots 0..24, then theme 1's, and so on. The level
 // script's entries index this list; piece t * kPiecesPerTheme + s is slot s of theme t.
 const std::vector<const qb::Template*>& PlatformTemplates();
 const std::vector<PieceInfo>& Pieces();
@@ -70,8 +71,8 @@ inline int PieceIndex(int theme, int slot) { return theme * kPiecesPerTheme + sl
 // A plain straight of `length` (floor, rails, boundaries, "end"), theme-free: the start platform.
 void BuildStraight(qb::GameObject& root, float length);
 
-// Digit figures "Digit_0".."Digit_9", by value: seven-segment boxes about 1 unit tall, centred
-// on their root.
+// Digit figures "Digit_0".."Digit_9", by value: seven-segment figures 1.2 across and 2.3 along the
+// track, lying flat on its surface (their root half a unit above it, as the builder places them).
 const std::vector<const qb::Template*>& DigitTemplates();
 
 // Runner skins 0..8 (rolling balls and box characters), in catalogue order. Each is laid out to

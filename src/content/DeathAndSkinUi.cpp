@@ -148,11 +148,14 @@ GameObject* SkinGrid(GameObject* card, const char* name, bool holes, SkinControl
     Label(layer, "", 36, colors::Green, TextAnchor::LowerCenter, true);
 
     GameObject* lock = FillNode(entry, "Lock");
-    Fill(lock, qb::Color(0.16f, 0.17f, 0.27f, 0.62f), 40);
     bool video = holes ? SkinController::IsVideoHole(i) : SkinController::IsVideoBall(i);
-    GameObject* badge = Node(lock, "Badge", anchor::Centre, {0, 22}, {110, 110});
+    // A skin a video pays for shows itself: a light veil and the play badge in the corner, so the
+    // reward is seen before the ad is asked for. A level lock veils and covers it.
+    Fill(lock, qb::Color(0.16f, 0.17f, 0.27f, video ? 0.28f : 0.62f), 40);
+    GameObject* badge = video ? Node(lock, "Badge", {1, 1}, {-42, -42}, {72, 72})
+                              : Node(lock, "Badge", anchor::Centre, {0, 22}, {110, 110});
     Picture(badge, qb::Shapes::Disc(128), video ? colors::Pink : qb::Color(1, 1, 1, 0.22f));
-    GameObject* glyph = FillNode(badge, "Icon", video ? 30 : 22);
+    GameObject* glyph = FillNode(badge, "Icon", video ? 20 : 22);
     Picture(glyph, content::IconSprite(video ? content::Icon::Play : content::Icon::Lock, 128));
     GameObject* caption = Node(lock, "Caption", anchor::Bottom, {0, 36}, {240, 50});
     Label(caption, video ? "WATCH AD" : LockCaption(holes, i), 32, qb::Color::white(), TextAnchor::MiddleCenter,
@@ -232,7 +235,8 @@ GameObject* BuildSkinPanel(GameObject* canvas, GameManager* gm) {
   Label(footer, "Play on to unlock more skins!", 44, colors::Muted, TextAnchor::MiddleCenter, true);
   RoundButton(card, "CloseButton", anchor::TopRight, {-20, -20}, 120, colors::Pink, content::Icon::Close,
               Call(gm, &GameManager::SkinPanelClose));
-  skins->UnlockPanel = BuildUnlockPanel(panel);
+  // On the canvas, over the shop: a new skin is announced at the play scene's start too.
+  skins->UnlockPanel = BuildUnlockPanel(canvas);
   skins->Holes = content::HoleSprites();
   skins->Players = RunnerPreviews();
   return panel;

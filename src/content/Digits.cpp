@@ -1,5 +1,8 @@
-// The level-number figures: seven-segment digits made of boxes, 1 unit tall and 0.62 wide,
-// centred on their root, standing upright and facing the camera.
+// The level-number figures: seven-segment digits inlaid in the track, lying flat on its surface
+// and reading upright from the chase camera (the figure's top is the far end). They are large, so
+// they read from the camera's height when foreshortened, and thin, so the runner rolls over paint,
+// not through a sign standing in its lane. Each is centred on its root, which the level builder
+// puts half a unit above the surface, as it puts every piece's root.
 #include <string>
 
 #include "content/Catalogue.h"
@@ -18,27 +21,31 @@ constexpr unsigned char kSegments[10] = {
 };
 
 void BuildDigit(qb::GameObject& root, int d) {
-  const float w = 0.62f, h = 1.0f, t = 0.16f, depth = 0.22f;
+  // Across (x) and along the track (z); the builder spaces figures 1.4 apart, so 1.2 leaves a gap.
+  const float w = 1.2f, h = 2.3f, t = 0.3f;
+  // Just proud of the surface (y = 0), below the hole's picture, so the hole is drawn over them.
+  const float thickness = 0.01f, y = -0.5f + thickness * 0.5f + 0.002f;
   struct Seg {
-    float x, y;
-    bool horizontal;
+    float x, z;
+    bool across;
   };
   const Seg segs[7] = {
-      {0, h * 0.5f - t * 0.5f, true},         // a
+      {0, h * 0.5f - t * 0.5f, true},            // a, the far end
       {w * 0.5f - t * 0.5f, h * 0.25f, false},   // b
       {w * 0.5f - t * 0.5f, -h * 0.25f, false},  // c
-      {0, -h * 0.5f + t * 0.5f, true},        // d
+      {0, -h * 0.5f + t * 0.5f, true},           // d, the near end
       {-w * 0.5f + t * 0.5f, -h * 0.25f, false}, // e
       {-w * 0.5f + t * 0.5f, h * 0.25f, false},  // f
-      {0, 0, true},                           // g
+      {0, 0, true},                              // g
   };
   const auto& mat = SharedMaterials().digit;
   for (int s = 0; s < 7; ++s) {
     if (!(kSegments[d] & (1u << s))) continue;
     qb::GameObject* seg = qb::GameObject::Create("Segment", root.transform());
-    seg->transform()->SetLocalPosition({segs[s].x, segs[s].y, 0});
-    seg->transform()->SetLocalScale(segs[s].horizontal ? qb::Vector3{w, t, depth} : qb::Vector3{t, h * 0.5f, depth});
-    seg->AddComponent<qb::MeshRenderer>(qb::Mesh::Shared(qb::PrimitiveShape::Box), mat);
+    seg->transform()->SetLocalPosition({segs[s].x, y, segs[s].z});
+    seg->transform()->SetLocalScale(segs[s].across ? qb::Vector3{w, thickness, t} : qb::Vector3{t, thickness, h * 0.5f});
+    auto* paint = seg->AddComponent<qb::MeshRenderer>(qb::Mesh::Shared(qb::PrimitiveShape::Box), mat);
+    paint->castShadows = false;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/Catalogue.h"
+#include "platform/engine/Math.h"
 #include "platform/render/Texture.h"
 
 namespace quembly::content {
@@ -15,7 +16,7 @@ namespace quembly::content {
 namespace {
 
 constexpr int kSize = 256;
-constexpr float kPi = 3.14159265f;
+using qb::kPi;
 
 struct Rgba {
   float r, g, b, a;
@@ -65,6 +66,23 @@ constexpr float kMouthRadius = 0.85f;
 constexpr float kMouth = kMouthRadius / (kHoleDiameter * 0.5f);
 constexpr float kRimIn = kMouth * 0.8f;
 constexpr float kRimOut = kMouth * 1.15f;
+
+// The rim is a lip the sun catches: its far arc (the picture's top rows lie away from the
+// camera) gleams on its outer half, its near arc is in its own shade on the inner half, where it
+// turns down into the well. Only the colour changes; the coverage stays the skin's.
+Rgba Lit(Rgba c, float dx, float dy, float r) {
+  if (c.a <= 0 || r <= 0) return c;
+  float far = -dy / r;  // 1 at the far side, -1 at the near side
+  float mid = (kRimIn + kRimOut) * 0.5f;
+  if (far > 0) {
+    float outer = std::clamp((r - mid * 0.97f) / (kRimOut - mid), 0.0f, 1.0f);
+    float k = 0.6f * far * far * far * outer;
+    return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a};
+  }
+  float inner = std::clamp((mid * 1.03f - r) / (mid - kRimIn), 0.0f, 1.0f);
+  float k = 1 - 0.32f * far * far * inner;
+  return {c.r * k, c.g * k, c.b * (k * 0.9f + 0.1f), c.a};
+}
 
 std::shared_ptr<qb::Sprite> Draw(const HoleLook& look, int index) {
   std::vector<std::uint8_t> px(static_cast<std::size_t>(kSize * kSize * 4));
@@ -120,6 +138,7 @@ std::shared_ptr<qb::Sprite> Draw(const HoleLook& look, int index) {
         }
         case Rim::Rainbow: out = Over(out, Hue(turn), Band(r, kRimIn, kRimOut)); break;
       }
+      out = Lit(out, dx, dy, r);
       std::size_t i = static_cast<std::size_t>((y * kSize + x) * 4);
       px[i + 0] = static_cast<std::uint8_t>(std::lround(std::clamp(out.r, 0.0f, 1.0f) * 255));
       px[i + 1] = static_cast<std::uint8_t>(std::lround(std::clamp(out.g, 0.0f, 1.0f) * 255));

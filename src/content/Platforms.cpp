@@ -175,7 +175,7 @@ void Sliders(Piece& p) {
     move->minX = -2.6f;
     move->maxX = 2.6f;
     move->velocity = speed[p.theme] + 15.0f * k;
-    move->alpha = k == 0 ? 0.0f : 3.14159265f;  // the two sweep against each other
+    move->alpha = k == 0 ? 0.0f : qb::kPi;  // the two sweep against each other
   }
   for (int i = 0; i < 3; ++i) p.Thing(2, -3.0f + 3.0f * i, 11.0f);
 }
@@ -184,7 +184,8 @@ void Spinner(Piece& p) {
   GameObject* pivot = Child(p.root, "Spinner", {0, kSurface, 11.0f});
   auto* spin = pivot->AddComponent<RotatorY>();
   spin->rotationVelocityY = (p.theme % 2 == 0 ? 1.0f : -1.0f) * (55.0f + 10.0f * p.theme);
-  Slab(*pivot, "Hub", {0, 0.3f, 0}, {0.5f, 0.6f, 0.5f}, p.mats.rail, false);
+  // The hub is a disc flush with the track: once the arms are taken nothing stands there.
+  Slab(*pivot, "Hub", {0, 0.01f, 0}, {0.6f, 0.02f, 0.6f}, p.mats.seam, false);
   for (int side = -1; side <= 1; side += 2)
     for (int k = 0; k < 3; ++k) {
       GameObject* arm = Obstacle(*pivot, Shape::Box, side * (0.95f + 0.9f * k), 0, 0.7f, p.Colour(k), 0.35f);
@@ -215,12 +216,15 @@ void Bobbers(Piece& p) {
 }
 
 void Windmill(Piece& p) {
-  Slab(p.root, "Mast", {0, kSurface + 1.0f, 11.6f}, {0.35f, 2.0f, 0.35f}, p.mats.rail, false);
+  // The mast is itself a block in the theme's colours: the hole takes it like the blades, so no
+  // bare post is left standing in the lane.
+  GameObject* mast = Obstacle(p.root, Shape::Box, 0, 11.6f, 0.35f, p.Colour(1), kSurface + 1.0f);
+  mast->transform()->SetLocalScale({0.35f, 2.0f, 0.35f});
   GameObject* hub = Child(p.root, "Windmill", {0, kSurface + 2.3f, 11.0f});
   auto* spin = hub->AddComponent<RotatorZ>();
   spin->rotationVelocityZ = (p.theme % 2 == 0 ? -1.0f : 1.0f) * 75.0f;
   for (int arm = 0; arm < 4; ++arm) {
-    float a = arm * 1.5707964f;
+    float a = arm * (0.5f * qb::kPi);
     for (int k = 0; k < 2; ++k) {
       float r = 0.7f + 0.65f * k;
       GameObject* blade = Obstacle(*hub, Shape::Box, std::cos(a) * r, 0, 0.6f, p.Colour(arm), std::sin(a) * r);
@@ -254,6 +258,150 @@ void SpeedWay(Piece& p) {
   for (int row = 0; row < 3; ++row) p.Row(10.0f + 4.0f * row, 5, 1.6f, row);
 }
 
+// Short pieces for the first levels: one short row, then a pair.
+void Starter(Piece& p) { p.Row(7, 3, 1.6f, 0); }
+
+void Towers(Piece& p) {
+  // Stacks three high in and beside the lane, staggered, so the hole takes them tier by tier.
+  const float xs[3] = {-1.8f, 0.0f, 1.8f};
+  const float zs[3] = {5.0f, 9.0f, 13.0f};
+  const float cube = 0.75f;
+  for (int t = 0; t < 3; ++t) {
+    int order = (t + p.theme) % 3;
+    for (int layer = 0; layer < 3; ++layer)
+      Obstacle(p.root, Shape::Box, xs[order], zs[t], cube, p.Colour(layer + t), kSurface + cube * 0.5f + layer * cube);
+  }
+}
+
+void Cones(Piece& p) {
+  // Three cones of shrinking drums, the middle one in the lane.
+  const float xs[3] = {-2.4f, 0.0f, 2.4f};
+  for (int c = 0; c < 3; ++c) {
+    float z = 5.0f + 4.0f * c;
+    float y = kSurface;
+    const float widths[3] = {1.0f, 0.72f, 0.45f};
+    for (int layer = 0; layer < 3; ++layer) {
+      float w = widths[layer], h = 0.45f;
+      GameObject* drum = Obstacle(p.root, Shape::Drum, xs[(c + p.theme) % 3], z, w, p.Colour(c + layer), y + h * 0.5f);
+      drum->transform()->SetLocalScale({w, h * 0.5f, w});
+      y += h;
+    }
+  }
+}
+
+void SolidWall(Piece& p) {
+  // A wall from rail to rail, two high: no way through but the one the hole opens.
+  const float cube = 0.8f, step = 0.85f;
+  for (int layer = 0; layer < 2; ++layer)
+    for (int c = 0; c < 9; ++c)
+      Obstacle(p.root, Shape::Box, -3.4f + step * c, 8.0f, cube, p.Colour(layer + c), kSurface + cube * 0.5f + layer * cube);
+}
+
+void Closing(Piece& p) {
+  // Two bars swing in from the rails and meet in the lane, then part again.
+  const float speed = 240.0f + 15.0f * p.theme;
+  for (int side = -1; side <= 1; side += 2) {
+    GameObject* bar = Obstacle(p.root, Shape::Box, side * 2.0f, 8.0f, 0.8f, p.Colour(side < 0 ? 0 : 1));
+    bar->transform()->SetLocalScale({1.6f, 0.8f, 0.8f});
+    auto* move = bar->AddComponent<LeftRightMove>();
+    // From the rail in to just short of the middle, both at the same moment.
+    move->minX = side < 0 ? -3.1f : 0.5f;
+    move->maxX = side < 0 ? -0.5f : 3.1f;
+    move->velocity = speed;
+    move->alpha = side < 0 ? 0.5f * qb::kPi : 1.5f * qb::kPi;
+  }
+  p.Row(14, 3, 2.2f, 2);
+}
+
+void ZigZag(Piece& p) {
+  // Blocks left and right of the lane in turn, close together: the hole swerves for each.
+  for (int k = 0; k < 8; ++k) {
+    float side = (k + p.theme) % 2 == 0 ? -1.0f : 1.0f;
+    p.Thing(k, side * 0.6f, 3.0f + 2.0f * k);
+    if (k % 2 == 0) p.Thing(k + 1, -side * 2.6f, 3.0f + 2.0f * k);
+  }
+}
+
+void FastSpinner(Piece& p) {
+  GameObject* pivot = Child(p.root, "Spinner", {0, kSurface, 9.0f});
+  auto* spin = pivot->AddComponent<RotatorY>();
+  spin->rotationVelocityY = (p.theme % 2 == 0 ? -1.0f : 1.0f) * (220.0f + 15.0f * p.theme);
+  Slab(*pivot, "Hub", {0, 0.01f, 0}, {0.6f, 0.02f, 0.6f}, p.mats.seam, false);
+  for (int side = -1; side <= 1; side += 2)
+    for (int k = 0; k < 4; ++k) {
+      GameObject* arm = Obstacle(*pivot, Shape::Box, side * (0.8f + 0.75f * k), 0, 0.65f, p.Colour(k), 0.33f);
+      arm->AddComponent<ObstacleController_Demo>();
+    }
+  p.Thing(1, 0, 16.0f);
+}
+
+void Scatter(Piece& p) {
+  // A loose field; the theme picks where the pattern starts, so each theme's field differs.
+  const float xs[7] = {-2.8f, -1.1f, 0.4f, 2.2f, -0.5f, 1.3f, -2.0f};
+  for (int k = 0; k < 14; ++k) {
+    float x = xs[(k * 3 + p.theme) % 7];
+    p.Thing(k, x, 3.0f + 1.1f * k);
+  }
+}
+
+void Chevron(Piece& p) {
+  // A V pointing at the runner: its tip in the lane first, its arms reaching back to the rails.
+  for (int k = 0; k < 5; ++k) {
+    float z = 4.0f + 1.6f * k;
+    if (k == 0) {
+      p.Thing(0, 0, z);
+      continue;
+    }
+    p.Thing(k, -0.75f * k, z);
+    p.Thing(k + 1, 0.75f * k, z);
+  }
+}
+
+// A dropping block: a carrier that swings its block between resting on the track and hanging
+// well above the hole's reach, once about every six seconds.
+void Dropper(Piece& p, float x, float z, float phase, int colour) {
+  GameObject* carrier = Child(p.root, "Dropper", {x, 0.4f, z});
+  auto* bob = carrier->AddComponent<UpDown>();
+  bob->minY = 0.4f;
+  bob->maxY = 6.4f;
+  bob->velocity = 58.0f + 4.0f * p.theme;
+  bob->alpha = phase;
+  GameObject* box = Obstacle(*carrier, Shape::Box, 0, 0, 0.8f, p.Colour(colour), 0);
+  // It rides the carrier until the hole takes it; then it leaves the carrier and drops.
+  box->AddComponent<ObstacleController_Demo>();
+}
+
+void Curtain(Piece& p) {
+  // Droppers across the track in a wave, a row of blocks on the ground before them.
+  p.Row(3.0f, 4, 1.7f, 1);
+  for (int i = 0; i < 5; ++i) Dropper(p, -2.8f + 1.4f * i, 10.0f, 0.8f * i + 1.3f * p.theme, i);
+}
+
+void Pistons(Piece& p) {
+  // Droppers in the lane between ground blocks that close it at the sides.
+  for (int i = 0; i < 3; ++i) {
+    float z = 4.0f + 5.0f * i;
+    Dropper(p, 0, z, 2.2f * i + 0.6f * p.theme, i);
+    p.Thing(i + 1, -1.2f, z + 2.0f);
+    p.Thing(i + 2, 1.2f, z + 2.0f);
+  }
+}
+
+void Droppers(Piece& p) {
+  // Three in a file down the lane, out of step: the hole has to be under each as it comes down,
+  // before the runner gets there. A swing takes less than the hole's reach ahead of the runner,
+  // so a descent always comes while the hole can still get under it.
+  for (int i = 0; i < 3; ++i) Dropper(p, (i - 1) * 0.5f, 5.0f + 5.0f * i, 1.7f * i + 0.9f * p.theme, i);
+}
+
+void Columns(Piece& p) {
+  // Two long files down the lane's edges, with blocks crossing between them.
+  for (int k = 0; k < 6; ++k) {
+    p.Thing(k, -0.9f, 3.0f + 2.2f * k);
+    p.Thing(k + 1, 0.9f, 4.1f + 2.2f * k);
+  }
+}
+
 struct Slot {
   PieceKind kind;
   const char* name;
@@ -264,9 +412,11 @@ struct Slot {
 const Slot kSlots[kPiecesPerTheme] = {
     {PieceKind::Runway, "runway", 16, Runway},
     {PieceKind::Row, "row", 16, Row},
-    {PieceKind::TwoRows, "tworows", 20, TwoRows},
-    {PieceKind::Lanes, "lanes", 20, Lanes},
-    {PieceKind::Pyramid, "pyramid", 18, Pyramid},
+    // The timing pieces sit below the slots generated levels draw from: whether a dropper comes
+    // down in time depends on when play starts, so they go only where the script puts them.
+    {PieceKind::Droppers, "droppers", 18, Droppers},
+    {PieceKind::Curtain, "curtain", 14, Curtain},
+    {PieceKind::Pistons, "pistons", 18, Pistons},
     {PieceKind::Grid, "grid", 22, Grid},
     {PieceKind::WallWithGap, "wall", 20, WallWithGap},
     {PieceKind::Sliders, "sliders", 22, Sliders},
@@ -274,6 +424,19 @@ const Slot kSlots[kPiecesPerTheme] = {
     {PieceKind::Bobbers, "bobbers", 20, Bobbers},
     {PieceKind::Windmill, "windmill", 22, Windmill},
     {PieceKind::SpeedWay, "speedway", 24, SpeedWay},
+    {PieceKind::Towers, "towers", 16, Towers},
+    {PieceKind::Cones, "cones", 16, Cones},
+    {PieceKind::SolidWall, "solidwall", 12, SolidWall},
+    {PieceKind::Closing, "closing", 18, Closing},
+    {PieceKind::ZigZag, "zigzag", 20, ZigZag},
+    {PieceKind::FastSpinner, "fastspinner", 18, FastSpinner},
+    {PieceKind::Scatter, "scatter", 20, Scatter},
+    {PieceKind::Chevron, "chevron", 14, Chevron},
+    {PieceKind::Columns, "columns", 18, Columns},
+    {PieceKind::Starter, "starter", 10, Starter},
+    {PieceKind::TwoRows, "tworows", 20, TwoRows},
+    {PieceKind::Lanes, "lanes", 20, Lanes},
+    {PieceKind::Pyramid, "pyramid", 18, Pyramid},
 };
 
 std::vector<PieceInfo> MakePieces() {

@@ -8,9 +8,14 @@
 
 #include "audio/SoundManager.h"
 #include "content/AdPanels.h"
+#include "content/CameraFraming.h"
+#include "content/CameraShake.h"
 #include "content/Catalogue.h"
+#include "content/PitTumble.h"
 #include "content/PlayUi.h"
+#include "content/RunEndFeedback.h"
 #include "content/Scenes.h"
+#include "content/SwallowFeedback.h"
 #include "gameplay/BallController.h"
 #include "gameplay/Force_Down_Obstacle.h"
 #include "gameplay/GameManager.h"
@@ -36,7 +41,9 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Texture.h"
 #include "platform/render/TrailRenderer.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 namespace quembly {
@@ -47,8 +54,8 @@ using qb::GameObject;
 using qb::Vector3;
 
 // The camera rides behind and above the runner, looking down the track; the runner pushes it.
-constexpr Vector3 kCameraOffset{0, 10.0f, -7.5f};
-constexpr float kCameraPitch = 45;
+// Its numbers, and why, are in CameraFraming.h.
+constexpr Vector3 kCameraOffset = content::CameraOffset();
 // Where the hole waits before play: well inside its band ahead of the camera.
 constexpr float kHoleStartAhead = 12.5f;
 // Until the level builder moves it to the end of the track.
@@ -61,6 +68,9 @@ constexpr float kThroatAhead = 0.15f;
 // no deeper than the mouth is wide, so this is never seen to end.
 constexpr float kWellDepth = 3.0f;
 constexpr int kWellSegments = 40;
+// Below the mouth everything fades to black over this depth: a block half-way into the well is
+// still plainly seen, one a unit and a half down is a shadow.
+constexpr float kPitDarkDepth = 2.0f;
 
 GameObject* Child(GameObject* parent, const char* name, Vector3 local) {
   GameObject* go = GameObject::Create(name, parent->transform());
@@ -81,11 +91,13 @@ GameObject* BuildCamera() {
   GameObject* cam = GameObject::Create("Main Camera");
   cam->tag = tags::MainCamera;
   cam->transform()->SetPosition(content::kRunnerStart + kCameraOffset);
-  cam->transform()->SetEulerAngles({kCameraPitch, 0, 0});
+  cam->transform()->SetEulerAngles({content::kCameraFraming.pitch, 0, 0});
   auto* camera = cam->AddComponent<qb::Camera>();
-  camera->fieldOfView = 60;
+  camera->fieldOfView = content::kCameraFraming.fieldOfView;
+  cam->AddComponent<content::KeepFrameWidth>();
   camera->farClipPlane = 160;
   camera->backgroundColor = content::SkyColors()[0];
+  cam->AddComponent<CameraShake>();
   GameObject* specks = Child(cam, "Specks", {0, -4, 22});
   auto* ps = specks->AddComponent<qb::ParticleSystem>();
   ps->loop = true;
@@ -122,7 +134,7 @@ void BuildStartPlatform() {
 const std::shared_ptr<qb::Mesh>& WellMesh() {
   static const std::shared_ptr<qb::Mesh> mesh = [] {
     qb::MeshData d;
-    const float kTau = 6.2831855f;
+    const float kTau = 2.0f * qb::kPi;
     for (int i = 0; i <= kWellSegments; ++i) {
       float a = kTau * static_cast<float>(i) / kWellSegments;
       float c = std::cos(a), sn = std::sin(a);
@@ -155,22 +167,31 @@ const std::shared_ptr<qb::Mesh>& WellMesh() {
   return mesh;
 }
 
+// The wall's own face: a dusky stone, ringed every few tenths of a unit and ribbed round, so the
+// eye reads its slant and depth. The dark comes from the opening itself (HoleCut::darkenDepth):
+// the wall and whatever falls past it fade alike.
 const std::shared_ptr<qb::Material>& WellMaterial() {
   static const std::shared_ptr<qb::Material> mat = [] {
-    const int h = 64;
+    const int w = 64, h = 64;
     std::vector<std::uint8_t> px;
+    const float kTau = 6.2831855f;
     for (int y = 0; y < h; ++y) {
-      // Falls off fast below the lip: a mouth a step wide already looks deep.
-      float t = std::pow(1.0f - static_cast<float>(y) / (h - 1), 3.0f);
-      const float lip[3] = {0.20f, 0.21f, 0.30f}, deep[3] = {0.01f, 0.01f, 0.02f};
-      for (int x = 0; x < 2; ++x) {
+      float v = static_cast<float>(y) / (h - 1);  // 0 at the lip, 1 at the foot
+      // Rings: a thin dark groove every 1/12 of the depth.
+      float ring = std::fmod(v * 12, 1.0f) < 0.14f ? 0.72f : 1.0f;
+      for (int x = 0; x < w; ++x) {
+        float u = static_cast<float>(x) / w;
+        float rib = 0.9f + 0.1f * std::cos(u * kTau * 16);
+        // A pale band at the very lip, where the track's edge turns down into the wall.
+        float lip = v < 0.03f ? 1.25f : 1.0f;
+        const float stone[3] = {0.46f, 0.45f, 0.58f};
         for (int k = 0; k < 3; ++k)
-          px.push_back(static_cast<std::uint8_t>(std::lround((deep[k] + (lip[k] - deep[k]) * t) * 255)));
+          px.push_back(static_cast<std::uint8_t>(std::lround(std::clamp(stone[k] * ring * rib * lip, 0.0f, 1.0f) * 255)));
         px.push_back(255);
       }
     }
     auto m = qb::Material::Create(qb::Color::white(), "well");
-    m->texture = qb::Texture::FromPixels(2, h, std::move(px));
+    m->texture = qb::Texture::FromPixels(w, h, std::move(px));
     m->unlit = true;
     m->specular = 0;
     return m;
@@ -215,7 +236,7 @@ GameObject* BuildHole(qb::SpriteRenderer*& picture) {
       ->SetTrigger(true);
   hole->AddComponent<HoleController>();
   hole->AddComponent<HoleController_Tutorial>()->SetEnabled(false);  // the tutorial switches it on
-  hole->AddComponent<qb::HoleCut>(kHoleRadius);
+  hole->AddComponent<qb::HoleCut>(kHoleRadius)->darkenDepth = kPitDarkDepth;
   GameObject* sprite = Child(hole, "Picture", {0, 0.02f, 0});
   sprite->transform()->SetLocalEulerAngles({90, 0, 0});
   picture = sprite->AddComponent<qb::SpriteRenderer>();
@@ -235,6 +256,7 @@ GameObject* BuildHole(qb::SpriteRenderer*& picture) {
   auto* pull = throat->AddComponent<Force_Down_Obstacle>();
   pull->force_value = 0.8f;
   pull->_is_trigger_ture = true;
+  throat->AddComponent<PitTumble>();
 
   GameObject* glow = Child(hole, "Glow", {0, 0.015f, 0});
   glow->transform()->SetLocalEulerAngles({90, 0, 0});
@@ -380,6 +402,26 @@ void BuildLevelBuilder(GameObject* finish) {
   };
 }
 
+// The answers to swallows, hits and the finish. Their labels have a canvas of their own, drawn
+// under the play UI, so the HUD and every panel stay on top of them.
+void BuildFeedback(GameObject* hole, GameObject* finish) {
+  GameObject* canvas = GameObject::Create("FeedbackCanvas");
+  canvas->AddComponent<qb::Canvas>()->sortOrder = -1;
+  canvas->AddComponent<qb::RectTransform>();
+  GameObject* go = GameObject::Create("Feedback");
+  auto* voice = go->AddComponent<qb::AudioSource>();
+  auto* swallows = go->AddComponent<SwallowFeedback>();
+  swallows->layer = canvas;
+  swallows->hole = hole->transform();
+  swallows->voice = voice;
+  swallows->comboSound = content::SoundClip("Combo");
+  auto* ends = go->AddComponent<RunEndFeedback>();
+  ends->finish = finish->transform();
+  ends->voice = voice;
+  ends->hitSound = content::SoundClip("Hit");
+  ends->fireworkSound = content::SoundClip("Firework");
+}
+
 }  // namespace
 
 void BuildPlayScene() {
@@ -394,6 +436,7 @@ void BuildPlayScene() {
   BuildSoundPlayer();
   BuildThemeColours();
   BuildLevelBuilder(finish);
+  BuildFeedback(hole, finish);
 
   GameObject* controller = GameObject::Create("GameManager");
   auto* gm = controller->AddComponent<GameManager>();

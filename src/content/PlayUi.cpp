@@ -79,10 +79,14 @@ GameObject* PlayControl(GameObject* panel, GameManager* gm) {
 // Before play on a fresh level: the title, the play control, and the settings and skins buttons.
 GameObject* BuildStartPanel(GameObject* canvas, GameManager* gm) {
   GameObject* panel = FadingPanel(canvas, "StartPanel", true);
-  Title(panel, "QUEMBLY", {0, -250}, 140);
-  GameObject* tagline = Node(panel, "Tagline", anchor::Top, {0, -365}, {900, 70});
-  Label(tagline, "Swallow the blocks. Reach the flag.", 42, qb::Color::white(), TextAnchor::MiddleCenter, false, true);
-  GameObject* chip = Node(panel, "LevelChip", anchor::Top, {0, -480}, {340, 100});
+  // A veil under the title, the line and the level, so they read over the blocks down the track
+  // and over the palest ground; it starts below the corner buttons.
+  GameObject* veil = Node(panel, "TitleVeil", anchor::Top, {0, -400}, {960, 390});
+  Fill(veil, qb::Color(0.12f, 0.13f, 0.22f, 0.42f), 70);
+  Title(panel, "QUEMBLY", {0, -305}, 128);
+  GameObject* tagline = Node(panel, "Tagline", anchor::Top, {0, -410}, {900, 70});
+  Label(tagline, "Swallow the blocks. Reach the flag.", 44, qb::Color::white(), TextAnchor::MiddleCenter, true, true);
+  GameObject* chip = Node(panel, "LevelChip", anchor::Top, {0, -515}, {340, 96});
   Fill(chip, qb::Color(0.17f, 0.18f, 0.26f, 0.55f), 50);
   Label(FillNode(chip, "Text"), "LEVEL 1", 52, qb::Color::white(), TextAnchor::MiddleCenter, true)
       ->gameObject()
@@ -109,31 +113,36 @@ GameObject* BuildContinuePanel(GameObject* canvas, GameManager* gm) {
   return panel;
 }
 
+// The HUD is one thin strip at the top: the level badges and the bar on one row, the score and
+// "BEST" tucked under it. It ends about 310 reference units down (16% of a 9:16 screen), above the
+// band the hole travels in.
+constexpr float kHudRow = -100;
+
 GameObject* LevelBadge(GameObject* parent, const char* name, float x, qb::Color color, qb::Text*& label) {
-  GameObject* badge = Node(parent, name, anchor::Top, {x, -150}, {124, 124});
+  GameObject* badge = Node(parent, name, anchor::Top, {x, kHudRow}, {108, 108});
   Picture(badge, qb::Shapes::Disc(256), color);
   GameObject* number = FillNode(badge, "Number");
-  label = Label(number, "1", 58, qb::Color::white(), TextAnchor::MiddleCenter, true);
+  label = Label(number, "1", 52, qb::Color::white(), TextAnchor::MiddleCenter, true);
   return badge;
 }
 
 // During play: this level and the next around the progress bar, and the score.
 GameObject* BuildPlayPanel(GameObject* canvas, PlayUi& ui) {
   GameObject* panel = FadingPanel(canvas, "PlayPanel", false);
-  GameObject* track = Node(panel, "Progress", anchor::Top, {0, -150}, {560, 46});
-  Fill(track, qb::Color(1, 1, 1, 0.55f), 23);
+  GameObject* track = Node(panel, "Progress", anchor::Top, {0, kHudRow}, {560, 40});
+  Fill(track, qb::Color(1, 1, 1, 0.55f), 20);
   GameObject* fill = FillNode(track, "DistenceTipFill", 6);
-  ui.DistenceTipFill = Fill(fill, colors::Amber, 17);
+  ui.DistenceTipFill = Fill(fill, colors::Amber, 14);
   ui.DistenceTipFill->type = qb::Image::Type::Filled;
   ui.DistenceTipFill->fillMethod = qb::Image::FillMethod::Horizontal;
   ui.DistenceTipFill->fillOrigin = qb::Image::kOriginLeft;
   ui.DistenceTipFill->fillAmount = 0;
-  LevelBadge(panel, "LevelFrom", -355, colors::Pink, ui.To);
-  LevelBadge(panel, "LevelTo", 355, qb::Color::Hex(0xc9cfe0), ui.From);
-  GameObject* score = Node(panel, "Score", anchor::Top, {0, -300}, {600, 140});
-  ui.ScoreText = Label(score, "0", 110, qb::Color::white(), TextAnchor::MiddleCenter, true, true);
-  GameObject* best = Node(panel, "BestScore", anchor::Top, {0, -395}, {600, 60});
-  ui.BestScoreText = Label(best, "BEST: 0", 40, qb::Color::white(), TextAnchor::MiddleCenter, true, true);
+  LevelBadge(panel, "LevelFrom", -345, colors::Pink, ui.To);
+  LevelBadge(panel, "LevelTo", 345, qb::Color::Hex(0xc9cfe0), ui.From);
+  GameObject* score = Node(panel, "Score", anchor::Top, {0, -200}, {400, 104});
+  ui.ScoreText = Label(score, "0", 88, qb::Color::white(), TextAnchor::MiddleCenter, true, true);
+  GameObject* best = Node(panel, "BestScore", anchor::Top, {0, -282}, {400, 50});
+  ui.BestScoreText = Label(best, "BEST: 0", 34, qb::Color::white(), TextAnchor::MiddleCenter, true, true);
   return panel;
 }
 
@@ -174,13 +183,18 @@ GameObject* DragHint(GameObject* panel, float y) {
   return hand;
 }
 
+// The tutorial's hand sways over the track in the hole's band; its hint sits at the foot of the
+// screen, below the runner (about 80% of the way down on a 9:16 screen).
+constexpr float kHandY = -330;
+constexpr float kHintY = -790;
+
 // The first tutorial step. Children: 0 the hand, 1 the hint box (its child 0 is the typed text),
 // 2 the skip control.
 GameObject* BuildTutorialPanel(GameObject* canvas, GameManager* gm, PlayUi& ui) {
   GameObject* panel = FadingPanel(canvas, "TutorialPanel", false);
   DragArea(panel, gm);
-  DragHint(panel, -380);
-  GameObject* box = Node(panel, "HintBox", anchor::Centre, {0, -640}, {880, 170});
+  DragHint(panel, kHandY);
+  GameObject* box = Node(panel, "HintBox", anchor::Centre, {0, kHintY}, {880, 170});
   Fill(box, colors::Card, 56);
   GameObject* hint = FillNode(box, "Hint", 30);
   Label(hint, "", 50, colors::Ink, TextAnchor::MiddleCenter, true);
@@ -192,8 +206,8 @@ GameObject* BuildTutorialPanel(GameObject* canvas, GameManager* gm, PlayUi& ui) 
 GameObject* BuildTutorialPanel1(GameObject* canvas, GameManager* gm, PlayUi& ui) {
   GameObject* panel = FadingPanel(canvas, "TutorialPanel1", false);
   DragArea(panel, gm);
-  DragHint(panel, -380);
-  GameObject* box = Card(panel, "HintBox", {0, -640}, {880, 200});
+  DragHint(panel, kHandY);
+  GameObject* box = Card(panel, "HintBox", {0, kHintY}, {880, 200});
   GameObject* hint = FillNode(box, "Hint", 30);
   Label(hint, "Swallow the blocks before the runner gets there!", 48, colors::Ink, TextAnchor::MiddleCenter, true);
   ui.skipbtn1 = SkipButton(panel, "skipbtn1", gm);
@@ -211,7 +225,7 @@ GameObject* Backdrop(GameObject* panel) {
 GameObject* BuildWinPanel(GameObject* canvas, GameManager* gm, ShareAndRate* share, PlayUi& ui) {
   GameObject* panel = FadingPanel(canvas, "winPanel", false);
   Backdrop(panel);
-  GameObject* card = Card(panel, "Card", {0, 40}, {900, 1180});
+  GameObject* card = Card(panel, "Card", {0, 40}, {900, 1080});
   GameObject* ribbon = Node(card, "Ribbon", anchor::Top, {0, -10}, {760, 150});
   Fill(ribbon, colors::Green, 75);
   GameObject* ribbonText = FillNode(ribbon, "Text");
@@ -224,14 +238,15 @@ GameObject* BuildWinPanel(GameObject* canvas, GameManager* gm, ShareAndRate* sha
   GameObject* level = Node(card, "Level", anchor::Top, {0, -440}, {800, 90});
   ui.UI_text = Label(level, "Level 1", 64, colors::Ink, TextAnchor::MiddleCenter, true);
   // "Tip" is the panel's own child, laid over the card: the win routine finds it by that path.
-  GameObject* tip = Node(panel, "Tip", anchor::Centre, {0, -60}, {800, 220});
+  // It sits right under the level, the score and the best one line apart.
+  GameObject* tip = Node(panel, "Tip", anchor::Centre, {0, -10}, {800, 220});
   GameObject* score = Node(tip, "ScoreTip", anchor::Top, {0, -50}, {800, 90});
   Label(score, "Your Score 0", 58, colors::Ink, TextAnchor::MiddleCenter, true);
   GameObject* bestTip = Node(tip, "BestTip", anchor::Top, {0, -150}, {800, 80});
   Label(bestTip, "BEST: 0", 48, colors::Muted, TextAnchor::MiddleCenter, true);
-  PillButton(card, "NextButton", anchor::Bottom, {0, 250}, {560, 150}, colors::Pink, "NEXT LEVEL",
+  PillButton(card, "NextButton", anchor::Bottom, {0, 270}, {560, 150}, colors::Pink, "NEXT LEVEL",
              Call(gm, &GameManager::LoadNextLevel));
-  GameObject* shareButton = PillButton(card, "ShareButton", anchor::Bottom, {0, 80}, {400, 110}, colors::Blue, "SHARE",
+  GameObject* shareButton = PillButton(card, "ShareButton", anchor::Bottom, {0, 100}, {400, 110}, colors::Blue, "SHARE",
                                        Call(share, &ShareAndRate::OnAndroidTextSharingClick));
   GameObject* shareFace = shareButton->transform()->Find("Face")->gameObject();
   shareFace->transform()->Find("Caption")->gameObject()->GetComponent<qb::RectTransform>()->anchoredPosition.x = 32;
@@ -290,7 +305,7 @@ GameObject* BuildQuitConfirm(GameObject* panel, MenuController* menu) {
 GameObject* BuildSettingPanel(GameObject* canvas, GameManager* gm, MenuController* menu, PlayUi& ui) {
   GameObject* panel = FadingPanel(canvas, "settingPanel", false);
   Backdrop(panel);
-  GameObject* card = Card(panel, "Card", {0, 0}, {880, 1000});
+  GameObject* card = Card(panel, "Card", {0, 0}, {880, 1060});
   GameObject* title = Node(card, "Title", anchor::Top, {0, -100}, {700, 110});
   Label(title, "SETTINGS", 76, colors::Ink, TextAnchor::MiddleCenter, true);
   ui.SoundBtn = Toggle(SettingRow(card, "SoundRow", "Sound", -265), "SoundBtn", {1, 0.5f}, {-110, 0}, 130,
@@ -299,11 +314,11 @@ GameObject* BuildSettingPanel(GameObject* canvas, GameManager* gm, MenuControlle
                            130, content::Icon::Vibration, content::Icon::Vibration, Call(menu, &MenuController::ViberationOnOff));
   GameObject* version = Node(card, "Version", anchor::Top, {0, -630}, {700, 60});
   Label(version, "Quembly " QUEMBLY_VERSION, 38, colors::Muted, TextAnchor::MiddleCenter);
-  PillButton(card, "PrivacyButton", anchor::Bottom, {0, 215}, {600, 120}, colors::Violet, "PRIVACY POLICY",
+  PillButton(card, "PrivacyButton", anchor::Bottom, {0, 250}, {600, 120}, colors::Violet, "PRIVACY POLICY",
              Call(menu, &MenuController::Open_PrivacyPolicy));
   GameObject* confirm = BuildQuitConfirm(panel, menu);
   qb::Ref<GameObject> box(confirm);
-  PillButton(card, "QuitButton", anchor::Bottom, {0, 70}, {520, 90}, colors::Muted, "QUIT GAME", [box] {
+  PillButton(card, "QuitButton", anchor::Bottom, {0, 110}, {520, 96}, colors::Muted, "QUIT GAME", [box] {
     if (SoundManager* sound = SoundManager::Instance.get()) sound->Play_Sound(0, sound->Btn_Click);
     if (box) box->SetActive(true);
   });
@@ -318,8 +333,8 @@ GameObject* BuildSettingPanel(GameObject* canvas, GameManager* gm, MenuControlle
 GameObject* BuildExitPanel(GameObject* canvas, MenuController* menu) {
   GameObject* panel = FillNode(canvas, "levelExitPanel");
   Fill(panel, colors::Shade, 0, true);
-  GameObject* window = Node(panel, "Window", anchor::Centre, {0, 40}, {860, 940});
-  GameObject* shadow = Node(window, "Shadow", anchor::Centre, {0, -14}, {868, 948});
+  GameObject* window = Node(panel, "Window", anchor::Centre, {0, 40}, {860, 1020});
+  GameObject* shadow = Node(window, "Shadow", anchor::Centre, {0, -14}, {868, 1028});
   Fill(shadow, qb::Color(0.05f, 0.05f, 0.15f, 0.28f), 60);
   GameObject* face = FillNode(window, "Face");
   Fill(face, colors::Card, 56, true);
@@ -331,9 +346,9 @@ GameObject* BuildExitPanel(GameObject* canvas, MenuController* menu) {
   Label(vibrationCaption, "Vibration", 44, colors::Muted, TextAnchor::MiddleCenter, true);
   GameObject* soundCaption = Node(face, "SoundCaption", anchor::Top, {170, -485}, {300, 60});
   Label(soundCaption, "Sound", 44, colors::Muted, TextAnchor::MiddleCenter, true);
-  PillButton(face, "ResumeButton", anchor::Bottom, {0, 250}, {620, 150}, colors::Green, "RESUME",
+  PillButton(face, "ResumeButton", anchor::Bottom, {0, 300}, {620, 150}, colors::Green, "RESUME",
              Call(menu, &MenuController::levelexitpanelclose));
-  PillButton(face, "RestartButton", anchor::Bottom, {0, 85}, {620, 110}, colors::Pink, "RESTART LEVEL",
+  PillButton(face, "RestartButton", anchor::Bottom, {0, 125}, {620, 110}, colors::Pink, "RESTART LEVEL",
              Call(menu, &MenuController::levelexitpanelok));
   Toggle(window, "VibrationBtn", anchor::Top, {-170, -370}, 170, content::Icon::Vibration, content::Icon::Vibration,
          Call(menu, &MenuController::ViberationOnOff));

@@ -64,7 +64,9 @@ const std::vector<SkinController::Rung>& SkinController::BallLadder() {
 
 void SkinController::Awake() { Instance = this; }
 
-void SkinController::OnEnable() {
+void SkinController::OnEnable() { Sync(); }
+
+void SkinController::Sync() {
   qb::PlayerPrefs::SetInt(UnlockKey(kHole, 0), 1);
   qb::PlayerPrefs::SetInt(UnlockKey(kBall, 0), 1);
   Unlock_Hole();
@@ -128,11 +130,7 @@ void SkinController::Open_UnlockPanel(int i, std::string kind) {
     qb::Log::Errorf("skins: {} skin {} unlocked, but the scene has no unlock panel to announce it", kind, i);
     return;
   }
-  if (GameManager* gm = GameManager::Instance.get()) {
-    StartCoroutine(gm->Fade_In(UnlockPanel));
-  } else {
-    panel->SetActive(true);
-  }
+  FadeUnlockPanel(true);
   const bool hole = kind == kHole;
   SetChildActive(panel, 2, hole);
   SetChildActive(panel, 3, !hole);
@@ -158,7 +156,7 @@ void SkinController::Open_UnlockPanel(int i, std::string kind) {
       SkinController* c = self.get();
       if (!c) return;
       Play(&SoundManager::Btn_Click);
-      if (GameManager* gm = GameManager::Instance.get()) c->StartCoroutine(gm->Fade_Out(c->UnlockPanel));
+      c->FadeUnlockPanel(false);
     });
   }
 }
@@ -174,19 +172,35 @@ void SkinController::ApplyHole() {
   gm->HoleSpriteRender->sprite = gm->All_Hole_Sprites[static_cast<std::size_t>(k)];
 }
 
-void SkinController::Use(int i, std::string kind) {
-  Play(&SoundManager::Btn_Click);
+void SkinController::FadeUnlockPanel(bool in) {
   GameManager* gm = GameManager::Instance.get();
+  if (!gm) {
+    if (in && UnlockPanel) UnlockPanel->SetActive(true);
+    return;
+  }
+  gm->StartCoroutine(in ? gm->Fade_In(UnlockPanel) : gm->Fade_Out(UnlockPanel));
+}
+
+void SkinController::Apply(int i, const std::string& kind, bool runnerAtEndOfFrame) {
   if (kind == kHole) {
     qb::PlayerPrefs::SetInt(keys::Current_Hole, i);
     ApplyHole();
     Hole_Status();
-  } else {
-    qb::PlayerPrefs::SetInt(keys::Current_Ball, i);
-    if (gm) gm->Generate_player();
-    Ball_Status();
+    return;
   }
-  if (gm) StartCoroutine(gm->Fade_Out(UnlockPanel));
+  qb::PlayerPrefs::SetInt(keys::Current_Ball, i);
+  if (runnerAtEndOfFrame) {
+    StartCoroutine("asd", asd());
+  } else if (GameManager* gm = GameManager::Instance.get()) {
+    gm->Generate_player();
+  }
+  Ball_Status();
+}
+
+void SkinController::Use(int i, std::string kind) {
+  Play(&SoundManager::Btn_Click);
+  Apply(i, kind, false);
+  FadeUnlockPanel(false);
 }
 
 void SkinController::Enable_HolePanel() {
@@ -223,15 +237,7 @@ void SkinController::Select(const char* kind) {
   const bool hole = std::string(kind) == kHole;
   if (Unlocked(kind, i)) {
     qb::Log::Info(std::string(hole ? "Use Hole == " : "Use Ball == ") + std::to_string(i));
-    if (hole) {
-      qb::PlayerPrefs::SetInt(keys::Current_Hole, i);
-      ApplyHole();
-      Hole_Status();
-    } else {
-      qb::PlayerPrefs::SetInt(keys::Current_Ball, i);
-      if (GameManager* gm = GameManager::Instance.get()) gm->Generate_player();
-      Ball_Status();
-    }
+    Apply(i, kind, false);
     return;
   }
   if (hole ? IsVideoHole(i) : IsVideoBall(i)) {
@@ -269,21 +275,9 @@ void SkinController::Watch_Video_For_Unlock() {
 void SkinController::HandleRewardBasedVideoClosed() {
   GameManager* gm = GameManager::Instance.get();
   if (!gm || !gm->_isRewardfinish) return;  // closed early: the skin stays locked
-  if (name == kHole) {
-    qb::PlayerPrefs::SetInt(UnlockKey(kHole, index), 1);
-    qb::PlayerPrefs::SetInt(keys::Current_Hole, index);
-    ApplyHole();
-    Hole_Status();
-  } else {
-    qb::PlayerPrefs::SetInt(UnlockKey(kBall, index), 1);
-    qb::PlayerPrefs::SetInt(keys::Current_Ball, index);
-    if (gameObject()->activeInHierarchy()) {
-      StartCoroutine("asd", asd());
-    } else {
-      gm->Generate_player();
-    }
-    Ball_Status();
-  }
+  const std::string kind = name == kHole ? kHole : kBall;
+  qb::PlayerPrefs::SetInt(UnlockKey(kind, index), 1);
+  Apply(index, kind, kind == kBall && gameObject()->activeInHierarchy());
   GameManager::call_back_delegate.Clear();
 }
 

@@ -6,7 +6,9 @@
 // the hole's picture, or a new runner object.
 //
 // The controller sits on the skin panel, so its sync (unlock flags, level ladders, grids) runs
-// each time the panel opens. Scene layouts it counts on (children from 0):
+// each time the panel opens; the game controller also runs it when the play scene starts, so a
+// skin the level has reached is announced whether or not the shop is ever opened. The unlock panel
+// stands on the canvas beside the shop for that reason. Scene layouts it counts on (children from 0):
 //   UnlockPanel: 2 the hole preview (its child 0 carries the Image), 3 the runner preview Image,
 //                5 the use button, 6 the close button.
 //   each grid entry: 0 carries the Text label, 1 the lock overlay; the entry's Button is on an
@@ -59,10 +61,13 @@ class SkinController : public qb::Component {
   static bool IsVideoBall(int i) { return i == 2 || i == 3 || i == 7; }
 
   void Awake() override;
-  // The sync: skin 0 of both kinds marked available, then both ladders with their grid refresh.
+  // The sync (Sync).
   void OnEnable() override;
   void OnDisable() override;
 
+  // Skin 0 of both kinds marked available, then both ladders with their grid refresh. Needs no
+  // Awake: the game controller runs it on the closed shop at the play scene's start.
+  void Sync();
   // Announce every skin whose threshold the saved level ("Current_Level", default 1) has reached
   // and not yet announced, lower thresholds first; then refresh that grid.
   void Unlock_Hole();
@@ -98,6 +103,12 @@ class SkinController : public qb::Component {
   void Status(qb::GameObject* grid, const char* kind, const char* currentKey);
   void Select(const char* kind);
   void ApplyHole();
+  // Makes skin i of `kind` the one in use: stored, shown (the hole's picture, or a new runner,
+  // made at once or, with `runnerAtEndOfFrame`, at the end of the frame) and its grid refreshed.
+  void Apply(int i, const std::string& kind, bool runnerAtEndOfFrame);
+  // Fades the unlock panel in or out, on the game controller: the panel outlives the shop, and
+  // is announced when the shop has never been opened.
+  void FadeUnlockPanel(bool in);
   bool noticeShown_ = false;
 };
 

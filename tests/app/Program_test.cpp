@@ -2,6 +2,7 @@
 // real window under a virtual display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -50,13 +51,33 @@ TEST(Program, ValidatorWinsTheFirstTwentyShippedLevels) {
   const int last = 20;
 #endif
   const std::string range = "1-" + std::to_string(last);
-  ProgramRun run = RunProgram({GameProgram(), "--validate", "--levels", range}, seconds(240));
+  TempFolder out;
+  const std::string report = out.path() + "/levels.csv";
+  ProgramRun run = RunProgram({GameProgram(), "--validate", "--levels", range, "--report", report}, seconds(240));
   ASSERT_TRUE(run.started);
   ASSERT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(CountMatches(run.output, std::regex(R"(level +\d+: won   tightest)")), last) << run.output;
   EXPECT_NE(run.output.find("shipped levels " + range + ": " + std::to_string(last) + " won, 0 lost"), std::string::npos)
       << run.output;
+  // The start of the curve: a first level of under 20 s, and first levels with room to spare
+  // (the whole curve is checked by scripts/level-check).
+  std::ifstream in(report);
+  std::vector<double> margins;
+  std::string line;
+  std::getline(in, line);
+  for (int level = 1; std::getline(in, line) && level <= 10; ++level) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, std::regex(R"(\d+,\d+,\d+,([0-9.]+),([0-9.]*),\d+,1)"))) << line;
+    if (level == 1) {
+      EXPECT_LE(std::stod(m[1]), 20.0) << line;
+    }
+    margins.push_back(m[2].length() ? std::stod(m[2]) : 1e9);
+  }
+  ASSERT_EQ(margins.size(), std::min<std::size_t>(10, last));
+  std::sort(margins.begin(), margins.end());
+  const double median = (margins[(margins.size() - 1) / 2] + margins[margins.size() / 2]) / 2;
+  EXPECT_GE(median, 3.0) << "the median tightest margin of the first levels";
 }
 
 // A folder of assets holding only the given level script, for the validator to play.
@@ -134,6 +155,36 @@ TEST(Program, ValidatorGivesEachLevelsTimeAndWritesTheReport) {
   }
 }
 
+// Every line gives the hidden and seen figures and the summary their worst, on the screen --size
+// asks for: the portrait phones keep the HUD off the hole, a landscape screen puts the HUD's strip
+// over the far part of the band.
+TEST(Program, ValidatorMeasuresReadabilityOnTheScreenSizeAsked) {
+  struct Case {
+    const char* size;
+    bool clear;  // hidden at most 1% and seen at least 98% on every level
+  } cases[] = {{"540x960", true}, {"1080x2340", true}, {"960x540", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    ProgramRun run = RunProgram({GameProgram(), "--validate", "--levels", "3-5", "--size", c.size}, seconds(120));
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountMatches(run.output, std::regex(R"(level +\d+: won .* hidden +[0-9.]+%  seen +[0-9.]+%)")), 3)
+        << run.output;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.output, m,
+                                  std::regex(R"(worst hidden +([0-9.]+)% \(level (\d+)\); worst seen +([0-9.]+)% \(level (\d+)\))")))
+        << run.output;
+    const double hidden = std::stod(m[1]), seen = std::stod(m[3]);
+    if (c.clear) {
+      EXPECT_LE(hidden, 1.0) << run.output;
+      EXPECT_GE(seen, 98.0) << run.output;
+    } else {
+      EXPECT_GT(hidden, 1.0) << run.output;
+    }
+  }
+}
+
 TEST(Program, ValidatorRefusesLevelsThatAreNotInTheScript) {
   ProgramRun run = RunProgram({GameProgram(), "--validate", "--levels", "5000-5001"}, seconds(30));
   ASSERT_TRUE(run.started);
@@ -167,6 +218,77 @@ TEST(Icon, IsARoundedTileWithTheHoleInIt) {
   EXPECT_LT(hole[0] + hole[1] + hole[2], 120) << "the hole is dark";
   const std::uint8_t* sky = at(n / 2, 10);
   EXPECT_GT(sky[2], 180) << "the sky is blue";
+}
+
+// At the door, with no display: a plain start says so and how to play without one, and ends with
+// status 2 at once; a screenshot needs no display and goes on.
+TEST(Program, AWindowedStartWithNoDisplaySaysSoAndEndsWithStatusTwo) {
+  TempFolder data;
+  const std::vector<std::string> noDisplay = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=",
+                                              "SDL_AUDIODRIVER=dummy"};
+  ProgramRun plain = RunProgram({GameProgram(), "--offline", "--data-dir", data.path()}, seconds(60), noDisplay);
+  ASSERT_TRUE(plain.started);
+  ASSERT_FALSE(plain.timedOut) << "it must not run on invisibly";
+  EXPECT_EQ(plain.exitCode, 2) << plain.errors;
+  for (const char* said : {"no display", "--headless", "scripts/play"})
+    EXPECT_NE(plain.errors.find(said), std::string::npos) << said << " in: " << plain.errors;
+
+  const std::string shot = data.path() + "/shot.png";
+  ProgramRun screenshot = RunProgram(
+      {GameProgram(), "--offline", "--data-dir", data.path(), "--screenshot", shot, "--at-frame", "3"}, seconds(120),
+      noDisplay);
+  ASSERT_FALSE(screenshot.timedOut);
+  EXPECT_NE(screenshot.exitCode, 2) << screenshot.errors;
+  EXPECT_EQ(screenshot.errors.find("no display"), std::string::npos) << screenshot.errors;
+}
+
+// A data folder named on the command line that cannot be made is an error, said in one line.
+TEST(Program, ADataFolderThatCannotBeMadeEndsWithStatusTwo) {
+  TempFolder data;
+  const std::string file = data.path() + "/a-file";
+  std::ofstream(file) << "not a folder";
+  for (const std::string& dir : {file, file + "/below"}) {
+    SCOPED_TRACE(dir);
+    ProgramRun run = RunProgram({GameProgram(), "--headless", "--offline", "--frames", "1", "--data-dir", dir},
+                                seconds(60));
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 2) << run.errors;
+    EXPECT_NE(run.errors.find("quembly: the data folder " + dir + " cannot be made"), std::string::npos) << run.errors;
+  }
+}
+
+// --shot-at saves the frame after the moment and exits; a moment that does not come within
+// --frames saves nothing and exits with 1.
+TEST(Program, ScreenshotAtAMomentOrNone) {
+  struct Case {
+    const char* moment;
+    int exitCode;
+  } cases[] = {{"start", 0}, {"death", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moment);
+    TempFolder data;
+    const std::string shot = data.path() + "/shot.png";
+    ProgramRun run = RunProgram({GameProgram(), "--offline", "--data-dir", data.path(), "--size", "270x480",
+                                 "--screenshot", shot, "--shot-at", c.moment, "--frames", "300"},
+                                seconds(120), {"SDL_AUDIODRIVER=dummy"});
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut);
+    if (run.exitCode == 1 && run.output.find("needs an OpenGL ES 3.0 context") != std::string::npos)
+      GTEST_SKIP() << "no GL ES 3.0 context on this machine";
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    qb::TextureDef def;
+    def.premultiplyAlpha = false;
+    auto picture = qb::Texture::FromFile(shot, def);
+    EXPECT_EQ(picture != nullptr, c.exitCode == 0);
+    if (picture) {
+      EXPECT_EQ(picture->width(), 270);
+    } else {
+      std::ifstream in(data.path() + "/quembly.log");
+      std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_NE(log.find("--shot-at death: the moment did not come"), std::string::npos) << log;
+    }
+  }
 }
 
 // The real window under a virtual display: a few seconds in, the picture of the running game is

@@ -19,13 +19,19 @@ namespace quembly::test {
 ProgramRun RunProgram(const std::vector<std::string>& argv, std::chrono::seconds limit,
                       const std::vector<std::string>& extraEnvironment) {
   ProgramRun run;
-  int out[2];
+  int out[2], err[2];
   if (argv.empty() || ::pipe(out) != 0) return run;
+  if (::pipe(err) != 0) {
+    ::close(out[0]);
+    ::close(out[1]);
+    return run;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, err[0]);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -52,8 +58,10 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, std::chrono::seconds
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   ::close(out[1]);
+  ::close(err[1]);
   if (rc != 0) {
     ::close(out[0]);
+    ::close(err[0]);
     return run;
   }
   run.started = true;
@@ -66,15 +74,24 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, std::chrono::seconds
       ::kill(-pid, SIGKILL);
       break;
     }
-    pollfd p{out[0], POLLIN, 0};
-    int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 500)));
-    if (ready > 0) {
-      ssize_t n = ::read(out[0], buffer, sizeof buffer);
-      if (n <= 0) break;
-      run.output.append(buffer, static_cast<std::size_t>(n));
+    // Both streams read as they come, so neither pipe fills and stops the program.
+    pollfd p[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* into[2] = {&run.output, &run.errors};
+    if (p[0].fd < 0 && p[1].fd < 0) break;
+    int ready = ::poll(p, 2, static_cast<int>(std::min<long long>(left.count(), 500)));
+    for (int k = 0; ready > 0 && k < 2; ++k) {
+      if (p[k].fd < 0 || !(p[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      ssize_t n = ::read(p[k].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        into[k]->append(buffer, static_cast<std::size_t>(n));
+      } else {
+        ::close(p[k].fd);
+        (k == 0 ? out[0] : err[0]) = -1;
+      }
     }
   }
-  ::close(out[0]);
+  if (out[0] >= 0) ::close(out[0]);
+  if (err[0] >= 0) ::close(err[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
   if (!run.timedOut && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);

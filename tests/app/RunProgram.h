@@ -1,6 +1,6 @@
 #pragma once
 // Runs a program with an argument vector (no shell), collects what it prints on its standard
-// output, and kills it when it runs past a time limit. For the tests that start the game itself.
+// output and its standard error, and kills it when it runs past a time limit. For the tests that start the game itself.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -12,7 +12,8 @@ struct ProgramRun {
   bool started = false;
   bool timedOut = false;
   int exitCode = -1;  // -1 when it did not exit normally
-  std::string output;  // standard output; standard error goes to /dev/null
+  std::string output;  // standard output
+  std::string errors;  // standard error
 };
 
 ProgramRun RunProgram(const std::vector<std::string>& argv, std::chrono::seconds limit,

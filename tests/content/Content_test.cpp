@@ -2,6 +2,7 @@
 // the shipped level script, and the play scene's references.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -77,6 +78,32 @@ TEST_F(Content, EveryPieceIsAStraightWithItsEndAndTheGroundMaterial) {
   }
 }
 
+// What stands on a piece is either an obstacle in its theme's colours, which the hole can take,
+// or the rails; everything else lies flat on the track, so nothing bare is left standing once the
+// obstacles around it are gone (a windmill's mast, a spinner's hub).
+TEST_F(Content, OnlyObstaclesInTheThemesColoursAndTheRailsStandOnAPiece) {
+  for (const content::PieceInfo& info : content::Pieces()) {
+    SCOPED_TRACE(info.piece->name());
+    std::set<const qb::Material*> palette;
+    for (int k = 0; k < content::Materials::kPaletteSize; ++k)
+      palette.insert(content::SharedMaterials().Obstacle(info.theme, k).get());
+    GameObject* go = qb::Instantiate(info.piece, {0, 0.5f, 100});
+    Walk(go, [&](GameObject* o) {
+      auto* mr = o->GetComponent<qb::MeshRenderer>();
+      if (!mr) return;
+      if (o->CompareTag(tags::Obstacle)) {
+        EXPECT_TRUE(palette.count(mr->sharedMaterial.get())) << o->name << " is off the theme's palette";
+        return;
+      }
+      if (o->name == "Floor" || o->name == "RailL" || o->name == "RailR") return;
+      float top = o->transform()->position().y + 0.5f * std::fabs(o->transform()->lossyScale().y);
+      EXPECT_LT(top, 0.06f) << o->name << " stands " << top << " above the track";
+    });
+    qb::Destroy(go);
+    game.Frame();
+  }
+}
+
 TEST_F(Content, PieceNamesMatchTheirOwnThemeOnly) {
   for (const content::PieceInfo& info : content::Pieces())
     for (int t = 0; t < content::kThemeCount; ++t)
@@ -113,21 +140,35 @@ TEST_F(Content, EveryThemeHasMovingSpinningAndSpeedUpPieces) {
   }
 }
 
-TEST_F(Content, DigitsAreTenFiguresAboutAUnitTall) {
+// The level's number is paint on the track, not a sign in the lane: each figure lies flat on the
+// surface (y = 0) when the builder puts its root at y = 0.5, fits its 1.4 slot across, and reads
+// along the track from the camera.
+TEST_F(Content, DigitsAreTenFiguresLyingFlatOnTheTrack) {
   const auto& digits = content::DigitTemplates();
   ASSERT_EQ(digits.size(), 10u);
   const int segments[10] = {6, 2, 5, 5, 4, 5, 6, 3, 7, 6};
   for (int d = 0; d < 10; ++d) {
+    SCOPED_TRACE(d);
     GameObject* go = qb::Instantiate(digits[d], {0, 0.5f, 16});
     EXPECT_EQ(go->name, "Digit_" + std::to_string(d));
-    EXPECT_EQ(go->transform()->childCount(), segments[d]) << d;
-    float top = -1e9f, bottom = 1e9f;
+    EXPECT_EQ(go->transform()->childCount(), segments[d]);
+    float top = -1e9f, bottom = 1e9f, left = 1e9f, right = -1e9f, near = 1e9f, far = -1e9f;
     for (qb::Transform* s : go->transform()->children()) {
-      top = std::max(top, s->position().y + s->localScale().y * 0.5f);
-      bottom = std::min(bottom, s->position().y - s->localScale().y * 0.5f);
+      qb::Vector3 p = s->position(), half = s->localScale() * 0.5f;
+      top = std::max(top, p.y + half.y);
+      bottom = std::min(bottom, p.y - half.y);
+      left = std::min(left, p.x - half.x);
+      right = std::max(right, p.x + half.x);
+      near = std::min(near, p.z - half.z);
+      far = std::max(far, p.z + half.z);
+      EXPECT_EQ(s->gameObject()->GetComponent<qb::Collider>(), nullptr) << "nothing to bump into";
     }
+    EXPECT_GE(bottom, 0.0f) << "above the surface";
+    EXPECT_LE(top, 0.02f) << "flat on it";
+    EXPECT_LE(right - left, 1.3f) << "inside its slot";
     if (d != 1 && d != 7 && d != 4) {
-      EXPECT_NEAR(top - bottom, 1.0f, 0.01f) << d;
+      EXPECT_NEAR(far - near, 2.3f, 0.01f) << "long along the track, so it reads foreshortened";
+      EXPECT_NEAR((far + near) * 0.5f, 16.0f, 0.01f) << "centred on its root";
     }
     qb::Destroy(go);
   }
@@ -196,25 +237,24 @@ TEST_F(Content, ThePackagedScriptsLevelsUseValidPiecesOfTheirOwnTheme) {
   std::string script = *LoadTextResource("Levels");
   auto lines = levelscript::SplitLines(script);
   ASSERT_GE(lines.size(), 61u);
-  std::size_t previous = 0, first = 0;
+  std::vector<int> slotsBefore;
   for (std::size_t level = 1; level < lines.size(); ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
     auto entries = *levelscript::ScriptedEntries(script, static_cast<int>(level));
     int theme = levelscript::ThemeOf(static_cast<int>(level));
+    std::vector<int> slots;
     for (std::string_view e : entries) {
       std::optional<int> index = levelscript::ParseEntry(e);
       ASSERT_TRUE(index.has_value()) << "'" << e << "'";
       ASSERT_GE(*index, 0);
       ASSERT_LT(*index, static_cast<int>(content::PlatformTemplates().size()));
       EXPECT_EQ(content::Pieces()[static_cast<std::size_t>(*index)].theme, theme);
+      slots.push_back(content::Pieces()[static_cast<std::size_t>(*index)].slot);
     }
-    if (level == 1) first = entries.size();
-    if (level % 10 == 0) {
-      EXPECT_GE(entries.size(), previous) << "levels never get shorter";
-      previous = entries.size();
-    }
+    // The next level is never the last one again in other colours.
+    EXPECT_NE(slots, slotsBefore) << "the same layout as the level before";
+    slotsBefore = slots;
   }
-  EXPECT_GE(previous, first * 4) << "the last levels are several times as long as the first";
 }
 
 TEST_F(Content, ThePlaySceneSetsEveryReferenceOfTheController) {

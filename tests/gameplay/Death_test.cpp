@@ -13,6 +13,7 @@
 #include "content/Catalogue.h"
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/SkinController.h"
 #include "common/PreferenceKeys.h"
 #include "gameplay/ScoreCheck.h"
 #include "level/PrefabSpawner.h"
@@ -311,6 +312,11 @@ TEST_F(DeathScreen, SkippingAGeneratedLevelLeavesItsLayoutForTheNext) {
 
 TEST_F(DeathScreen, SkippingAtTheLargestLevelNumberKeepsIt) {
   constexpr int kLast = std::numeric_limits<int>::max();
+  // A player this far on has been told of every skin: no pop-up stands over the panels.
+  for (const auto& rung : SkinController::HoleLadder())
+    qb::PlayerPrefs::SetInt("Unlock_Hole_" + std::to_string(rung.skin), 1);
+  for (const auto& rung : SkinController::BallLadder())
+    qb::PlayerPrefs::SetInt("Unlock_Ball_" + std::to_string(rung.skin), 1);
   Open(kLast);
   LoadAds(false, true);
   gm()->GamePlay();

@@ -37,7 +37,7 @@ using test::GameHarness;
 const std::string kScript = "title\n" + std::to_string(content::PieceIndex(0, 0));
 
 constexpr const char* kPanel = "Canvas/skinPanel";
-constexpr const char* kUnlock = "Canvas/skinPanel/UnlockPanel";
+constexpr const char* kUnlock = "Canvas/UnlockPanel";
 
 std::string Entry(const char* kind, int i) {
   return std::string("Canvas/skinPanel/Card/Face/") + (std::string(kind) == "Hole" ? "Hole_Panel/" : "Ball_Panel/") +
@@ -55,6 +55,12 @@ class Skins : public ::testing::Test, protected test::GameWithAds {
   GameManager* Open(int level) {
     game.OpenPlay(kScript, level);
     return GameManager::Instance.get();
+  }
+  // Opens the play scene and lets the fade of a skin announced at its start finish.
+  GameManager* OpenAndSettle(int level) {
+    GameManager* gm = Open(level);
+    Frames(12);
+    return gm;
   }
   // Opens the shop from the start panel and lets its fade (and any announcement's) finish.
   void OpenShop() {
@@ -114,13 +120,12 @@ TEST_F(Skins, TheLaddersAnnounceEachSkinOnceWhenItsLevelIsReached) {
     SCOPED_TRACE("level " + std::to_string(c.level));
     game.prefs().Clear();  // an empty store
     qb::PlayerPrefs::SetInt(keys::tutorial, 3);
-    Open(c.level);
     int rates = Sounds("Rate");
-    OpenShop();
+    OpenAndSettle(c.level);
+    // Announced as the play scene starts, with the shop never opened.
     for (int i = 0; i < 9; ++i) {
       EXPECT_EQ(Flag("Hole", i) == 1, c.holes.count(i) == 1) << "hole " << i;
       EXPECT_EQ(Flag("Ball", i) == 1, c.balls.count(i) == 1) << "runner " << i;
-      EXPECT_EQ(Locked("Hole", i), c.holes.count(i) == 0) << "hole " << i;
     }
     int announced = static_cast<int>(c.holes.size() + c.balls.size()) - 2;
     EXPECT_EQ(Sounds("Rate") - rates, announced) << "one sound per announcement";
@@ -137,12 +142,20 @@ TEST_F(Skins, TheLaddersAnnounceEachSkinOnceWhenItsLevelIsReached) {
       EXPECT_EQ(GameManager::Instance->player->name, content::RunnerTemplates()[c.last]->name());
       Frames(12);
       EXPECT_FALSE(UnlockShown());
-      ASSERT_TRUE(game.Click("Canvas/skinPanel/Card/Face/BallTab"));
-      EXPECT_EQ(Label("Ball", c.last), "Using");
     } else if (announced > 0) {
       EXPECT_TRUE(Child(pop, 2)->activeSelf());
       EXPECT_FALSE(Child(pop, 3)->activeSelf());
       CloseUnlockPanel();
+    }
+    // The shop agrees, and opening it announces nothing again.
+    rates = Sounds("Rate");
+    OpenShop();
+    EXPECT_EQ(Sounds("Rate"), rates);
+    EXPECT_FALSE(UnlockShown());
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(Locked("Hole", i), c.holes.count(i) == 0) << "hole " << i;
+    if (c.last >= 0) {
+      ASSERT_TRUE(game.Click("Canvas/skinPanel/Card/Face/BallTab"));
+      EXPECT_EQ(Label("Ball", c.last), "Using");
     }
     // A second sync announces nothing more.
     CloseShop();
@@ -152,6 +165,29 @@ TEST_F(Skins, TheLaddersAnnounceEachSkinOnceWhenItsLevelIsReached) {
     EXPECT_FALSE(UnlockShown());
     CloseShop();
   }
+}
+
+TEST_F(Skins, ASkinTheLevelReachedIsAnnouncedWithTheShopNeverOpened) {
+  qb::PlayerPrefs::SetInt(keys::tutorial, 3);
+  int rates = Sounds("Rate");
+  GameManager* gm = OpenAndSettle(10);
+  EXPECT_TRUE(UnlockShown());
+  EXPECT_FALSE(GameHarness::FindAny(kPanel)->activeSelf()) << "the shop stays closed";
+  EXPECT_EQ(Sounds("Rate"), rates + 1);
+  EXPECT_EQ(Flag("Hole", 1), 1);
+  // Used straight from the pop-up, over the start panel.
+  ASSERT_TRUE(game.Click(std::string(kUnlock) + "/UseButton"));
+  EXPECT_EQ(qb::PlayerPrefs::GetInt(keys::Current_Hole), 1);
+  EXPECT_EQ(gm->HoleSpriteRender->sprite, content::HoleSprites()[1]);
+  Frames(12);
+  EXPECT_FALSE(UnlockShown());
+  ASSERT_TRUE(game.Click("Canvas/StartPanel/PlayButton"));
+  EXPECT_TRUE(gm->GameStarted) << "the start panel takes taps again";
+  // The next load has nothing new to tell.
+  rates = Sounds("Rate");
+  OpenAndSettle(10);
+  EXPECT_FALSE(UnlockShown());
+  EXPECT_EQ(Sounds("Rate"), rates);
 }
 
 TEST_F(Skins, RunnerPreviewsOneFourAndSixShowLargerThanFiveAndEight) {
@@ -168,27 +204,23 @@ TEST_F(Skins, RunnerPreviewsOneFourAndSixShowLargerThanFiveAndEight) {
     for (const auto& rung : SkinController::HoleLadder()) qb::PlayerPrefs::SetInt("Unlock_Hole_" + std::to_string(rung.skin), 1);
     for (const auto& rung : SkinController::BallLadder())
       if (rung.skin != c.runner) qb::PlayerPrefs::SetInt("Unlock_Ball_" + std::to_string(rung.skin), 1);
-    Open(c.level);
-    OpenShop();
+    OpenAndSettle(c.level);
     ASSERT_TRUE(UnlockShown());
     qb::GameObject* preview = Child(GameHarness::FindAny(kUnlock), 3);
     EXPECT_EQ(preview->GetComponent<qb::Image>()->sprite, RunnerPreviews()[c.runner]);
     EXPECT_EQ(preview->transform()->localScale(), (qb::Vector3{c.scale, c.scale, 1}));
-    CloseShop();
   }
   // A hole preview keeps its own scale.
   game.prefs().Clear();
   qb::PlayerPrefs::SetInt(keys::tutorial, 3);
-  Open(10);
-  OpenShop();
+  OpenAndSettle(10);
   qb::GameObject* hole = Child(GameHarness::FindAny(kUnlock), 2);
   EXPECT_EQ(hole->transform()->localScale(), (qb::Vector3{1, 1, 1}));
   EXPECT_EQ(Child(hole, 0)->GetComponent<qb::Image>()->sprite, content::HoleSprites()[1]);
 }
 
 TEST_F(Skins, TheUnlockPanelsCloseButtonOnlyClosesIt) {
-  Open(10);
-  OpenShop();
+  OpenAndSettle(10);
   ASSERT_TRUE(UnlockShown());
   int clicks = Sounds("Btn_Click");
   CloseUnlockPanel();
@@ -196,6 +228,7 @@ TEST_F(Skins, TheUnlockPanelsCloseButtonOnlyClosesIt) {
   EXPECT_EQ(Sounds("Btn_Click"), clicks + 1);
   EXPECT_EQ(qb::PlayerPrefs::GetInt(keys::Current_Hole), 0) << "announced, not chosen";
   EXPECT_EQ(Flag("Hole", 1), 1);
+  OpenShop();
   EXPECT_EQ(Label("Hole", 0), "Using");
   EXPECT_FALSE(Locked("Hole", 1));
 }
@@ -249,9 +282,9 @@ TEST_F(Skins, ALockedSkinThatOnlyALevelUnlocksJustClicks) {
     const char* kind;
     int skin;
   };
-  GameManager* gm = Open(20);
+  GameManager* gm = OpenAndSettle(20);
+  CloseUnlockPanel();  // hole 1 and runner 1 were announced at the start
   OpenShop();
-  CloseUnlockPanel();  // hole 1 and runner 1 were announced
   for (Case c : {Case{"Hole", 5}, Case{"Hole", 8}, Case{"Ball", 4}, Case{"Ball", 8}}) {
     SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.skin));
     if (std::string(c.kind) == "Ball") {
@@ -401,9 +434,9 @@ TEST(SkinShopLooks, TheGridShowsItsPicturesLocksAndTheChosenTab) {
   ASSERT_TRUE(game.Click("Canvas/StartPanel/SkinsButton"));
   game.Frames(12);
   px = game.Shot("skins-unlock").px;
-  qb::Color ribbon = ColourAt(game, px, "Canvas/skinPanel/UnlockPanel/Card/Face/Ribbon", -0.9f, 0);
+  qb::Color ribbon = ColourAt(game, px, "Canvas/UnlockPanel/Card/Face/Ribbon", -0.9f, 0);
   EXPECT_GT(ribbon.b, ribbon.g + 80) << "the violet ribbon";
-  qb::Color use = ColourAt(game, px, "Canvas/skinPanel/UnlockPanel/UseButton", 0.7f, 0);
+  qb::Color use = ColourAt(game, px, "Canvas/UnlockPanel/UseButton", 0.7f, 0);
   EXPECT_GT(use.g, use.r + 60) << "the green use button";
 }
 

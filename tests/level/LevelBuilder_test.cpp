@@ -106,7 +106,7 @@ TEST_F(LevelBuilder, AMalformedLineStopsTheBuildAtTheBadEntry) {
       {"double space", a + "  " + b, 1},
       {"space before a carriage return", a + " " + b + " \r", 2},
       {"letters", a + " x" + b, 1},
-      {"index past the list", a + " 48", 1},
+      {"index past the list", a + " " + std::to_string(content::kThemeCount * content::kPiecesPerTheme), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -39,68 +39,31 @@ GameHarness::GameHarness(HarnessDef def) : def_(std::move(def)) {
     if (!def_.levelUrl.empty()) settings.levelUrl = def_.levelUrl;
   }
 
-  qb::ServiceSlot<qb::PreferenceStore>::Offer(&store_);
-  qb::DeviceOverrides overrides;
-  overrides.systemMemoryMB = def_.memoryMB;
-  overrides.offline = def_.offline;
-  device_ = std::make_unique<qb::RecordingDevice>(overrides);
-  qb::ServiceSlot<qb::Device>::Offer(device_.get());
-
-  qb::EngineDef ed;
-  ed.seed = def_.seed;
-  // What the game saves as files (the promotion's downloads) goes to the device's own scratch
-  // folder, never to the working directory or the filesystem root.
-  ed.dataDir = device_->DataFolder().string();
-  engine_ = std::make_unique<qb::Engine>(ed);
-  physics_ = std::make_unique<qb::PhysicsWorld>(*engine_);
-  qb::HttpSettings http;
-  http.offline = def_.offline;
-  http.connectTimeout = std::chrono::milliseconds(2000);
-  http.totalTimeout = std::chrono::milliseconds(5000);
-  http_ = std::make_unique<qb::HttpClient>(http);
-  httpSystem_ = std::make_unique<qb::HttpSystem>(*engine_, *http_);
+  ServicesDef services = ServicesDef::For(ServicesKind::Test);
+  services.device.systemMemoryMB = def_.memoryMB;
+  services.device.offline = def_.offline;
+  services.engine.seed = def_.seed;
+  services.http.offline = def_.offline;
   if (def_.render) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    qb::WindowDef wd;
-    wd.offscreen = true;
-    wd.vsync = false;
-    window_ = qb::Window::Create(wd);
-    if (window_) glRenderer_ = qb::GlRenderer::Create();
-    if (!glRenderer_) window_.reset();
+    services.display = ServicesDef::Display::Offscreen;
+    services.window.vsync = false;
   }
-  if (window_) {
-    engine_->SetScreenSize(window_->drawableWidth(), window_->drawableHeight());
-    renderSystem_ = std::make_unique<qb::RenderSystem>(*engine_, *glRenderer_, window_.get());
-  } else {
-    renderSystem_ = std::make_unique<qb::RenderSystem>(*engine_, renderer_, nullptr);
-  }
-  ui_ = std::make_unique<qb::UiSystem>(*engine_);
-  audioSystem_ = std::make_unique<qb::AudioSystem>(*engine_, audio_);
-  engine_->SetInputSource(&input_);
+  services_ = std::make_unique<Services>(std::move(services));
+  services_->Start();
+  engine().SetInputSource(&input_);
   RegisterScenes();
 }
 
 GameHarness::~GameHarness() {
-  engine_->world().DestroyAll();
-  audioSystem_.reset();
-  ui_.reset();
-  renderSystem_.reset();
-  glRenderer_.reset();
-  window_.reset();
-  httpSystem_.reset();
-  http_.reset();
-  physics_.reset();
-  engine_.reset();
-  qb::ServiceSlot<qb::Device>::Withdraw(device_.get());
-  device_.reset();
-  qb::ServiceSlot<qb::PreferenceStore>::Withdraw(&store_);
+  services_.reset();
   GameSettings::Current() = *savedSettings_;
   qb::QualitySettings::SetShadows(savedShadows_);
   GameManager::ResetCarriedOver();
 }
 
 void GameHarness::Frame(float dt) {
-  engine_->Frame(dt);
+  engine().Frame(dt);
   ++frames_;
 }
 
@@ -150,13 +113,13 @@ Picture GameHarness::Shot(const std::string& name) {
   if (const char* dir = std::getenv("QUEMBLY_SHOT_DIR"); dir && *dir) path = std::string(dir) + "/" + name + ".png";
   Picture p;
   p.px = Capture(path);
-  p.width = engine_->def().screenWidth;
-  p.height = engine_->def().screenHeight;
+  p.width = engine().def().screenWidth;
+  p.height = engine().def().screenHeight;
   return p;
 }
 
 std::vector<std::uint8_t> GameHarness::Capture(const std::string& savePath) {
-  if (!window_) {
+  if (!drawing()) {
     Frame();
     return {};
   }
@@ -164,7 +127,7 @@ std::vector<std::uint8_t> GameHarness::Capture(const std::string& savePath) {
   if (path.empty())
     path = (std::filesystem::temp_directory_path() / ("quembly-capture-" + std::to_string(::getpid()) + ".png")).string();
   bool saved = false;
-  renderSystem_->RequestScreenshot(path, [&](bool ok) { saved = ok; });
+  render().RequestScreenshot(path, [&](bool ok) { saved = ok; });
   Frame();
   if (!saved) return {};
   qb::TextureDef def;

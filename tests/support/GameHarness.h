@@ -24,6 +24,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
 #include "platform/ui/UiSystem.h"
+#include "app/Services.h"
 #include "support/Picture.h"
 
 namespace quembly {
@@ -49,15 +50,15 @@ class GameHarness {
   GameHarness(const GameHarness&) = delete;
   GameHarness& operator=(const GameHarness&) = delete;
 
-  qb::Engine& engine() { return *engine_; }
-  qb::PhysicsWorld& physics() { return *physics_; }
-  qb::UiSystem& ui() { return *ui_; }
-  qb::RenderSystem& render() { return *renderSystem_; }
-  qb::MemoryPreferenceStore& prefs() { return store_; }
-  qb::RecordingAudioDevice& audio() { return audio_; }
-  qb::RecordingDevice& device() { return *device_; }
+  qb::Engine& engine() { return services_->engine(); }
+  qb::PhysicsWorld& physics() { return services_->physics(); }
+  qb::UiSystem& ui() { return services_->ui(); }
+  qb::RenderSystem& render() { return services_->render(); }
+  qb::MemoryPreferenceStore& prefs() { return *services_->memoryStore(); }
+  qb::RecordingAudioDevice& audio() { return *services_->recordingAudio(); }
+  qb::RecordingDevice& device() { return *services_->recordingDevice(); }
   qb::ScriptedInput& input() { return input_; }
-  qb::HttpClient& http() { return *http_; }
+  qb::HttpClient& http() { return services_->http(); }
 
   // One frame of `dt` seconds (0.02 s: one physics step), or `n` of them.
   void Frame(float dt = 0.02f);
@@ -89,7 +90,7 @@ class GameHarness {
   static qb::GameObject* FindAny(std::string_view path);
 
   // Whether frames are drawn by the GL renderer (see HarnessDef::render).
-  bool drawing() const { return window_ != nullptr; }
+  bool drawing() const { return services_->window() != nullptr; }
   // Runs one frame and returns its picture as RGBA8 rows top first (empty when not drawing);
   // also saved as a PNG at `savePath` when one is given.
   std::vector<std::uint8_t> Capture(const std::string& savePath = {});
@@ -101,19 +102,7 @@ class GameHarness {
   HarnessDef def_;
   std::unique_ptr<GameSettings> savedSettings_;  // every address as it was before the harness
   int savedShadows_ = 0;
-  qb::MemoryPreferenceStore store_;
-  std::unique_ptr<qb::RecordingDevice> device_;
-  std::unique_ptr<qb::Engine> engine_;
-  std::unique_ptr<qb::PhysicsWorld> physics_;
-  std::unique_ptr<qb::HttpClient> http_;
-  std::unique_ptr<qb::HttpSystem> httpSystem_;
-  qb::NullRenderer renderer_;
-  std::unique_ptr<qb::Window> window_;
-  std::unique_ptr<qb::Renderer> glRenderer_;
-  std::unique_ptr<qb::RenderSystem> renderSystem_;
-  std::unique_ptr<qb::UiSystem> ui_;
-  qb::RecordingAudioDevice audio_;
-  std::unique_ptr<qb::AudioSystem> audioSystem_;
+  std::unique_ptr<Services> services_;
   qb::ScriptedInput input_;
   long long frames_ = 0;
 };

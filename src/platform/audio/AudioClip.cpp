@@ -132,4 +132,16 @@ std::span<const std::uint8_t> AudioClip::DeviceSamples(const AudioFormat& format
   return converted_.emplace(format, std::move(bytes)).first->second;
 }
 
+std::shared_ptr<AudioClip> AudioClip::Pitched(int semitones) {
+  if (semitones == 0 || Empty()) return nullptr;
+  auto& slot = pitched_[semitones];
+  if (!slot) {
+    const double ratio = std::pow(2.0, semitones / 12.0);
+    const int rate = std::max(1, static_cast<int>(std::lround(sampleRate_ * ratio)));
+    slot = std::make_shared<AudioClip>(FromSamples(name_, samples_, rate, channels_));
+    slot->semitones_ = semitones_ + semitones;
+  }
+  return slot;
+}
+
 }  // namespace qb

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -44,12 +45,22 @@ class AudioClip {
   // Empty for an empty clip or when conversion fails (logged).
   std::span<const std::uint8_t> DeviceSamples(const AudioFormat& format);
 
+  // The same sound `semitones` higher (lower when negative), and as much shorter (longer): the
+  // samples told to play at a rate 2^(semitones/12) times the clip's, which the device's
+  // conversion turns into pitch. Made on the first ask and kept with the clip; it has the clip's
+  // name. Null for an empty clip or for 0, which is the clip itself.
+  std::shared_ptr<AudioClip> Pitched(int semitones);
+  // How far this clip is shifted from the one it was made from by Pitched; 0 for an original.
+  int Semitones() const { return semitones_; }
+
  private:
   std::string name_;
   int sampleRate_ = 0;
   int channels_ = 0;
   std::vector<float> samples_;
   std::map<AudioFormat, std::vector<std::uint8_t>> converted_;
+  int semitones_ = 0;
+  std::map<int, std::shared_ptr<AudioClip>> pitched_;
 };
 
 }  // namespace qb

@@ -24,7 +24,15 @@ void AudioSource::OnDestroy() {
 void AudioSource::Play() {
   if (!device_ || voice_ < 0 || device_ != AudioSystem::Device()) return;
   device_->SetVolume(voice_, volume);
-  device_->Play(voice_, clip);
+  std::shared_ptr<AudioClip> sound = clip;
+  if (int shift = ClipPitch(clip.get()); shift != 0)
+    if (auto pitched = clip->Pitched(shift)) sound = std::move(pitched);
+  device_->Play(voice_, std::move(sound));
+}
+
+void AudioSource::SetClipPitch(std::shared_ptr<AudioClip> c, int semitones) {
+  pitchedClip_ = std::move(c);
+  pitchSemitones_ = pitchedClip_ ? semitones : 0;
 }
 
 void AudioSource::Stop() {

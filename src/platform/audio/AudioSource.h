@@ -24,6 +24,12 @@ class AudioSource : public Component {
   }
   void Stop();
   bool isPlaying() const;
+  // From now on this source sounds `c` `semitones` higher (AudioClip::Pitched) whenever it plays
+  // it, and every other clip as it is: one source can carry a sound that climbs along a run and
+  // others that must not. 0 plays `c` as it is again; a later call for another clip replaces this.
+  void SetClipPitch(std::shared_ptr<AudioClip> c, int semitones);
+  // The shift this source gives `c`: 0 unless it is the clip of the last SetClipPitch.
+  int ClipPitch(const AudioClip* c) const { return c && c == pitchedClip_.get() ? pitchSemitones_ : 0; }
   // The voice on the device, or -1 before the source has one.
   int voice() const { return voice_; }
 
@@ -33,6 +39,8 @@ class AudioSource : public Component {
  private:
   int voice_ = -1;
   AudioDevice* device_ = nullptr;
+  std::shared_ptr<AudioClip> pitchedClip_;
+  int pitchSemitones_ = 0;
 };
 
 // Hooks an audio device into the frame (its clock) and makes it the device audio sources use.

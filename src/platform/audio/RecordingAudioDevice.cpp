@@ -29,7 +29,7 @@ void RecordingAudioDevice::DestroyVoice(int voice) {
 }
 
 void RecordingAudioDevice::End(Voice& v, int id, AudioEventKind kind) {
-  events_.push_back({kind, id, v.clip->Name(), v.play, false});
+  events_.push_back({kind, id, v.clip->Name(), v.play, false, v.clip->Semitones()});
   v.clip.reset();
   v.position = 0.0;
 }
@@ -45,7 +45,7 @@ void RecordingAudioDevice::Play(int voice, std::shared_ptr<AudioClip> clip) {
   v.play = ++plays_;
   v.position = 0.0;
   playedClips_.push_back(clip->Name());
-  events_.push_back({AudioEventKind::Play, voice, clip->Name(), v.play, muted_});
+  events_.push_back({AudioEventKind::Play, voice, clip->Name(), v.play, muted_, clip->Semitones()});
   v.clip = std::move(clip);
 }
 

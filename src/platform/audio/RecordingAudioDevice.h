@@ -22,6 +22,7 @@ struct AudioEvent {
   std::string clip;    // the clip that started or ended
   int play = 0;        // which Play this belongs to: 1 for the device's first, 2 for the next...
   bool muted = false;  // Play only: the device was muted when it started
+  int semitones = 0;   // how far the clip was pitched (AudioClip::Semitones)
 
   bool operator==(const AudioEvent&) const = default;
 };

@@ -53,7 +53,9 @@ void PhysicsWorld::PhysicsStep(float dt) {
   // Bullet's own accumulator is off: the engine owns the fixed step.
   w.world->stepSimulation(dt, 0);
   w.WriteBack();
-  w.GatherAndDispatch();
+  w.GatherTouches();
+  w.UpdatePairs();
+  w.DeliverEvents();
 }
 
 Vector3 PhysicsWorld::gravity() const { return physics_detail::FromBt(impl_->gravity); }
@@ -188,6 +190,10 @@ WorldImpl::WorldImpl(const PhysicsDef& def) {
   // Static colliders rest in the broadphase until moved (their boxes are refreshed by
   // hand then); active objects are refreshed by Bullet every step.
   world->setForceUpdateAllAabbs(false);
+  // Moved proxies are paired once per step, the moving tree against itself and the resting one,
+  // rather than each moved proxy against both trees as it moves: a step's broadphase then costs
+  // about the same per falling body however many fall at once.
+  broadphase->m_deferedcollide = true;
 }
 
 WorldImpl::~WorldImpl() {
@@ -278,14 +284,17 @@ void WorldImpl::DeliverExitsFor(std::uint64_t id, bool deliver) {
   // Taken out of the pair table before any callback runs: a callback that disables
   // another collider re-enters here and must not see these pairs again.
   std::vector<PairState> gone;
-  for (auto it = pairs.begin(); it != pairs.end();) {
-    if (it->first.a == id || it->first.b == id) {
-      if (it->second.trigger && it->second.entered) gone.push_back(it->second);
-      it = pairs.erase(it);
-    } else {
-      ++it;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    auto& p = pairs[i];
+    if (p.first.a == id || p.first.b == id) {
+      if (p.second.trigger && p.second.entered) gone.push_back(std::move(p.second));
+      continue;
     }
+    if (kept != i) pairs[kept] = std::move(p);
+    ++kept;
   }
+  pairs.resize(kept);
   if (!deliver) return;
   for (const PairState& p : gone) {
     DeliverTrigger(TriggerKind::Exit, p.a, p.bodyA, p.b);
@@ -730,7 +739,7 @@ Vector3 VelocityOf(const ColliderEntry* e) {
 
 }  // namespace
 
-void WorldImpl::GatherAndDispatch() {
+void WorldImpl::GatherTouches() {
   // Every contact point, then per pair (in key order) the closest one; among equals the first
   // Bullet reported.
   touching.clear();
@@ -768,35 +777,36 @@ void WorldImpl::GatherAndDispatch() {
     touching[kept++] = touching[i];
   }
   touching.resize(kept);
-  auto touchOf = [this](const PairKey& key) -> const Touch* {
-    auto it = std::lower_bound(touching.begin(), touching.end(), key,
-                               [](const auto& entry, const PairKey& k) { return entry.first < k; });
-    return it != touching.end() && it->first == key ? &it->second : nullptr;
-  };
+}
 
-  // The pair table is brought up to date in place: pairs no longer touching (or switched between
-  // trigger and solid) leave it with their exits, touching ones are added or kept.
+void WorldImpl::UpdatePairs() {
+  // Both lists are in key order, so one walk along them brings the table up to date: pairs no
+  // longer touching (or switched between trigger and solid) leave it with their exits, touching
+  // ones are added or kept. Exits are delivered before the step's other events.
+  exits.clear();
   events.clear();
-  for (auto it = pairs.begin(); it != pairs.end();) {
-    const Touch* t = touchOf(it->first);
-    if (t && t->trigger == it->second.trigger) {
-      ++it;
-      continue;
-    }
-    if (it->second.trigger && it->second.entered) events.push_back(Event{Event::Exit, it->first, it->second, {}, {}});
-    it = pairs.erase(it);
-  }
+  nextPairs.clear();
+  std::size_t old = 0;
+  auto leave = [this](std::pair<PairKey, PairState>& gone) {
+    if (gone.second.trigger && gone.second.entered) exits.push_back(Event{Event::Exit, gone.first, gone.second, {}, {}});
+  };
   for (auto& [key, t] : touching) {
-    auto known = pairs.find(key);
-    bool same = known != pairs.end();
+    for (; old < pairs.size() && pairs[old].first < key; ++old) leave(pairs[old]);
+    bool same = old < pairs.size() && pairs[old].first == key;
+    if (same && pairs[old].second.trigger != t.trigger) {
+      leave(pairs[old++]);
+      same = false;
+    }
     if (!same && !t.trigger && t.distance > kContactOffset) continue;  // close, not touching yet
     ColliderEntry* lo = t.first->id == key.a ? t.first : t.second;
     ColliderEntry* hi = lo == t.first ? t.second : t.first;
-    PairState& state = same ? known->second : pairs[key];
-    state.a = lo->collider;
-    state.b = hi->collider;
-    state.bodyA = OwnerOf(lo);
-    state.bodyB = OwnerOf(hi);
+    nextPairs.emplace_back(key, same ? std::move(pairs[old++].second) : PairState{});
+    PairState& state = nextPairs.back().second;
+    // Kept pairs usually name the same components; a handle is only made anew when one changed.
+    if (state.a.get() != lo->collider.get()) state.a = lo->collider;
+    if (state.b.get() != hi->collider.get()) state.b = hi->collider;
+    if (Rigidbody* body = OwnerOf(lo); state.bodyA.get() != body) state.bodyA = body;
+    if (Rigidbody* body = OwnerOf(hi); state.bodyB.get() != body) state.bodyB = body;
     state.trigger = t.trigger;
     if (!same) state.entered = false;
     if (t.trigger) {
@@ -812,35 +822,47 @@ void WorldImpl::GatherAndDispatch() {
       events.push_back(std::move(ev));
     }
   }
+  for (; old < pairs.size(); ++old) leave(pairs[old]);
+  pairs.swap(nextPairs);
+  nextPairs.clear();
+}
 
-  // Delivery. Callbacks may disable colliders (their exits are delivered on the spot and
-  // their pairs leave the table) but destroy nothing before the end of the frame, so
-  // every object named here stays readable; a pair no longer in the table is skipped.
+PairState* WorldImpl::FindPair(const PairKey& key) {
+  auto it = std::lower_bound(pairs.begin(), pairs.end(), key,
+                             [](const auto& entry, const PairKey& k) { return entry.first < k; });
+  return it != pairs.end() && it->first == key ? &it->second : nullptr;
+}
+
+void WorldImpl::DeliverEvents() {
+  // Callbacks may disable colliders (their exits are delivered on the spot and their pairs leave
+  // the table) but destroy nothing before the end of the frame, so every object named here stays
+  // readable; a pair no longer in the table is skipped.
+  for (const Event& ev : exits) {
+    DeliverTrigger(TriggerKind::Exit, ev.state.a, ev.state.bodyA, ev.state.b);
+    DeliverTrigger(TriggerKind::Exit, ev.state.b, ev.state.bodyB, ev.state.a);
+  }
+  exits.clear();
   for (std::size_t e = 0; e < events.size(); ++e) {
-    Event& ev = events[e];
-    if (ev.kind == Event::Exit) {
-      DeliverTrigger(TriggerKind::Exit, ev.state.a, ev.state.bodyA, ev.state.b);
-      DeliverTrigger(TriggerKind::Exit, ev.state.b, ev.state.bodyB, ev.state.a);
-      continue;
-    }
-    auto it = pairs.find(ev.key);
-    if (it == pairs.end()) continue;
-    if (ev.kind == Event::Enter) it->second.entered = true;
-    PairState state = it->second;
+    const Event& ev = events[e];
+    PairState* found = FindPair(ev.key);
+    if (!found) continue;
+    if (ev.kind == Event::Enter) found->entered = true;
+    PairState state = *found;  // the table may change under the callbacks
     if (ev.kind == Event::CollisionEnter) {
       Collision forA = ev.forA, forB = ev.forB;
       if (Collider* a = state.a.get())
         DeliverTo(a, state.bodyA.get(), [&](Component* c) { c->OnCollisionEnter(forA); });
-      if (!pairs.count(ev.key)) continue;
+      if (!FindPair(ev.key)) continue;
       if (Collider* b = state.b.get())
         DeliverTo(b, state.bodyB.get(), [&](Component* c) { c->OnCollisionEnter(forB); });
       continue;
     }
     TriggerKind kind = ev.kind == Event::Enter ? TriggerKind::Enter : TriggerKind::Stay;
     DeliverTrigger(kind, state.a, state.bodyA, state.b);
-    if (!pairs.count(ev.key)) continue;
+    if (!FindPair(ev.key)) continue;
     DeliverTrigger(kind, state.b, state.bodyB, state.a);
   }
+  events.clear();
 }
 
 // --- WorldImpl: queries ---

@@ -20,7 +20,7 @@ Camera* Camera::main() {
 
 RenderCamera Camera::ToRenderCamera() const {
   RenderCamera rc;
-  rc.position = transform()->position();
+  rc.position = transform()->position() + viewOffset;
   rc.rotation = transform()->rotation();
   rc.fieldOfView = fieldOfView;
   rc.nearClip = nearClipPlane;

@@ -14,6 +14,10 @@ class Camera : public Component {
   Color backgroundColor = Color::Hex(0x8fd3f4);
   bool orthographic = false;
   float orthographicSize = 5.0f;
+  // Moves the view, not the object: added to the transform's position (world units) when the
+  // frame is drawn and points are projected, so a shake is seen while everything that reads the
+  // camera's transform (a follow, a window ahead of it) is untouched.
+  Vector3 viewOffset{};
 
   // The camera on the object tagged "MainCamera" (else the first active camera), or nullptr.
   static Camera* main();

@@ -33,7 +33,8 @@ struct MeshVertex {
 struct MeshProgram {
   GLuint id = 0;
   GLint viewProjection = -1, shadowMatrix = -1, normalOffset = -1, texture = -1, shadowMap = -1, toLight = -1,
-        lightColor = -1, ambient = -1, cameraPosition = -1, shadowTexel = -1, shadowStrength = -1, holeCuts = -1;
+        lightColor = -1, ambient = -1, cameraPosition = -1, shadowTexel = -1, shadowStrength = -1, holeCuts = -1,
+        pits = -1, pitDepths = -1;
 
   bool Build(const char* name, const std::string& defines, const char* fragment) {
     id = GlShaders::BuildProgram(name, defines, GlShaders::kMeshVertex, fragment);
@@ -50,6 +51,8 @@ struct MeshProgram {
     shadowTexel = glGetUniformLocation(id, "u_shadowTexel");
     shadowStrength = glGetUniformLocation(id, "u_shadowStrength");
     holeCuts = glGetUniformLocation(id, "u_holeCuts");
+    pits = glGetUniformLocation(id, "u_pits");
+    pitDepths = glGetUniformLocation(id, "u_pitDepths");
     glUseProgram(id);
     if (texture >= 0) glUniform1i(texture, 0);
     if (shadowMap >= 0) glUniform1i(shadowMap, kShadowUnit);
@@ -121,15 +124,16 @@ struct GlRenderer::Impl {
     }
     const std::string cut =
         "#define HOLE_CUT 1\n#define HOLE_CUTS " + std::to_string(RenderFrame::kMaxHoleCuts) + "\n";
-    if (!lit[0].Build("lit", "#define SHADOW 0\n", GlShaders::kMeshFragment) ||
-        !lit[1].Build("lit, hard shadows", "#define SHADOW 1\n", GlShaders::kMeshFragment) ||
-        !lit[2].Build("lit, soft shadows", "#define SHADOW 2\n", GlShaders::kMeshFragment) ||
-        !unlit.Build("unlit", "#define SHADOW 0\n#define UNLIT 1\n", GlShaders::kMeshFragment) ||
+    const std::string pits = "#define PITS " + std::to_string(RenderFrame::kMaxHoleCuts) + "\n";
+    if (!lit[0].Build("lit", pits + "#define SHADOW 0\n", GlShaders::kMeshFragment) ||
+        !lit[1].Build("lit, hard shadows", pits + "#define SHADOW 1\n", GlShaders::kMeshFragment) ||
+        !lit[2].Build("lit, soft shadows", pits + "#define SHADOW 2\n", GlShaders::kMeshFragment) ||
+        !unlit.Build("unlit", pits + "#define SHADOW 0\n#define UNLIT 1\n", GlShaders::kMeshFragment) ||
         !depth.Build("shadow depth", "#define DEPTH_ONLY 1\n", GlShaders::kDepthFragment) ||
-        !litCut[0].Build("lit, hole cut", "#define SHADOW 0\n" + cut, GlShaders::kMeshFragment) ||
-        !litCut[1].Build("lit, hard shadows, hole cut", "#define SHADOW 1\n" + cut, GlShaders::kMeshFragment) ||
-        !litCut[2].Build("lit, soft shadows, hole cut", "#define SHADOW 2\n" + cut, GlShaders::kMeshFragment) ||
-        !unlitCut.Build("unlit, hole cut", "#define SHADOW 0\n#define UNLIT 1\n" + cut, GlShaders::kMeshFragment) ||
+        !litCut[0].Build("lit, hole cut", pits + "#define SHADOW 0\n" + cut, GlShaders::kMeshFragment) ||
+        !litCut[1].Build("lit, hard shadows, hole cut", pits + "#define SHADOW 1\n" + cut, GlShaders::kMeshFragment) ||
+        !litCut[2].Build("lit, soft shadows, hole cut", pits + "#define SHADOW 2\n" + cut, GlShaders::kMeshFragment) ||
+        !unlitCut.Build("unlit, hole cut", pits + "#define SHADOW 0\n#define UNLIT 1\n" + cut, GlShaders::kMeshFragment) ||
         !depthCut.Build("shadow depth, hole cut", "#define DEPTH_ONLY 1\n" + cut, GlShaders::kDepthFragment))
       return false;
     effectProgram = GlShaders::BuildProgram("effects", "", GlShaders::kEffectVertex, GlShaders::kEffectFragment);
@@ -473,6 +477,7 @@ struct GlRenderer::Impl {
     if (p.shadowTexel >= 0) glUniform2f(p.shadowTexel, texel, texel);
     if (p.shadowStrength >= 0) glUniform1f(p.shadowStrength, Mathf::Clamp01(f.shadowStrength));
     SetHoleCuts(p, f);
+    SetPits(p, f);
   }
 
   // Unused discs get radius 0, which opens nothing.
@@ -486,6 +491,26 @@ struct GlRenderer::Impl {
       discs[i * 3 + 2] = std::max(f.holeCuts[i].radius, 0.0f);
     }
     glUniform3fv(p.holeCuts, RenderFrame::kMaxHoleCuts, discs);
+  }
+
+  // The darkening below each opening: x, z, radius and surface height, then the depth it takes
+  // to reach black. An unused or plain opening gets radius 0, which darkens nothing.
+  void SetPits(const MeshProgram& p, const RenderFrame& f) {
+    if (p.pits < 0) return;
+    float pits[RenderFrame::kMaxHoleCuts * 4] = {};
+    float depths[RenderFrame::kMaxHoleCuts] = {};
+    int n = std::clamp(f.holeCutCount, 0, RenderFrame::kMaxHoleCuts);
+    for (int i = 0; i < n; ++i) {
+      const HoleCutDisc& d = f.holeCuts[i];
+      if (d.darkenDepth <= 0 || d.radius <= 0) continue;
+      pits[i * 4 + 0] = d.x;
+      pits[i * 4 + 1] = d.z;
+      pits[i * 4 + 2] = d.radius * 1.05f;  // a little past the cut's edge, so no seam shows there
+      pits[i * 4 + 3] = d.y;
+      depths[i] = d.darkenDepth;
+    }
+    glUniform4fv(p.pits, RenderFrame::kMaxHoleCuts, pits);
+    glUniform1fv(p.pitDepths, RenderFrame::kMaxHoleCuts, depths);
   }
 
   void ShadowPass(const RenderFrame& f) {

@@ -16,6 +16,9 @@ class HoleCut : public Component {
   // In the object's units: scaled by the larger of its world x and z scales, as a sphere
   // collider's radius is, so the cut matches a trigger of the same radius on the same object.
   float radius = 0.5f;
+  // Depth in world units below the object over which everything seen inside the opening fades to
+  // black, so the opening reads as a pit; 0 leaves what is below the surface as lit as the rest.
+  float darkenDepth = 0;
 
   // The radius in world units at the object's current scale.
   float worldRadius() const;

@@ -27,22 +27,39 @@ void ParticleSystem::Play() {
 
 void ParticleSystem::Stop() { playing_ = false; }
 
+float ParticleSystem::Draw(float min, float max) {
+  if (seed == 0) return Random::Range(min, max);
+  float t = static_cast<float>(own_() - std::minstd_rand::min()) /
+            static_cast<float>(std::minstd_rand::max() - std::minstd_rand::min());
+  return min + (max - min) * t;
+}
+
+int ParticleSystem::Draw(int min, int max) {
+  if (seed == 0) return Random::Range(min, max);
+  if (max <= min) return min;
+  return min + static_cast<int>(own_() % static_cast<std::uint32_t>(max - min));
+}
+
 void ParticleSystem::Emit(int count) {
+  if (seed != 0 && !ownSeeded_) {
+    own_.seed(seed);
+    ownSeeded_ = true;
+  }
   Vector3 origin = transform()->position();
   Quaternion rot = transform()->rotation();
   for (int i = 0; i < count; ++i) {
-    float yaw = Random::Range(0.0f, 360.0f);
-    float tilt = Random::Range(0.0f, spreadDegrees);
+    float yaw = Draw(0.0f, 360.0f);
+    float tilt = Draw(0.0f, spreadDegrees);
     Vector3 dir = rot * (Quaternion::Euler(0, yaw, 0) * (Quaternion::Euler(tilt, 0, 0) * Vector3::up()));
     Live p;
     p.position = origin;
-    p.velocity = dir * Random::Range(speedMin, speedMax);
+    p.velocity = dir * Draw(speedMin, speedMax);
     p.age = 0;
-    p.life = lifetime * Random::Range(0.7f, 1.0f);
-    p.size = Random::Range(sizeMin, sizeMax);
-    p.rotation = Random::Range(0.0f, 360.0f);
+    p.life = lifetime * Draw(0.7f, 1.0f);
+    p.size = Draw(sizeMin, sizeMax);
+    p.rotation = Draw(0.0f, 360.0f);
     p.color = palette.empty() ? Color::white()
-                              : palette[static_cast<std::size_t>(Random::Range(0, static_cast<int>(palette.size())))];
+                              : palette[static_cast<std::size_t>(Draw(0, static_cast<int>(palette.size())))];
     particles_.push_back(p);
   }
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Simple particles: bursts or a steady rate from the object's position, with gravity and a colour
 // that fades over each particle's life. Enough for a finish-line celebration.
+#include <cstdint>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -25,6 +27,9 @@ class ParticleSystem : public Component {
   bool loop = false;
   std::shared_ptr<Texture> texture;
   bool additive = false;
+  // Non-zero: the particles are drawn from a generator of this system's own, seeded with this,
+  // so a burst for show leaves the shared generator (and all it decides) as it was.
+  std::uint32_t seed = 0;
 
   void Play();
   void Stop();
@@ -44,9 +49,13 @@ class ParticleSystem : public Component {
 
  private:
   void Emit(int count);
+  float Draw(float min, float max);
+  int Draw(int min, int max);
   std::vector<Live> particles_;
   bool playing_ = false;
   float emitDebt_ = 0;
+  std::minstd_rand own_;
+  bool ownSeeded_ = false;
 };
 
 }  // namespace qb

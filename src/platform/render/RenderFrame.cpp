@@ -29,9 +29,9 @@ void RenderFrame::Clear() {
   holeCutCount = 0;
 }
 
-bool RenderFrame::AddHoleCut(float x, float z, float radius) {
+bool RenderFrame::AddHoleCut(float x, float z, float radius, float y, float darkenDepth) {
   if (holeCutCount >= kMaxHoleCuts) return false;
-  holeCuts[holeCutCount++] = {x, z, radius};
+  holeCuts[holeCutCount++] = {x, z, radius, y, darkenDepth};
   return true;
 }
 

@@ -101,6 +101,10 @@ struct ParticleBatch {
 struct HoleCutDisc {
   float x = 0, z = 0;
   float radius = 0;
+  // Below the opening's surface height `y`, whatever is drawn inside the disc darkens to black
+  // over `darkenDepth` (0: no darkening), so what falls in is seen going down into the dark.
+  float y = 0;
+  float darkenDepth = 0;
 };
 
 enum class UiFill : uint8_t { None, Horizontal, Vertical, Radial360 };
@@ -150,7 +154,7 @@ struct RenderFrame {
   // as they are.
   void Clear();
   // Adds an opening; false (and nothing added) when kMaxHoleCuts are already there.
-  bool AddHoleCut(float x, float z, float radius);
+  bool AddHoleCut(float x, float z, float radius, float y = 0, float darkenDepth = 0);
   // Copies `count` points (head first) into trailPoints and adds a trail over them.
   TrailDraw& AddTrail(const Vector3* points, size_t count, const TrailDraw& style = {});
   // Starts a particle batch at the end of `particles`; push particles, then call EndParticles().

@@ -133,7 +133,7 @@ void RenderSystem::Fill(RenderFrame& frame, int width, int height) {
   }
   for (HoleCut* h : Registry<HoleCut>()) {
     Vector3 p = h->transform()->position();
-    if (!frame.AddHoleCut(p.x, p.z, h->worldRadius())) {
+    if (!frame.AddHoleCut(p.x, p.z, h->worldRadius(), p.y, h->darkenDepth)) {
       static bool told = false;
       if (!told) Log::Errorf("RenderSystem: more than {} hole cuts; '{}' and later ones open nothing",
                              RenderFrame::kMaxHoleCuts, h->gameObject()->name);

@@ -1,5 +1,6 @@
 #include "platform/render/Window.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include <GLES3/gl3.h>
@@ -26,6 +27,16 @@ void SetContextAttributes(int samples) {
 }
 
 }  // namespace
+
+bool Window::DisplayAvailable() {
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (chosen && *chosen) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  bool seen = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return seen;
+}
 
 std::unique_ptr<Window> Window::Create(const WindowDef& def) {
   std::unique_ptr<Window> w(new Window());
@@ -112,7 +123,16 @@ void Window::SetVsync(bool on) {
     Log::Infof("Window: vsync not available: {}", SDL_GetError());
 }
 
-void Window::Swap() { SDL_GL_SwapWindow(window_); }
+void Window::Swap() {
+  // SDL's offscreen driver swaps an EGL pbuffer, which does not flush: llvmpipe keeps queueing
+  // frames until something forces them out, and a start-up then takes seconds and up to a
+  // gigabyte. A flush hands each frame to the rasteriser as it is done.
+  if (offscreen_) {
+    glFlush();
+    ++flushes_;
+  }
+  SDL_GL_SwapWindow(window_);
+}
 
 std::vector<uint8_t> Window::ReadPixels() const {
   int w = drawableWidth_, h = drawableHeight_;

@@ -28,6 +28,10 @@ class Window {
   // Opens the window and makes its context current. Null (logged) when SDL video or a GL ES 3.0
   // context is not available.
   static std::unique_ptr<Window> Create(const WindowDef& def = {});
+  // Whether a window opened now would be seen: SDL's video starts on a driver other than the
+  // offscreen and dummy ones it falls back to with no display server, or SDL_VIDEODRIVER names one
+  // (the user chose). Starts and stops SDL video to find out; call it before any window exists.
+  static bool DisplayAvailable();
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -48,8 +52,10 @@ class Window {
   SDL_Window* handle() const { return window_; }
 
   void SetVsync(bool on);
-  // Shows the frame drawn.
+  // Shows the frame drawn. On the offscreen driver the frame is flushed to the rasteriser first.
   void Swap();
+  // How many swaps flushed first (for tests).
+  long flushesBeforeSwap() const { return flushes_; }
   // The back buffer's pixels as RGBA8, rows top first. Read after drawing and before Swap.
   std::vector<uint8_t> ReadPixels() const;
 
@@ -65,6 +71,7 @@ class Window {
   int drawableWidth_ = 0;
   int drawableHeight_ = 0;
   int samples_ = 0;
+  long flushes_ = 0;
 };
 
 }  // namespace qb

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <GLES3/gl3.h>
 
 #include "platform/render/Window.h"
 
@@ -54,6 +58,51 @@ TEST(WindowTest, PollEventsHandsOverEveryEventAndNotesQuit) {
   EXPECT_NE(std::find(seen.begin(), seen.end(), static_cast<Uint32>(SDL_USEREVENT)), seen.end());
   EXPECT_EQ(code, 42);
   EXPECT_TRUE(w->quitRequested());
+}
+
+// Resident memory of this process now, in MB.
+double ResidentMB() {
+  std::ifstream f("/proc/self/status");
+  std::string key;
+  while (f >> key) {
+    if (key == "VmRSS:") {
+      double kb = 0;
+      f >> kb;
+      return kb / 1024.0;
+    }
+    std::getline(f, key);
+  }
+  return 0;
+}
+
+// On the offscreen driver a swap alone hands nothing to llvmpipe: unflushed frames pile up
+// (about half a megabyte each at the phone's size) until a read or a shadow pass forces them out.
+TEST(WindowTest, OffscreenFramesDoNotPileUpBetweenSwaps) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  WindowDef def;
+  def.offscreen = true;
+  def.vsync = false;
+  auto w = Window::Create(def);
+  if (!w) GTEST_SKIP() << "no OpenGL ES 3.0 context can be created here (SDL offscreen/EGL)";
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      glClearColor(static_cast<float>(i % 7) / 7.0f, 0.5f, 0.2f, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glEnable(GL_SCISSOR_TEST);
+      for (int k = 0; k < 20; ++k) {
+        glScissor(k * 20, k * 30, 200, 200);
+        glClear(GL_COLOR_BUFFER_BIT);
+      }
+      glDisable(GL_SCISSOR_TEST);
+      w->Swap();
+    }
+  };
+  frames(100);  // the rasteriser's threads and buffers settle
+  const double before = ResidentMB();
+  frames(600);
+  const double grown = ResidentMB() - before;
+  EXPECT_LT(grown, 60.0) << "600 swapped frames kept " << grown << " MB";
+  EXPECT_EQ(w->flushesBeforeSwap(), 700);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 //     (Bullet's no-contact-response flag is per object, not per shape);
 //   - a collider without a body is a static collision object.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -159,10 +158,13 @@ struct WorldImpl {
   std::vector<Ref<Rigidbody>> moved;  // velocities, forces or wake requests to apply
   std::unordered_set<const btCollisionObject*> disturbed;  // their resting partners wake
 
-  std::map<PairKey, PairState> pairs;
-  // Scratch of GatherAndDispatch, kept so that a step allocates only for pairs that are new.
+  // The pairs in contact, in key order.
+  std::vector<std::pair<PairKey, PairState>> pairs;
+  // Scratch of a step's contact stages, kept so that a step allocates only when it meets more
+  // pairs than ever before.
   std::vector<std::pair<PairKey, Touch>> touching;
-  std::vector<Event> events;
+  std::vector<std::pair<PairKey, PairState>> nextPairs;
+  std::vector<Event> exits, events;
 
   // Component hooks.
   void AddCollider(Collider* c);
@@ -181,7 +183,13 @@ struct WorldImpl {
   void SyncBodies();
   void ApplyMotion(float dt);
   void WriteBack();
-  void GatherAndDispatch();
+  // After Bullet's step: the closest contact of each touching pair (GatherTouches), the pair
+  // table brought up to date with the step's enters, stays, exits and collisions (UpdatePairs),
+  // and those handed to the components (DeliverEvents).
+  void GatherTouches();
+  void UpdatePairs();
+  void DeliverEvents();
+  PairState* FindPair(const PairKey& key);
 
   // Helpers.
   BodyEntry* FindOwner(const Collider& c) const;

@@ -88,8 +88,24 @@ uniform vec3 u_ambient;
 uniform vec3 u_cameraPosition;
 uniform vec2 u_shadowTexel;
 uniform float u_shadowStrength;
+uniform vec4 u_pits[PITS];  // x, z, radius and surface height of each opening that darkens
+uniform float u_pitDepths[PITS];
 out vec4 o_color;
 )" QB_HOLE_CUT_GLSL R"(
+
+// How much light is left this far down inside an opening: 1 at its surface, 0 at its depth.
+float PitLight(vec3 world) {
+  float light = 1.0;
+  for (int i = 0; i < PITS; ++i) {
+    vec2 d = world.xz - u_pits[i].xy;
+    float down = u_pits[i].w - world.y;
+    if (down > 0.0 && dot(d, d) < u_pits[i].z * u_pits[i].z) {
+      float t = clamp(1.0 - down / max(u_pitDepths[i], 1e-4), 0.0, 1.0);
+      light = min(light, t * t);
+    }
+  }
+  return light;
+}
 
 float DirectLight() {
 #if SHADOW == 0
@@ -117,8 +133,9 @@ void main() {
   vec4 t = texture(u_texture, v_uv);  // premultiplied
   float alpha = t.a * v_color.a;
   vec3 rgb = t.rgb / max(t.a, 1e-4) * v_color.rgb;
+  float pit = PitLight(v_world);
 #ifdef UNLIT
-  o_color = vec4(rgb * alpha, alpha);
+  o_color = vec4(rgb * pit * alpha, alpha);
 #else
   // Light adds up in linear space; squaring and the square root stand in for the display curve.
   vec3 albedo = rgb * rgb;
@@ -130,7 +147,7 @@ void main() {
   float highlight = pow(max(dot(n, h), 0.0), 24.0) * v_params.x * direct;
   vec3 ambient = u_ambient * (0.85 + 0.15 * n.y);
   vec3 lit = albedo * (ambient + u_lightColor * direct) + u_lightColor * highlight;
-  o_color = vec4(sqrt(min(lit, vec3(1.0))) * alpha, alpha);
+  o_color = vec4(sqrt(min(lit, vec3(1.0))) * pit * alpha, alpha);
 #endif
 }
 )";

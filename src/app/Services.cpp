@@ -1,0 +1,236 @@
+#include "app/Services.h"
+
+#include <cassert>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/RecordingAudioDevice.h"
+#include "platform/audio/SdlMixerAudioDevice.h"
+#include "platform/device/DesktopDevice.h"
+#include "platform/device/RecordingDevice.h"
+#include "platform/engine/ServiceSlot.h"
+#include "platform/engine/World.h"
+#include "platform/log/Log.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/HttpSystem.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/prefs/MemoryPreferenceStore.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/prefs/SqlitePreferenceStore.h"
+#include "platform/prefs/WriteReport.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/UiSystem.h"
+
+namespace quembly {
+
+ServicesDef ServicesDef::For(ServicesKind kind) {
+  ServicesDef def;
+  switch (kind) {
+    case ServicesKind::Desktop:
+    case ServicesKind::Headless:
+      def.logToFolder = true;
+      def.storeInFolder = true;
+      def.ads = true;
+      def.remoteConfig = true;
+      def.reminders = true;
+      def.sayWhenNoWindow = true;
+      def.pointerFromWindow = true;
+      if (kind == ServicesKind::Desktop) {
+        def.display = Display::Window;
+        def.speakers = true;
+      }
+      break;
+    case ServicesKind::Test:
+    case ServicesKind::Bench:
+      def.device.systemMemoryMB = 4096;
+      def.device.offline = true;
+      def.http.offline = true;
+      def.recordingDevice = true;
+      if (kind == ServicesKind::Test) {
+        def.http.connectTimeout = std::chrono::milliseconds(2000);
+        def.http.totalTimeout = std::chrono::milliseconds(5000);
+      }
+      break;
+  }
+  return def;
+}
+
+Services::Services(ServicesDef def) : def_(std::move(def)) {}
+
+void Services::Start() {
+  OpenDataFolder();
+  OpenStore();
+  OpenDevice();
+  MakeEngine();
+  MakeNetwork();
+  OpenDisplay();
+  MakeRenderSystem();
+  MakeAds();
+  MakeUi();
+  MakeRemoteConfig();
+  MakeReminders();
+  OpenAudio();
+}
+
+void Services::OpenDataFolder() {
+  assert(!folderReady_);
+  folderReady_ = true;
+  if (def_.dataDir.empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(def_.dataDir, ec);
+  if (def_.logToFolder) qb::Log::Configure(ec ? std::string() : def_.dataDir, def_.logToTerminal);
+  if (ec) qb::Log::Errorf("data folder {} cannot be made ({}); saves stay in memory", def_.dataDir, ec.message());
+}
+
+void Services::OpenStore() {
+  assert(folderReady_ && !store_ && !memoryStore_);
+  qb::PreferenceStore* inUse = nullptr;
+  if (def_.storeInFolder) {
+    store_ = std::make_unique<qb::SqlitePreferenceStore>(def_.dataDir);
+    inUse = store_.get();
+  } else {
+    memoryStore_ = std::make_unique<qb::MemoryPreferenceStore>();
+    inUse = memoryStore_.get();
+  }
+  if (def_.reportWritesFd >= 0) {
+    reporting_ = std::make_unique<qb::WriteReportingStore>(*inUse, def_.reportWritesFd);
+    inUse = reporting_.get();
+  }
+  offeredStore_ = inUse;
+  qb::ServiceSlot<qb::PreferenceStore>::Offer(inUse);
+}
+
+void Services::OpenDevice() {
+  assert(folderReady_ && !device_);
+  qb::DeviceOverrides overrides = def_.device;
+  if (!overrides.dataFolder && !def_.dataDir.empty()) overrides.dataFolder = def_.dataDir;
+  if (def_.recordingDevice) {
+    device_ = std::make_unique<qb::RecordingDevice>(overrides);
+  } else {
+    device_ = std::make_unique<qb::DesktopDevice>(overrides);
+  }
+  qb::ServiceSlot<qb::Device>::Offer(device_.get());
+}
+
+void Services::MakeEngine() {
+  assert(device_ && !engine_);
+  qb::EngineDef def = def_.engine;
+  // What the game saves as files (the promotion's downloads) goes to the data folder or the
+  // device's own, never to the working directory or the filesystem root.
+  if (def.dataDir.empty()) def.dataDir = def_.dataDir.empty() ? device_->DataFolder().string() : def_.dataDir;
+  engine_ = std::make_unique<qb::Engine>(def);
+  physics_ = std::make_unique<qb::PhysicsWorld>(*engine_);
+}
+
+void Services::MakeNetwork() {
+  assert(engine_ && !http_);
+  http_ = std::make_unique<qb::HttpClient>(def_.http);
+  httpSystem_ = std::make_unique<qb::HttpSystem>(*engine_, *http_);
+  if (def_.httpFollowsRealTime) httpSystem_->FollowRealTimeWhilePending(true);
+}
+
+void Services::OpenDisplay() {
+  assert(engine_ && !displayDecided_);
+  displayDecided_ = true;
+  if (def_.display == ServicesDef::Display::None) return;
+  qb::WindowDef wd = def_.window;
+  wd.offscreen = def_.display == ServicesDef::Display::Offscreen;
+  window_ = qb::Window::Create(wd);
+  if (window_) renderer_ = qb::GlRenderer::Create(def_.renderer);
+  if (!window_ || !renderer_) {
+    if (def_.sayWhenNoWindow) qb::Log::Error("no OpenGL ES 3.0 window could be opened; running without one");
+    renderer_.reset();
+    window_.reset();
+    return;
+  }
+  engine_->SetScreenSize(window_->drawableWidth(), window_->drawableHeight());
+  if (def_.pointerFromWindow) {
+    input_.SetSizes(window_->windowWidth(), window_->windowHeight(), window_->drawableWidth(),
+                    window_->drawableHeight());
+    engine_->SetInputSource(&input_);
+  }
+}
+
+void Services::MakeRenderSystem() {
+  assert(displayDecided_ && !renderSystem_);
+  if (!renderer_) renderer_ = std::make_unique<qb::NullRenderer>();
+  renderSystem_ = std::make_unique<qb::RenderSystem>(*engine_, *renderer_, window_.get());
+}
+
+void Services::MakeAds() {
+  assert(renderSystem_ && !ui_ && !ads_);
+  if (!def_.ads) return;
+  ads_ = std::make_unique<qb::AdNetwork>(*engine_, def_.adNetwork);
+}
+
+void Services::MakeUi() {
+  assert(renderSystem_ && !ui_);
+  ui_ = std::make_unique<qb::UiSystem>(*engine_);
+}
+
+void Services::MakeRemoteConfig() {
+  assert(http_ && !config_);
+  if (!def_.remoteConfig) return;
+  config_ = std::make_unique<qb::RemoteConfig>(*engine_, def_.config);
+}
+
+void Services::MakeReminders() {
+  assert(engine_ && folderReady_ && !reminders_);
+  if (!def_.reminders) return;
+  qb::StoredNotificationDef def = def_.reminderStore;
+  if (def.folder.empty()) def.folder = def_.dataDir;
+  reminders_ = std::make_unique<qb::StoredNotificationScheduler>(def, engine_.get());
+  qb::ServiceSlot<qb::NotificationScheduler>::Offer(reminders_.get());
+}
+
+void Services::OpenAudio() {
+  assert(displayDecided_ && !audioSystem_);
+  if (def_.speakers && window_) {
+    auto mixer = std::make_unique<qb::SdlMixerAudioDevice>();
+    if (mixer->Open()) audio_ = std::move(mixer);
+  }
+  if (!audio_) audio_ = std::make_unique<qb::RecordingAudioDevice>();
+  audioSystem_ = std::make_unique<qb::AudioSystem>(*engine_, *audio_);
+}
+
+Services::~Services() {
+  if (engine_) engine_->world().DestroyAll();
+  audioSystem_.reset();
+  audio_.reset();
+  qb::ServiceSlot<qb::NotificationScheduler>::Withdraw(reminders_.get());
+  reminders_.reset();
+  config_.reset();
+  ui_.reset();
+  ads_.reset();
+  renderSystem_.reset();
+  renderer_.reset();
+  httpSystem_.reset();
+  http_.reset();
+  physics_.reset();
+  engine_.reset();
+  window_.reset();
+  qb::ServiceSlot<qb::Device>::Withdraw(device_.get());
+  device_.reset();
+  qb::ServiceSlot<qb::PreferenceStore>::Withdraw(offeredStore_);
+  reporting_.reset();
+  store_.reset();
+  memoryStore_.reset();
+}
+
+qb::RecordingDevice* Services::recordingDevice() {
+  return def_.recordingDevice ? static_cast<qb::RecordingDevice*>(device_.get()) : nullptr;
+}
+
+qb::RecordingAudioDevice* Services::recordingAudio() {
+  return dynamic_cast<qb::RecordingAudioDevice*>(audio_.get());
+}
+
+bool Services::quitRequested() const {
+  return (engine_ && engine_->quitRequested()) || (device_ && device_->QuitRequested()) ||
+         (window_ && window_->quitRequested());
+}
+
+}  // namespace quembly
