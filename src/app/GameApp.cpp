@@ -57,7 +57,9 @@ ServicesDef DefFor(const Options& options, Mode mode) {
   if (mode == Mode::Screenshot) def.display = ServicesDef::Display::Offscreen;
   def.dataDir = ResolveDataDir(options);
   // The validator runs one game after another: their logs stay in their folders.
-  def.logToTerminal = !options.validate;
+  def.terminal = options.validate  ? qb::Log::Terminal::Off
+                 : options.verbose ? qb::Log::Terminal::Everything
+                                   : qb::Log::Terminal::Brief;
   def.reportWritesFd = options.reportWritesFd;
   def.device.offline = options.offline;
   if (options.memoryMB >= 0) def.device.systemMemoryMB = options.memoryMB;
@@ -151,7 +153,7 @@ int RunAutoplay(Services& s, const Options& options) {
   int won = 0;
   for (const LevelOutcome& o : pilot.outcomes()) won += o.won ? 1 : 0;
   std::printf("%d won, %d lost\n", won, static_cast<int>(pilot.outcomes().size()) - won);
-  qb::Log::Infof("autoplay ended after {} frames", ran);
+  qb::Log::Tellf("autoplay ended after {} frames", ran);
   return 0;
 }
 
@@ -160,7 +162,7 @@ int RunHeadless(Services& s, const Options& options) {
   long long frames = options.frames < 0 ? 600 : options.frames;
   long long ran = 0;
   for (; ran < frames && !s.quitRequested(); ++ran) s.engine().Frame(0.02f);
-  qb::Log::Infof("headless run ended after {} frames", ran);
+  qb::Log::Tellf("headless run ended after {} frames", ran);
   return 0;
 }
 
@@ -237,10 +239,10 @@ int RunWindow(Services& s, const Options& options) {
       std::this_thread::sleep_until(due);
     }
   }
-  qb::Log::Infof("window closed after {} frames; slowest frame {:.2f} ms of main-thread CPU, {:.2f} ms wall", frame,
+  qb::Log::Tellf("window closed after {} frames; slowest frame {:.2f} ms of main-thread CPU, {:.2f} ms wall", frame,
                  slowestCpuMs, slowestWallMs);
   if (capture) {
-    if (!captureSaved) qb::Log::Errorf("the window's picture was not saved to {}", options.screenshot);
+    if (!captureSaved) qb::Log::Warnf("the window's picture was not saved to {}", options.screenshot);
     return captureSaved ? 0 : 1;
   }
   return 0;
@@ -251,7 +253,7 @@ constexpr long long kFramesToMoment = 30000;
 
 int RunScreenshot(Services& s, const Options& options) {
   if (!s.window()) {
-    qb::Log::Error("--screenshot needs an OpenGL ES 3.0 context, and none could be made");
+    qb::Log::Warn("--screenshot needs an OpenGL ES 3.0 context, and none could be made");
     return 1;
   }
   bool saved = false, asked = false;
@@ -280,7 +282,7 @@ int RunScreenshot(Services& s, const Options& options) {
     if (asked) break;
     due = watcher ? watcher->AfterFrame() : frame + 1 == at;
   }
-  if (watcher && !asked) qb::Log::Errorf("--shot-at {}: the moment did not come; no picture saved", options.shotAt);
+  if (watcher && !asked) qb::Log::Warnf("--shot-at {}: the moment did not come; no picture saved", options.shotAt);
   return saved ? 0 : 1;
 }
 
@@ -359,6 +361,16 @@ int RunGame(const Options& options) {
   }
   std::unique_ptr<Services> game = StartGame(options, mode);
   Services& services = *game;
+  qb::Log::Tellf("Quembly {}: saves and the log in {}", GameVersion(), services.dataDir());
+  if (mode == Mode::Screenshot) {
+    qb::Log::Tellf("drawing offscreen: frame {} goes to {}", options.atFrame < 1 ? 1 : options.atFrame, options.screenshot);
+  } else if (mode == Mode::Window && services.window()) {
+    qb::Log::Tell("the game is open in its window; closing the window ends it");
+  } else if (options.autoplay > 0) {
+    qb::Log::Tellf("no window: the autopilot plays {} level(s)", options.autoplay);
+  } else {
+    qb::Log::Tellf("no window: {} frames of 0.02 s", options.frames < 0 ? 600 : options.frames);
+  }
   switch (mode) {
     case Mode::Headless: return RunHeadless(services, options);
     case Mode::Screenshot: return RunScreenshot(services, options);
