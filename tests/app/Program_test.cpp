@@ -69,7 +69,9 @@ TEST(Program, ValidatorWinsTheFirstTwentyShippedLevels) {
   for (int level = 1; std::getline(in, line) && level <= 10; ++level) {
     std::smatch m;
     ASSERT_TRUE(std::regex_match(line, m, std::regex(R"(\d+,\d+,\d+,([0-9.]+),([0-9.]*),\d+,1)"))) << line;
-    if (level == 1) EXPECT_LE(std::stod(m[1]), 20.0) << line;
+    if (level == 1) {
+      EXPECT_LE(std::stod(m[1]), 20.0) << line;
+    }
     margins.push_back(m[2].length() ? std::stod(m[2]) : 1e9);
   }
   ASSERT_EQ(margins.size(), std::min<std::size_t>(10, last));
