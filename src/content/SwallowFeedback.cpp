@@ -28,6 +28,9 @@ constexpr qb::Color kWordColour = qb::Color::Hex(0xffd23f);
 
 void SwallowFeedback::Start() {
   seenScore_ = ScoreCheck::Score;
+  // The pitched pick-ups are made now, a few kilobytes each, rather than in the middle of a run.
+  if (SoundManager* sound = SoundManager::Instance.get(); sound && sound->Obj_Get)
+    for (int semitones : pickupScale) sound->Obj_Get->Pitched(semitones);
   SetPickupPitch();
 }
 
