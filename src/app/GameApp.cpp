@@ -32,6 +32,11 @@
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "app/BrowserPage.h"
+#endif
 
 #include <iostream>
 
@@ -53,7 +58,12 @@ enum class Mode { Headless, Window, Screenshot };
 
 // The services of a run of the game program, as the options say.
 ServicesDef DefFor(const Options& options, Mode mode) {
-  ServicesDef def = ServicesDef::For(mode == Mode::Window ? ServicesKind::Desktop : ServicesKind::Headless);
+#ifdef __EMSCRIPTEN__
+  const ServicesKind window = ServicesKind::Web;
+#else
+  const ServicesKind window = ServicesKind::Desktop;
+#endif
+  ServicesDef def = ServicesDef::For(mode == Mode::Window ? window : ServicesKind::Headless);
   if (mode == Mode::Screenshot) def.display = ServicesDef::Display::Offscreen;
   def.dataDir = ResolveDataDir(options);
   // The validator runs one game after another: their logs stay in their folders.
@@ -183,68 +193,145 @@ void PumpWindow(Services& s) {
   s.input().SetSizes(w->windowWidth(), w->windowHeight(), w->drawableWidth(), w->drawableHeight());
 }
 
-int RunWindow(Services& s, const Options& options) {
+// The window's frame loop, one Step a frame: a plain loop on the desktop, the browser's own frame
+// callback on the web (which has no loop of ours to block in).
+class WindowLoop {
+ public:
   using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  const auto opened = last;
-  long long frame = 0;
-  bool covered = false;
-  qb::InputState coverInput;
-  std::unique_ptr<Pilot> pilot;
-  if (options.autoplay > 0) pilot = std::make_unique<Pilot>(s, options, &std::cout);
-  // --screenshot with --after-seconds: the picture of the real window, then a clean exit.
-  const bool capture = !options.screenshot.empty() && options.afterSeconds >= 0;
-  bool captureAsked = false, captureDone = false, captureSaved = false;
-  // The slowest frame of the window's life, in the main thread's CPU time (what a hitch costs
-  // whatever else the machine runs) and on the wall clock; the startup benchmark reads the line.
-  double slowestCpuMs = 0, slowestWallMs = 0;
-  while (!s.quitRequested() && (options.frames < 0 || frame < options.frames) && !captureDone &&
-         !(pilot && pilot->done())) {
-    auto start = Clock::now();
+
+  WindowLoop(Services& s, const Options& options)
+      : s_(s), options_(options), last_(Clock::now()), opened_(last_),
+        capture_(!options.screenshot.empty() && options.afterSeconds >= 0) {
+    if (options.autoplay > 0) pilot_ = std::make_unique<Pilot>(s, options, &std::cout);
+  }
+
+  // Runs one frame; false once the loop should end (nothing was run then).
+  bool Step() {
+    if (s_.quitRequested() || (options_.frames >= 0 && frame_ >= options_.frames) || captureDone_ ||
+        (pilot_ && pilot_->done()))
+      return false;
+    start_ = Clock::now();
     const double cpuStart = MainThreadCpuMs();
-    PumpWindow(s);
-    if (s.quitRequested()) break;
-    if (capture && !captureAsked && std::chrono::duration<double>(start - opened).count() >= options.afterSeconds) {
-      captureAsked = true;
-      s.render().RequestScreenshot(options.screenshot, [&](bool ok) {
-        captureSaved = ok;
-        captureDone = true;
+    PumpWindow(s_);
+    if (s_.quitRequested()) return false;
+    // --screenshot with --after-seconds: the picture of the real window, then a clean exit.
+    if (capture_ && !captureAsked_ && std::chrono::duration<double>(start_ - opened_).count() >= options_.afterSeconds) {
+      captureAsked_ = true;
+      s_.render().RequestScreenshot(options_.screenshot, [this](bool ok) {
+        captureSaved_ = ok;
+        captureDone_ = true;
       });
     }
-    if (pilot) pilot->BeforeFrame();
-    float dt = std::chrono::duration<float>(start - last).count();
-    last = start;
-    if (s.ads()->IsCoveringGame()) {
+    if (pilot_) pilot_->BeforeFrame();
+    float dt = fixedDelta_ > 0 ? fixedDelta_ : std::chrono::duration<float>(start_ - last_).count();
+    last_ = start_;
+    if (s_.ads()->IsCoveringGame()) {
       // A full-screen ad pauses the game, as a phone pauses it: no game frames, only the ad
       // drawn over the last picture, and a focus change either side of it.
-      if (!covered) s.engine().SetFocus(false);
-      covered = true;
-      s.input().Poll(coverInput);
-      s.ads()->UpdateCover(dt, coverInput.pointer);
-      s.render().Render();
+      if (!covered_) s_.engine().SetFocus(false);
+      covered_ = true;
+      s_.input().Poll(coverInput_);
+      s_.ads()->UpdateCover(dt, coverInput_.pointer);
+      s_.render().Render();
     } else {
-      if (covered) s.engine().SetFocus(true);
-      covered = false;
-      s.engine().Frame(frame == 0 ? 0.02f : dt);
+      if (covered_) s_.engine().SetFocus(true);
+      covered_ = false;
+      s_.engine().Frame(frame_ == 0 ? 0.02f : dt);
     }
-    if (pilot) pilot->AfterFrame();
-    ++frame;
-    slowestCpuMs = std::max(slowestCpuMs, MainThreadCpuMs() - cpuStart);
-    slowestWallMs = std::max(slowestWallMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    if (pilot_) pilot_->AfterFrame();
+    ++frame_;
+    slowestCpuMs_ = std::max(slowestCpuMs_, MainThreadCpuMs() - cpuStart);
+    slowestWallMs_ =
+        std::max(slowestWallMs_, std::chrono::duration<double, std::milli>(Clock::now() - start_).count());
+    return true;
+  }
+
+  // When the next frame is due at the game's target frame rate (now when it sets none).
+  Clock::time_point NextDue() const {
     int fps = qb::Time::targetFrameRate();
-    if (fps > 0) {
-      auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-      std::this_thread::sleep_until(due);
+    if (fps <= 0) return Clock::now();
+    return start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+  }
+
+  // The exit code once the loop has ended.
+  int Finish() {
+    // The slowest frame of the window's life, in the main thread's CPU time (what a hitch costs
+    // whatever else the machine runs) and on the wall clock; the startup benchmark reads the line.
+    qb::Log::Infof("window closed after {} frames; slowest frame {:.2f} ms of main-thread CPU, {:.2f} ms wall",
+                   frame_, slowestCpuMs_, slowestWallMs_);
+    if (capture_) {
+      if (!captureSaved_) qb::Log::Errorf("the window's picture was not saved to {}", options_.screenshot);
+      return captureSaved_ ? 0 : 1;
     }
+    return 0;
   }
-  qb::Log::Infof("window closed after {} frames; slowest frame {:.2f} ms of main-thread CPU, {:.2f} ms wall", frame,
-                 slowestCpuMs, slowestWallMs);
-  if (capture) {
-    if (!captureSaved) qb::Log::Errorf("the window's picture was not saved to {}", options.screenshot);
-    return captureSaved ? 0 : 1;
-  }
-  return 0;
+
+  // Every frame counts `seconds` (0: the time that really passed).
+  void UseFixedDelta(float seconds) { fixedDelta_ = seconds; }
+
+ private:
+  Services& s_;
+  const Options& options_;
+  Clock::time_point last_, start_, opened_;
+  long long frame_ = 0;
+  float fixedDelta_ = 0;
+  bool covered_ = false;
+  qb::InputState coverInput_;
+  std::unique_ptr<Pilot> pilot_;
+  const bool capture_;
+  bool captureAsked_ = false, captureDone_ = false, captureSaved_ = false;
+  double slowestCpuMs_ = 0, slowestWallMs_ = 0;
+};
+
+int RunWindow(Services& s, const Options& options) {
+  WindowLoop loop(s, options);
+  while (loop.Step()) std::this_thread::sleep_until(loop.NextDue());
+  return loop.Finish();
 }
+
+#ifdef __EMSCRIPTEN__
+// The browser owns the frame loop and calls us once a frame; what the loop needs lives on the heap
+// for the page's life (the stack of RunGame is gone once it hands over).
+struct BrowserRun {
+  std::unique_ptr<Services> services;
+  Options options;
+  std::unique_ptr<WindowLoop> loop;
+  std::unique_ptr<BrowserCoach> coach;
+};
+
+void BrowserFrame(void* arg) {
+  auto* run = static_cast<BrowserRun*>(arg);
+  if (BrowserCoach* coach = run->coach.get()) {
+    // Played by the browser check: each frame waits for the touch the autopilot asked for.
+    const bool owed = coach->stepOwed();
+    if (!coach->MayStep()) return;
+    if (!owed && !coach->BeforeFrame(*run->services->window())) return;
+  }
+  const double began = emscripten_get_now();
+  const bool more = run->loop->Step();
+  PublishFrame(emscripten_get_now() - began, qb::SceneManager::GetActiveScene().name,
+               qb::PlayerPrefs::GetInt(keys::Current_Level, 1));
+  if (!more) {
+    run->loop->Finish();
+    emscripten_cancel_main_loop();
+  }
+}
+
+[[noreturn]] void RunInBrowser(std::unique_ptr<Services> services, const Options& options) {
+  auto* run = new BrowserRun;
+  run->services = std::move(services);
+  run->options = options;
+  run->loop = std::make_unique<WindowLoop>(*run->services, run->options);
+  if (PageAsksForCoach()) {
+    run->coach = std::make_unique<BrowserCoach>();
+    // Frames wait for the check's touches: each counts the time of a slow phone's frame, not the
+    // wall clock's.
+    run->loop->UseFixedDelta(1.0f / 20.0f);
+  }
+  emscripten_set_main_loop_arg(&BrowserFrame, run, 0, 1);
+  std::abort();  // not reached: the browser runs the loop
+}
+#endif
 
 // A moment that has not come within this many frames (ten minutes of play) never will.
 constexpr long long kFramesToMoment = 30000;
@@ -369,6 +456,9 @@ int RunGame(const Options& options) {
     case Mode::Screenshot: return RunScreenshot(services, options);
     case Mode::Window:
       if (!services.window()) return RunHeadless(services, options);
+#ifdef __EMSCRIPTEN__
+      RunInBrowser(std::move(game), options);
+#endif
       return RunWindow(services, options);
   }
   return 0;

@@ -1,9 +1,13 @@
 #include "app/Options.h"
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <type_traits>
 #include <sstream>
 #include <string_view>
 
@@ -16,8 +20,19 @@ namespace {
 template <typename T>
 bool ParseNumber(const std::string& text, T& out) {
   const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && p == end;
+  if constexpr (std::is_floating_point_v<T>) {
+    // strtod, not from_chars: the web build's C++ library has no floating-point from_chars.
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+    char* stop = nullptr;
+    errno = 0;
+    double v = std::strtod(text.c_str(), &stop);
+    if (stop != end || errno == ERANGE) return false;
+    out = static_cast<T>(v);
+    return true;
+  } else {
+    auto [p, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && p == end;
+  }
 }
 
 // An absolute http or https address with something after the scheme.
@@ -155,9 +170,8 @@ const std::vector<Flag>& Flags() {
       {"--ad-length-s", "N", "seconds a full-screen ad runs (default 5)",
        Number<double>(&O::adLengthSeconds, 0, 600, "a number of seconds from 0 to 600")},
       {"--reminders", nullptr, "list the pending reminders (due time, title, message) and exit", Switch(&O::reminders)},
-      {"--show-due-reminders", nullptr,
-       "show the reminders that are due (desktop notification, and a line each) and exit",
-       Switch(&O::showDueReminders)},
+      {"--show-due-reminders", nullptr, "show the reminders that are due (a desktop notification and a line each)\n"
+       "and drop them, then exit: for a timer of the session while the game is closed", Switch(&O::showDueReminders)},
       {"--autoplay", "N", "the autopilot plays N levels from the save, one line per level, then a summary",
        Range(&O::autoplay, 1, 100000)},
       {"--autoplay-no-steer", nullptr,

@@ -19,6 +19,9 @@
 #include "platform/prefs/MemoryPreferenceStore.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/prefs/BrowserPreferenceStore.h"
+#endif
 #include "platform/prefs/WriteReport.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/RenderSystem.h"
@@ -42,6 +45,19 @@ ServicesDef ServicesDef::For(ServicesKind kind) {
         def.display = Display::Window;
         def.speakers = true;
       }
+      break;
+    case ServicesKind::Web:
+      def.storeInBrowser = true;
+      def.ads = true;
+      def.remoteConfig = true;
+      def.reminders = true;
+      def.sayWhenNoWindow = true;
+      def.pointerFromWindow = true;
+      def.display = Display::Window;
+      def.speakers = true;
+      // A phone's canvas at its pixel ratio has pixels too small for stair-stepped edges to show,
+      // and multisampling it would cost a phone's browser several times the memory traffic.
+      def.window.msaaSamples = 0;
       break;
     case ServicesKind::Test:
     case ServicesKind::Bench:
@@ -88,8 +104,16 @@ void Services::OpenDataFolder() {
 void Services::OpenStore() {
   assert(folderReady_ && !store_ && !memoryStore_);
   qb::PreferenceStore* inUse = nullptr;
-  if (def_.storeInFolder) {
+  if (def_.storeInBrowser) {
+#ifdef __EMSCRIPTEN__
+    store_ = std::make_unique<qb::BrowserPreferenceStore>();
+#else
+    assert(false && "the browser's storage is there in the web build only");
+#endif
+  } else if (def_.storeInFolder) {
     store_ = std::make_unique<qb::SqlitePreferenceStore>(def_.dataDir);
+  }
+  if (store_) {
     inUse = store_.get();
   } else {
     memoryStore_ = std::make_unique<qb::MemoryPreferenceStore>();

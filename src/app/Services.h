@@ -46,6 +46,7 @@ enum class ServicesKind {
   Headless,  // the same with no window and no sound device
   Test,      // the test harness: everything in memory or recorded, offline unless told
   Bench,     // the benchmarks: as a test, with the network's default time-outs
+  Web,       // the web build: the page's canvas, saves in the browser's storage, the log on its console
 };
 
 struct ServicesDef {
@@ -55,6 +56,7 @@ struct ServicesDef {
   bool logToFolder = false;       // open quembly.log in dataDir (the kinds that keep files)
   bool logToTerminal = true;      // with logToFolder: mirror the log on standard error
   bool storeInFolder = false;     // SQLite in dataDir; else a store in memory
+  bool storeInBrowser = false;    // the web build: the browser's local storage, before storeInFolder
   int reportWritesFd = -1;        // >= 0: every write is also reported on this descriptor
 
   bool recordingDevice = false;   // a device that records what the game asks of it (tests)

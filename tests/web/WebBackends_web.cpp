@@ -1,0 +1,132 @@
+// The web backends' own rules, checked in the browser by tests/web/check.js: the HTTP client's
+// time-out, body cap and http/https-only rule through the browser's fetch, and the store's write-
+// through to the browser's storage (any bytes in keys and texts; a second load reads them back).
+// The page passes the check server's address as ?base=...; with ?phase=read it checks what an
+// earlier load wrote. One line on the console per case ("web-backends: ok NAME" or
+// "web-backends: FAIL NAME: why"), then "web-backends: done N failed".
+#include <emscripten.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/net/HttpClient.h"
+#include "platform/prefs/BrowserPreferenceStore.h"
+
+namespace {
+
+int failed = 0;
+
+void Report(const std::string& name, bool ok, const std::string& why = {}) {
+  if (ok) {
+    std::printf("web-backends: ok %s\n", name.c_str());
+  } else {
+    ++failed;
+    std::printf("web-backends: FAIL %s: %s\n", name.c_str(), why.c_str());
+  }
+  std::fflush(stdout);
+}
+
+std::string PageParam(const char* name) {
+  char* v = reinterpret_cast<char*>(EM_ASM_INT({
+    var v = new URLSearchParams(window.location.search).get(UTF8ToString($0)) || '';
+    var n = lengthBytesUTF8(v) + 1;
+    var p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
+  }, name));
+  std::string out(v);
+  std::free(v);
+  return out;
+}
+
+// Keys and texts a player's save never holds, but any bytes must survive.
+const std::string kOddKey = std::string("odd\0key\n\xff", 9);
+const std::string kOddText = std::string("line\nnul\0 \xc3\xa9 \xf0\x9f\x8e\xae", 18);
+
+void CheckStoreWrites() {
+  qb::BrowserPreferenceStore store("quembly-test:");
+  Report("store opens the browser's storage", store.IsPersistent());
+  store.SetInt("level", 7);
+  store.SetString(kOddKey, kOddText);
+  store.SetString("kind", "text");
+  store.SetInt("kind", 3);  // the other kind replaces it
+  store.SetInt("gone", 1);
+  store.DeleteKey("gone");
+  Report("store reads back at once", store.GetInt("level") == 7 && store.GetString(kOddKey) == kOddText);
+}
+
+void CheckStoreReads() {
+  qb::BrowserPreferenceStore store("quembly-test:");
+  Report("store keeps an integer across loads", store.GetInt("level") == 7,
+         "level reads " + std::to_string(store.GetInt("level")));
+  Report("store keeps any bytes across loads", store.GetString(kOddKey) == kOddText);
+  Report("store keeps the last kind set", store.GetInt("kind") == 3 && store.GetString("kind", "none") == "none");
+  Report("store keeps a deleted key deleted", !store.HasKey("gone"));
+}
+
+struct HttpCase {
+  std::string name;
+  std::string url;
+  qb::HttpResult::Kind kind;
+  std::string error;  // expected error text, when it matters
+  std::string body;   // expected body, when it matters
+  std::shared_ptr<qb::HttpRequest> request;
+};
+
+struct HttpRun {
+  std::unique_ptr<qb::HttpClient> client;
+  std::vector<HttpCase> cases;
+  double started = 0;
+};
+
+void HttpStep(void* arg) {
+  auto* run = static_cast<HttpRun*>(arg);
+  run->client->Poll();
+  bool all = true;
+  for (auto& c : run->cases) all = all && c.request->IsDone();
+  // Generous: the slow case ends at the client's 1.5 s time-out.
+  if (!all && emscripten_get_now() - run->started < 60000) return;
+  emscripten_cancel_main_loop();
+  for (auto& c : run->cases) {
+    const qb::HttpResult& r = c.request->result();
+    bool ok = c.request->IsDone() && r.kind == c.kind && (c.error.empty() || r.error == c.error) &&
+              (c.body.empty() || r.body == c.body);
+    Report(c.name, ok, "kind " + std::to_string(static_cast<int>(r.kind)) + ", error '" + r.error + "', " +
+                           std::to_string(r.body.size()) + " bytes");
+  }
+  std::printf("web-backends: done %d failed\n", failed);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main() {
+  const std::string base = PageParam("base");
+  if (PageParam("phase") == "read") {
+    CheckStoreReads();
+    std::printf("web-backends: done %d failed\n", failed);
+    return 0;
+  }
+  CheckStoreWrites();
+  qb::HttpSettings settings;
+  settings.totalTimeout = std::chrono::milliseconds(1500);
+  settings.maxBodyBytes = 1000;
+  auto* run = new HttpRun;
+  run->client = std::make_unique<qb::HttpClient>(settings);
+  run->cases = {
+      {"http answers with its body", base + "/test/small", qb::HttpResult::Kind::Ok, "", "hello"},
+      {"http tells an error status from a body", base + "/test/missing", qb::HttpResult::Kind::HttpError, "HTTP 404"},
+      {"http stops a body past the cap", base + "/test/big", qb::HttpResult::Kind::NetworkError, "body too large"},
+      {"http gives up on a silent server at the time-out", base + "/test/silent", qb::HttpResult::Kind::NetworkError},
+      {"http refuses other schemes", "data:text/plain,hello", qb::HttpResult::Kind::NetworkError,
+       "only http and https addresses are fetched"},
+  };
+  for (auto& c : run->cases) c.request = run->client->Get(c.url, nullptr);
+  run->started = emscripten_get_now();
+  emscripten_set_main_loop_arg(&HttpStep, run, 0, 1);
+  return 0;
+}
