@@ -266,7 +266,7 @@ int RunScreenshot(Services& s, const Options& options) {
   if (moment) {
     watcher = std::make_unique<MomentWatcher>(*moment, pilot ? nullptr : &taps);
     if (!pilot) s.engine().SetInputSource(&taps);
-    at = kFramesToMoment;
+    at = options.frames > 0 ? options.frames : kFramesToMoment;
   }
   bool due = !watcher && at == 1;
   for (long long frame = 1; frame <= at && !s.quitRequested(); ++frame) {
@@ -351,6 +351,11 @@ int RunGame(const Options& options) {
     }
   }
   if (options.reminders) return qb::PrintPendingReminders(ResolveDataDir(options), std::cout, std::cerr);
+  if (options.showDueReminders) {
+    qb::StoredNotificationDef reminders;
+    reminders.folder = ResolveDataDir(options);
+    return qb::ShowDueReminders(reminders, std::cout, std::cerr);
+  }
   if (mode == Mode::Window && options.screenshot.empty() && !qb::Window::DisplayAvailable()) {
     std::fputs(
         "quembly: no display found (no X11 or Wayland session), so the game window cannot be shown.\n"

@@ -130,7 +130,8 @@ const std::vector<Flag>& Flags() {
        Number<long long>(&O::atFrame, 0, LLONG_MAX, "a whole number of frames")},
       {"--shot-at", "MOMENT",
        "--screenshot saves the frame after a moment of the game instead: start, play,\n"
-       "swallow, sink, hit, win, winpanel, death, shop or settings",
+       "swallow, sink, hit, win, winpanel, death, shop or settings (waits --frames,\n"
+       "default 30000, and exits with 1 when it has not come)",
        [](Options& o, const std::string& flag, const std::string& v) {
          if (!ParseMoment(v)) return flag + " takes one of " + std::string(MomentNames()) + ", not '" + v + "'";
          o.shotAt = v;
@@ -154,6 +155,9 @@ const std::vector<Flag>& Flags() {
       {"--ad-length-s", "N", "seconds a full-screen ad runs (default 5)",
        Number<double>(&O::adLengthSeconds, 0, 600, "a number of seconds from 0 to 600")},
       {"--reminders", nullptr, "list the pending reminders (due time, title, message) and exit", Switch(&O::reminders)},
+      {"--show-due-reminders", nullptr,
+       "show the reminders that are due (desktop notification, and a line each) and exit",
+       Switch(&O::showDueReminders)},
       {"--autoplay", "N", "the autopilot plays N levels from the save, one line per level, then a summary",
        Range(&O::autoplay, 1, 100000)},
       {"--autoplay-no-steer", nullptr,

@@ -46,7 +46,7 @@ bool Covers(const Rect2D& r, Vector2 p) {
 std::vector<Vector2> MouthOutline(const qb::Camera& camera, Vector3 centre, float radius) {
   std::vector<Vector2> out;
   for (int i = 0; i < kOutlinePoints; ++i) {
-    float a = 6.2831855f * static_cast<float>(i) / kOutlinePoints;
+    float a = 2.0f * qb::kPi * static_cast<float>(i) / kOutlinePoints;
     Vector3 s = camera.WorldToScreenPoint({centre.x + radius * std::cos(a), 0, centre.z + radius * std::sin(a)});
     if (s.z <= 0) return {};
     out.push_back({s.x, s.y});

@@ -39,4 +39,8 @@ struct GameSettings {
   static GameSettings& Current();
 };
 
+// Phones with less memory than this are the low end: they draw no shadows, and the play scene's
+// optional extras stay off.
+inline constexpr int kLowMemoryMB = 1800;
+
 }  // namespace quembly

@@ -1,15 +1,18 @@
 #pragma once
 // Where the play camera sits and how wide it sees: the one place for the framing's numbers.
 //
-// The hole is kept 10 to 27 units ahead of the camera, so that band (and the mouth's 0.85 either
-// side of it) is what the picture is for. From 9 units up, tilted 30 degrees down with a 65 degree
-// view on a 9:16 screen, the band's far edge lands at about a third of the way down, below the
-// HUD strip, and its near edge at about 70%; the runner, 7.5 units ahead of the camera as it
-// always was, sits at about 76%, just behind the band, with the track it has passed below it.
-// The tilt leaves a little sky at the top, under the HUD.
+// The hole is kept 10 to 27 units ahead of the camera, so that band (and the mouth's 0.85 round
+// it) is what the picture is for. From 11 units up, tilted 36 degrees down with a 56 degree view,
+// a 9:16 screen has the band's far edge 26% of the way down, clear of the HUD strip (16%), and
+// its near edge at 74%; the runner, 7.5 units ahead of the camera as it always was, touches the
+// track at 84%, just behind the band. Among the heights, tilts and views that keep the band's far
+// edge below 23%, the runner above 86% and the band's near corners on screen, this one gives the
+// hole at the far end of its band about the largest picture (a tenth of the screen's width). The
+// earlier 10 up, 45 degrees and 60 degrees put that far end 9% down, under the score.
 //
-// Screens taller than 9:16 keep the 9:16 width of view and see more above and below instead,
-// so the track and the hole at its clamp (x = 3.2) stay in the picture on a 1080x2340 phone.
+// Screens taller than 9:16 keep the 9:16 width of view and see more above and below instead
+// (66 degrees on a 1080x2340 phone: the band from 30% to 70%, the runner at 78%), so the track
+// and the hole at its clamp (x = 3.2) stay in the picture.
 // A camera shake is a passing offset on top of these values, not a change to them.
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"

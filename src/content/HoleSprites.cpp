@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/Catalogue.h"
+#include "platform/engine/Math.h"
 #include "platform/render/Texture.h"
 
 namespace quembly::content {
@@ -15,7 +16,7 @@ namespace quembly::content {
 namespace {
 
 constexpr int kSize = 256;
-constexpr float kPi = 3.14159265f;
+using qb::kPi;
 
 struct Rgba {
   float r, g, b, a;

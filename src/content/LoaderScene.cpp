@@ -50,7 +50,7 @@ void BuildLoaderScene() {
   auto* spinner = ring->AddComponent<LoadingSpinner>();
   const int dots = 10;
   for (int i = 0; i < dots; ++i) {
-    float a = 1.5707964f - static_cast<float>(i) / dots * 6.2831855f;  // clockwise from the top
+    float a = 0.5f * qb::kPi - static_cast<float>(i) / dots * (2.0f * qb::kPi);  // clockwise from the top
     qb::GameObject* dot = Node(ring, "Dot", anchor::Centre, {std::cos(a) * 90, std::sin(a) * 90}, {40, 40});
     spinner->dots.emplace_back(Picture(dot, qb::Shapes::Disc(64)));
   }

@@ -175,7 +175,7 @@ void Sliders(Piece& p) {
     move->minX = -2.6f;
     move->maxX = 2.6f;
     move->velocity = speed[p.theme] + 15.0f * k;
-    move->alpha = k == 0 ? 0.0f : 3.14159265f;  // the two sweep against each other
+    move->alpha = k == 0 ? 0.0f : qb::kPi;  // the two sweep against each other
   }
   for (int i = 0; i < 3; ++i) p.Thing(2, -3.0f + 3.0f * i, 11.0f);
 }
@@ -224,7 +224,7 @@ void Windmill(Piece& p) {
   auto* spin = hub->AddComponent<RotatorZ>();
   spin->rotationVelocityZ = (p.theme % 2 == 0 ? -1.0f : 1.0f) * 75.0f;
   for (int arm = 0; arm < 4; ++arm) {
-    float a = arm * 1.5707964f;
+    float a = arm * (0.5f * qb::kPi);
     for (int k = 0; k < 2; ++k) {
       float r = 0.7f + 0.65f * k;
       GameObject* blade = Obstacle(*hub, Shape::Box, std::cos(a) * r, 0, 0.6f, p.Colour(arm), std::sin(a) * r);
@@ -308,7 +308,7 @@ void Closing(Piece& p) {
     move->minX = side < 0 ? -3.1f : 0.5f;
     move->maxX = side < 0 ? -0.5f : 3.1f;
     move->velocity = speed;
-    move->alpha = side < 0 ? 1.5707964f : 4.712389f;
+    move->alpha = side < 0 ? 0.5f * qb::kPi : 1.5f * qb::kPi;
   }
   p.Row(14, 3, 2.2f, 2);
 }

@@ -134,7 +134,7 @@ void BuildStartPlatform() {
 const std::shared_ptr<qb::Mesh>& WellMesh() {
   static const std::shared_ptr<qb::Mesh> mesh = [] {
     qb::MeshData d;
-    const float kTau = 6.2831855f;
+    const float kTau = 2.0f * qb::kPi;
     for (int i = 0; i <= kWellSegments; ++i) {
       float a = kTau * static_cast<float>(i) / kWellSegments;
       float c = std::cos(a), sn = std::sin(a);
@@ -174,7 +174,7 @@ const std::shared_ptr<qb::Material>& WellMaterial() {
   static const std::shared_ptr<qb::Material> mat = [] {
     const int w = 64, h = 64;
     std::vector<std::uint8_t> px;
-    const float kTau = 6.2831855f;
+    const float kTau = 2.0f * qb::kPi;
     for (int y = 0; y < h; ++y) {
       float v = static_cast<float>(y) / (h - 1);  // 0 at the lip, 1 at the foot
       // Rings: a thin dark groove every 1/12 of the depth.
@@ -409,10 +409,17 @@ void BuildFeedback(GameObject* hole, GameObject* finish) {
   canvas->AddComponent<qb::Canvas>()->sortOrder = -1;
   canvas->AddComponent<qb::RectTransform>();
   GameObject* go = GameObject::Create("Feedback");
+  auto* voice = go->AddComponent<qb::AudioSource>();
   auto* swallows = go->AddComponent<SwallowFeedback>();
   swallows->layer = canvas;
   swallows->hole = hole->transform();
-  go->AddComponent<RunEndFeedback>()->finish = finish->transform();
+  swallows->voice = voice;
+  swallows->comboSound = content::SoundClip("Combo");
+  auto* ends = go->AddComponent<RunEndFeedback>();
+  ends->finish = finish->transform();
+  ends->voice = voice;
+  ends->hitSound = content::SoundClip("Hit");
+  ends->fireworkSound = content::SoundClip("Firework");
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "content/RunEndFeedback.h"
 
+#include "common/PreferenceKeys.h"
 #include "content/CameraShake.h"
 #include "content/Catalogue.h"
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/GameObject.h"
+#include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 
@@ -39,8 +42,16 @@ void RunEndFeedback::LateUpdate() {
   else Celebrate();
 }
 
+void RunEndFeedback::Sound(const std::shared_ptr<qb::AudioClip>& clip, int semitones) {
+  // Behind the same setting as every other sound of the game.
+  if (!voice || !clip || qb::PlayerPrefs::GetInt(keys::Sound, 1) != 1) return;
+  voice->SetClipPitch(clip, semitones);
+  voice->PlayClip(clip);
+}
+
 void RunEndFeedback::Hit() {
   hit_ = true;
+  Sound(hitSound);
   if (qb::Camera* camera = qb::Camera::main())
     if (auto* shake = camera->GetComponent<CameraShake>()) shake->Shake(shakeAmplitude, shakeSeconds);
   BallController* runner = BallController::Instance.get();
@@ -88,6 +99,7 @@ qb::Routine RunEndFeedback::Fireworks() {
     ps->palette = {kSparks[static_cast<std::size_t>(i) % kSparks.size()], qb::Color::white()};
     ps->Play();
     qb::Destroy(ps->gameObject(), 1.6f);
+    Sound(fireworkSound, fireworkPitches.empty() ? 0 : fireworkPitches[static_cast<std::size_t>(i) % fireworkPitches.size()]);
     co_await qb::WaitForSeconds(fireworkEvery);
   }
 }

@@ -2,6 +2,7 @@
 // What answers the end of a run, seen from outside the game controller: when the level ends lost
 // (the runner hit an obstacle) the view shakes and a burst of bits flies off the runner; when it
 // ends won, fireworks go up over the finish. It only watches the controller's flags and draws.
+#include <memory>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -10,6 +11,8 @@
 #include "platform/engine/Routine.h"
 
 namespace qb {
+class AudioClip;
+class AudioSource;
 class GameObject;
 class Transform;
 }  // namespace qb
@@ -19,6 +22,11 @@ namespace quembly {
 class RunEndFeedback : public qb::Component {
  public:
   qb::Ref<qb::Transform> finish;
+  qb::Ref<qb::AudioSource> voice;  // the feedback's own source
+  std::shared_ptr<qb::AudioClip> hitSound;
+  std::shared_ptr<qb::AudioClip> fireworkSound;
+  // Each rocket's pop a little higher or lower than the last, so a volley never sounds canned.
+  std::vector<int> fireworkPitches{0, 3, -2, 5, 1};
   float shakeAmplitude = 0.22f;  // world units
   float shakeSeconds = 0.4f;
   int burstCount = 46;
@@ -35,6 +43,7 @@ class RunEndFeedback : public qb::Component {
  private:
   void Hit();
   void Celebrate();
+  void Sound(const std::shared_ptr<qb::AudioClip>& clip, int semitones = 0);
   qb::Routine Fireworks();
 
   bool ended_ = false, hit_ = false, won_ = false;

@@ -26,16 +26,22 @@ std::vector<float> BtnClick() {
   return s.Render(0.06, 0.45f);
 }
 
-// Two bright notes a fifth apart. It is short and fades fully, so back-to-back pick-ups stay clean.
+// Something dropping into the hole: a soft low gulp under two bright notes a fifth apart, with a
+// breath of air as it goes. It is short and fades fully, so back-to-back pick-ups stay clean; the
+// run of swallows plays it climbing a scale.
 std::vector<float> ObjGet() {
   Synth s(kRate, 12);
-  s.Add({.duration = 0.05, .frequency = NoteFrequency(84), .endFrequency = NoteFrequency(84.8), .gain = 0.5f,
-         .partials = {{2.0, 0.3f, 0.03}, {3.0, 0.12f, 0.02}},
+  s.Add({.duration = 0.07, .frequency = 240, .endFrequency = 110, .gain = 0.3f,
+         .envelope = {.attack = 0.002, .decay = 0.03, .sustain = 0.0f, .release = 0.03}});
+  s.Add({.duration = 0.03, .frequency = 1000, .gain = 0.0f, .noise = 0.12f, .noiseCutoff = 2500,
+         .envelope = {.attack = 0.003, .decay = 0.01, .sustain = 0.0f, .release = 0.012}});
+  s.Add({.start = 0.01, .duration = 0.05, .frequency = NoteFrequency(84), .endFrequency = NoteFrequency(84.8),
+         .gain = 0.5f, .partials = {{2.0, 0.3f, 0.03}, {3.0, 0.12f, 0.02}},
          .envelope = {.attack = 0.003, .decay = 0.03, .sustain = 0.3f, .release = 0.015}});
-  s.Add({.start = 0.035, .duration = 0.085, .frequency = NoteFrequency(91), .gain = 0.5f,
+  s.Add({.start = 0.045, .duration = 0.085, .frequency = NoteFrequency(91), .gain = 0.5f,
          .partials = {{2.0, 0.25f, 0.03}, {3.0, 0.1f, 0.02}},
          .envelope = {.attack = 0.003, .decay = 0.04, .sustain = 0.0f, .release = 0.03}});
-  return s.Render(0.12, 0.55f);
+  return s.Render(0.13, 0.55f);
 }
 
 // A major arpeggio climbing to a ringing chord with a little shimmer on top.
@@ -81,6 +87,50 @@ std::vector<float> Rate() {
   return s.Render(0.5, 0.55f);
 }
 
+// The runner hitting a block: a crunch of noise, a heavy thud falling away under it and a short
+// hollow clank on top, so it lands as a knock before the "aww".
+std::vector<float> Hit() {
+  Synth s(kRate, 16);
+  s.Add({.duration = 0.1, .frequency = 1000, .gain = 0.0f, .noise = 0.5f, .noiseCutoff = 1800,
+         .envelope = {.attack = 0.001, .decay = 0.03, .sustain = 0.0f, .release = 0.04}});
+  s.Add({.duration = 0.28, .frequency = 130, .endFrequency = 45, .gain = 0.6f, .partials = {{2.0, 0.3f, 0.05}},
+         .envelope = {.attack = 0.002, .decay = 0.09, .sustain = 0.0f, .release = 0.1}});
+  s.Add({.start = 0.005, .duration = 0.16, .frequency = 310, .gain = 0.18f,
+         .partials = {{2.76, 0.4f, 0.04}, {5.4, 0.2f, 0.02}},
+         .envelope = {.attack = 0.001, .decay = 0.04, .sustain = 0.0f, .release = 0.06}});
+  return s.Render(0.32, 0.7f);
+}
+
+// A combo word: a quick glittering run up a major triad to a held top note with a shimmer.
+std::vector<float> Combo() {
+  Synth s(kRate, 17);
+  const std::vector<Partial> glass = {{2.0, 0.3f, 0.1}, {3.0, 0.15f, 0.06}, {4.2, 0.08f, 0.04}};
+  const double notes[] = {79, 83, 86, 91};
+  for (int i = 0; i < 4; ++i)
+    s.Add({.start = 0.04 * i, .duration = i == 3 ? 0.3 : 0.12, .frequency = NoteFrequency(notes[i]), .gain = 0.35f,
+           .partials = glass, .vibratoRate = i == 3 ? 7.0 : 0.0, .vibratoDepth = i == 3 ? 10.0 : 0.0,
+           .envelope = {.attack = 0.003, .decay = 0.08, .sustain = 0.2f, .release = 0.08}});
+  s.Add({.start = 0.12, .duration = 0.3, .frequency = 1000, .gain = 0.0f, .noise = 0.05f, .noiseCutoff = 9000,
+         .envelope = {.attack = 0.02, .decay = 0.1, .sustain = 0.0f, .release = 0.1}});
+  return s.Render(0.46, 0.6f);
+}
+
+// A rocket bursting over the finish: a dull pop, then a crackle of tiny sparks dying away.
+std::vector<float> Firework() {
+  Synth s(kRate, 18);
+  s.Add({.duration = 0.09, .frequency = 160, .endFrequency = 70, .gain = 0.45f, .noise = 0.35f, .noiseCutoff = 1200,
+         .envelope = {.attack = 0.002, .decay = 0.03, .sustain = 0.0f, .release = 0.04}});
+  // The sparks at fixed, uneven times, so the crackle is the same on every run.
+  const double sparks[] = {0.08, 0.11, 0.125, 0.16, 0.19, 0.205, 0.25, 0.29, 0.3, 0.35, 0.41, 0.47};
+  float gain = 0.3f;
+  for (double t : sparks) {
+    s.Add({.start = t, .duration = 0.012, .frequency = 1000, .gain = 0.0f, .noise = gain, .noiseCutoff = 7000,
+           .envelope = {.attack = 0.0005, .decay = 0.003, .sustain = 0.0f, .release = 0.004}});
+    gain *= 0.9f;
+  }
+  return s.Render(0.52, 0.6f);
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> SoundWav(std::string_view name) {
@@ -90,6 +140,9 @@ std::vector<std::uint8_t> SoundWav(std::string_view name) {
   else if (name == "Win") samples = Win();
   else if (name == "Loose1") samples = Loose1();
   else if (name == "Rate") samples = Rate();
+  else if (name == "Hit") samples = Hit();
+  else if (name == "Combo") samples = Combo();
+  else if (name == "Firework") samples = Firework();
   else {
     qb::Log::Errorf("sounds: no sound is named '{}'", name);
     return {};

@@ -11,8 +11,10 @@ namespace quembly {
 
 // The clip names the sound player's fields carry.
 inline constexpr std::array<std::string_view, 5> kSoundNames = {"Btn_Click", "Obj_Get", "Win", "Loose1", "Rate"};
+// The feedback's own sounds: the knock of a hit, a combo word's glitter, a rocket at the finish.
+inline constexpr std::array<std::string_view, 3> kFeedbackSoundNames = {"Hit", "Combo", "Firework"};
 
-// The WAV file of the named sound; empty (and logged) for a name not in kSoundNames.
+// The WAV file of the named sound; empty (and logged) for a name in neither list.
 std::vector<std::uint8_t> SoundWav(std::string_view name);
 
 struct NamedSound {

@@ -4,10 +4,13 @@
 #include <string>
 
 #include "audio/SoundManager.h"
+#include "common/PreferenceKeys.h"
 #include "content/FloatingText.h"
 #include "content/UiKit.h"
 #include "gameplay/ScoreCheck.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/GameObject.h"
+#include "platform/prefs/PlayerPrefs.h"
 #include "platform/engine/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
@@ -102,6 +105,8 @@ void SwallowFeedback::ShowPlus() {
 
 void SwallowFeedback::ShowWord(const std::string& word) {
   lastWord_ = word;
+  // Behind the same setting as every other sound of the game.
+  if (voice && comboSound && qb::PlayerPrefs::GetInt(keys::Sound, 1) == 1) voice->PlayClip(comboSound);
   if (!layer) return;
   // Any earlier word gives way at once: two words on top of each other read as neither.
   if (qb::Transform* old = layer->transform()->Find("ComboWord")) qb::Destroy(old->gameObject());

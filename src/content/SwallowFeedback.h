@@ -8,6 +8,7 @@
 // one step of a major scale per pick-up that can be heard (the sound player drops one within
 // 0.05 s of the last), from the root up to an octave, and drops back to the root when the run
 // ends.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "platform/engine/Ref.h"
 
 namespace qb {
+class AudioClip;
+class AudioSource;
 class GameObject;
 class Text;
 class Transform;
@@ -32,6 +35,8 @@ class SwallowFeedback : public qb::Component {
  public:
   qb::Ref<qb::GameObject> layer;  // a full-screen UI object the labels go on
   qb::Ref<qb::Transform> hole;
+  qb::Ref<qb::AudioSource> voice;         // the feedback's own source, for the combo's sound
+  std::shared_ptr<qb::AudioClip> comboSound;
   float comboGap = 0.8f;          // seconds
   float mergeWindow = 0.3f;       // swallows this close add to the last "+N"
   std::vector<ComboWord> words{{6, "Nice!"}, {12, "Great!"}, {20, "Awesome!"}, {30, "Amazing!"}};

@@ -6,6 +6,7 @@
 
 #include "audio/SoundManager.h"
 #include "gameplay/BallController.h"
+#include "common/GameSettings.h"
 #include "common/PreferenceKeys.h"
 #include "gameplay/ScoreCheck.h"
 #include "gameplay/SkinController.h"
@@ -35,9 +36,6 @@ const qb::InvokeTable<GameManager> kInvokable{
     {"Die", &GameManager::Die},
     {"ShowNoThanksButton", &GameManager::ShowNoThanksButton},
 };
-
-// Devices with at least this much memory show the optional extras of the play scene.
-constexpr int kExtrasMemoryMB = 1800;
 
 void SetChildActive(qb::GameObject* parent, int index, bool active) {
   if (!parent || index >= parent->transform()->childCount()) return;
@@ -102,7 +100,7 @@ void GameManager::Start() {
   if (ContinuePanel) ContinuePanel->SetActive(_is_incomplete_level);
   if (StartPanel) StartPanel->SetActive(!_is_incomplete_level);
   int memory = qb::Device::Current() ? qb::Device::Current()->SystemMemoryMB() : 0;
-  bool extras = memory >= kExtrasMemoryMB;
+  bool extras = memory >= kLowMemoryMB;
   if (qb::Camera* cam = qb::Camera::main()) SetChildActive(cam->gameObject(), 0, extras);
   SetChildActive(qb::GameObject::FindWithTag(tags::Hole), 2, extras);
   if (ads) ads->RequestBanner();

@@ -16,8 +16,8 @@ void LeftRightMove::Start() {
 void LeftRightMove::OnEnable() {
   float t = missed_.SwitchedOn();
   if (t <= 0) return;
-  alpha = std::fmod(alpha + velocity * 0.017453292f * t, 6.2831855f);
-  if (alpha < 0) alpha += 6.2831855f;
+  alpha = std::fmod(alpha + velocity * qb::kDeg2Rad * t, 2.0f * qb::kPi);
+  if (alpha < 0) alpha += 2.0f * qb::kPi;
   if (!started_) return;  // the first Update places it
   qb::Vector3 p = transform()->position();
   transform()->SetPosition({center + halrfAmp * std::sin(alpha), p.y, p.z});
@@ -26,9 +26,9 @@ void LeftRightMove::OnEnable() {
 void LeftRightMove::OnDisable() { missed_.SwitchedOff(); }
 
 void LeftRightMove::Update() {
-  alpha = alpha + velocity * 0.017453292f * qb::Time::deltaTime();
+  alpha = alpha + velocity * qb::kDeg2Rad * qb::Time::deltaTime();
   // Back to exactly 0 rather than one turn less: the swing restarts from its middle.
-  if (alpha >= 6.2831855f) alpha = 0;
+  if (alpha >= 2.0f * qb::kPi) alpha = 0;
   qb::Vector3 p = transform()->position();
   transform()->SetPosition({center + halrfAmp * std::sin(alpha), p.y, p.z});
 }

@@ -16,8 +16,8 @@ void UpDown::Start() {
 void UpDown::OnEnable() {
   float t = missed_.SwitchedOn();
   if (t <= 0) return;
-  alpha = std::fmod(alpha + velocity * 0.017453292f * t, 6.2831855f);
-  if (alpha < 0) alpha += 6.2831855f;
+  alpha = std::fmod(alpha + velocity * qb::kDeg2Rad * t, 2.0f * qb::kPi);
+  if (alpha < 0) alpha += 2.0f * qb::kPi;
   if (!started_) return;  // the first Update places it
   qb::Vector3 p = transform()->position();
   transform()->SetPosition({p.x, center + halrfAmp * std::sin(alpha), p.z});
@@ -26,8 +26,8 @@ void UpDown::OnEnable() {
 void UpDown::OnDisable() { missed_.SwitchedOff(); }
 
 void UpDown::Update() {
-  alpha = alpha + velocity * 0.017453292f * qb::Time::deltaTime();
-  if (alpha >= 6.2831855f) alpha = 0;
+  alpha = alpha + velocity * qb::kDeg2Rad * qb::Time::deltaTime();
+  if (alpha >= 2.0f * qb::kPi) alpha = 0;
   qb::Vector3 p = transform()->position();
   transform()->SetPosition({p.x, center + halrfAmp * std::sin(alpha), p.z});
 }

@@ -16,7 +16,7 @@
 namespace quembly {
 
 int LoadingScreenController::ShadowQualityFor(int memoryMB) {
-  if (memoryMB < 1800) return 0;
+  if (memoryMB < kLowMemoryMB) return 0;
   if (memoryMB < 3800) return 1;
   return 2;
 }

@@ -287,6 +287,39 @@ TEST(Program, TheTerminalGivesABriefAccountAndTheLogFileKeepsEveryLine) {
   }
 }
 
+// --shot-at saves the frame after the moment and exits; a moment that does not come within
+// --frames saves nothing and exits with 1.
+TEST(Program, ScreenshotAtAMomentOrNone) {
+  struct Case {
+    const char* moment;
+    int exitCode;
+  } cases[] = {{"start", 0}, {"death", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moment);
+    TempFolder data;
+    const std::string shot = data.path() + "/shot.png";
+    ProgramRun run = RunProgram({GameProgram(), "--offline", "--data-dir", data.path(), "--size", "270x480",
+                                 "--screenshot", shot, "--shot-at", c.moment, "--frames", "300"},
+                                seconds(120), {"SDL_AUDIODRIVER=dummy"});
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut);
+    if (run.exitCode == 1 && run.output.find("needs an OpenGL ES 3.0 context") != std::string::npos)
+      GTEST_SKIP() << "no GL ES 3.0 context on this machine";
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    qb::TextureDef def;
+    def.premultiplyAlpha = false;
+    auto picture = qb::Texture::FromFile(shot, def);
+    EXPECT_EQ(picture != nullptr, c.exitCode == 0);
+    if (picture) {
+      EXPECT_EQ(picture->width(), 270);
+    } else {
+      std::ifstream in(data.path() + "/quembly.log");
+      std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_NE(log.find("--shot-at death: the moment did not come"), std::string::npos) << log;
+    }
+  }
+}
+
 // The real window under a virtual display: a few seconds in, the picture of the running game is
 // saved and the game closes on its own with its store written.
 TEST(Program, TheWindowShowsTheGame) {

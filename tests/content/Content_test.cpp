@@ -223,7 +223,7 @@ TEST_F(Content, HolePicturesAreClearInTheMiddleAndDifferAtTheRim) {
     // A ring of samples through the rim.
     std::vector<std::uint8_t> rim;
     for (int k = 0; k < 32; ++k) {
-      float a = k * 6.2831855f / 32;
+      float a = k * (2.0f * qb::kPi) / 32;
       const std::uint8_t* p = at(static_cast<int>(w / 2 + std::cos(a) * w * 0.43f), static_cast<int>(w / 2 + std::sin(a) * w * 0.43f));
       rim.insert(rim.end(), p, p + 4);
     }

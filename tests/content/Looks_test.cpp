@@ -161,6 +161,77 @@ TEST_F(Looks, TheHoleIsAnOpeningInTheTrackThatBlocksSinkInto) {
   EXPECT_GT(ofTheBlock, 150) << "the block is seen in the well, not hidden by the track";
 }
 
+// In play the hole reads as a pit: its mouth is darkest in the middle, where the eye meets the
+// wall deepest, lighter toward the lip and white on the rim; a block the hole took tips over
+// and goes down into the dark, and half-way to it (wholly below the surface, its middle between
+// a quarter and a half of the pit's dark depth down, and over the mouth) it is still plainly
+// seen through the mouth, in its own colour.
+TEST_F(Looks, InPlayThePitDarkensInwardAndABlockHalfWayDownIsSeen) {
+  qb::PlayerPrefs::SetInt(keys::tutorial, 3);
+  game->OpenPlay("title\n" + std::to_string(content::PieceIndex(0, 2)), 1);  // two rows of blocks
+  game->Frames(6);
+  ASSERT_TRUE(game->Click("Canvas/StartPanel/PlayButton"));
+  game->Frames(3);
+  qb::GameObject* hole = qb::GameObject::FindWithTag(tags::Hole);
+  auto* cut = hole->GetComponent<qb::HoleCut>();
+  ASSERT_GT(cut->darkenDepth, 0);
+  const float r = cut->worldRadius();
+  Picture p = Shot("pit");
+  ASSERT_FALSE(p.px.empty());
+  qb::Vector3 c = hole->transform()->position();
+  auto at = [&](const Picture& pic, qb::Vector3 w, int half) {
+    auto [x, y] = OnScreen(w);
+    return Picture::Brightness(pic.At(x, y, half));
+  };
+  float centre = at(p, c, 3);
+  float nearLip = at(p, c + qb::Vector3{0, 0, r * 0.62f}, 1);  // the far wall, just under the lip
+  float rim = std::min(at(p, c + qb::Vector3{-r * 1.05f, 0, 0}, 1), at(p, c + qb::Vector3{r * 1.05f, 0, 0}, 1));
+  EXPECT_LT(centre, 55) << "the middle is a dark way down";
+  EXPECT_LT(centre + 15, nearLip) << "the wall is lighter toward the lip";
+  EXPECT_LT(nearLip + 60, rim) << "and the rim is lighter still";
+
+  auto halfWayDown = [&](qb::GameObject* o) {
+    qb::Vector3 h = hole->transform()->position(), q = o->transform()->position();
+    float half = o->transform()->lossyScale().y * 0.5f;
+    float dx = q.x - h.x, dz = q.z - h.z;
+    return q.y + half < -0.02f && -q.y > cut->darkenDepth * 0.25f && -q.y < cut->darkenDepth * 0.5f &&
+           dx * dx + dz * dz < (r + half) * (r + half);  // over the mouth, if not all of it
+  };
+  qb::GameObject* sinking = nullptr;
+  Picture fall;
+  // Drawing every frame is slow: run on until the first block is taken, then look frame by frame.
+  auto released = [] {
+    for (qb::GameObject* o : qb::GameObject::FindGameObjectsWithTag(tags::Obstacle))
+      if (!o->GetComponent<qb::Rigidbody>()->isKinematic()) return true;
+    return false;
+  };
+  ASSERT_TRUE(game->RunUntil(released, 700));
+  for (int frame = 0; frame < 60 && !sinking; ++frame) {
+    fall = Shot("half-way");
+    for (qb::GameObject* o : qb::GameObject::FindGameObjectsWithTag(tags::Obstacle))
+      if (halfWayDown(o)) sinking = o;
+  }
+  ASSERT_NE(sinking, nullptr) << "no block was seen half-way down";
+  // It tumbles: no longer standing upright.
+  qb::Vector3 up = sinking->transform()->up();
+  EXPECT_LT(up.y, std::cos(15 * qb::kPi / 180)) << "it tipped over the lip";
+  qb::Color want = sinking->GetComponent<qb::MeshRenderer>()->sharedMaterial->color;
+  auto strongest = [](qb::Color k) { return k.r >= k.g && k.r >= k.b ? 0 : (k.g >= k.b ? 1 : 2); };
+  const qb::Vector3 now = hole->transform()->position();
+  auto [mx, my] = OnScreen(now);
+  auto [ex, ey] = OnScreen(now + qb::Vector3{r * 0.8f, 0, 0});
+  const int reach = ex - mx;
+  int ofTheBlock = 0;
+  for (int y = my - reach; y <= my + reach; ++y)
+    for (int x = mx - reach; x <= mx + reach; ++x) {
+      if ((x - mx) * (x - mx) + (y - my) * (y - my) > reach * reach) continue;
+      qb::Color k = fall.At(x, y, 0);
+      float spread = std::max({k.r, k.g, k.b}) - std::min({k.r, k.g, k.b});
+      ofTheBlock += Picture::Brightness(k) > 30 && spread > 45 && strongest(k) == strongest(want);
+    }
+  EXPECT_GT(ofTheBlock, 120) << "the block is seen inside the pit";
+}
+
 // Every hole skin lies over the opening: its middle is clear all the way out to near the cut's
 // edge, and its rim covers that edge all the way round, so the hard edge is never seen bare.
 TEST(HoleSkins, AreRimsRoundAClearMiddle) {
@@ -176,7 +247,7 @@ TEST(HoleSkins, AreRimsRoundAClearMiddle) {
     };
     int covered = 0;
     for (int k = 0; k < 64; ++k) {
-      float a = k * 6.2831855f / 64;
+      float a = k * (2.0f * qb::kPi) / 64;
       for (float r : {0.0f, 0.2f, 0.4f}) EXPECT_EQ(alpha(r, a), 0) << r;
       EXPECT_LT(alpha(mouth * 0.7f, a), 160) << "a soft shade at most, well inside the rim";
       covered += alpha(mouth, a) > 200;

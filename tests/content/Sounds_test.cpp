@@ -60,7 +60,8 @@ TEST_P(GeneratedSound, IsACleanMonoWavOfTheRightLength) {
 INSTANTIATE_TEST_SUITE_P(Sounds, GeneratedSound,
                          ::testing::Values(SoundCase{"Btn_Click", 0.04, 0.08}, SoundCase{"Obj_Get", 0.09, 0.15},
                                            SoundCase{"Win", 1.0, 1.4}, SoundCase{"Loose1", 0.6, 1.0},
-                                           SoundCase{"Rate", 0.4, 0.6}),
+                                           SoundCase{"Rate", 0.4, 0.6}, SoundCase{"Hit", 0.25, 0.4},
+                                           SoundCase{"Combo", 0.35, 0.55}, SoundCase{"Firework", 0.4, 0.6}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<float> Samples(std::string_view name) { return qb::ParseWav(SoundWav(name))->samples; }

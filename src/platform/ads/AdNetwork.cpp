@@ -77,10 +77,7 @@ AdNetwork::~AdNetwork() {
   *self_ = nullptr;
   // Events still queued are dropped; what they held is let go here, on the main thread.
   thread_->Stop();
-  {
-    std::lock_guard lock(releaseMutex_);
-    toRelease_.clear();
-  }
+  toRelease_.Take();
   banners_.clear();
   nativeAds_.clear();
   covering_ = false;
@@ -227,8 +224,7 @@ void AdNetwork::WatchNativeAd(const std::shared_ptr<NativeAd>& ad) {
 }
 
 void AdNetwork::ReleaseOnMainThread(std::vector<std::shared_ptr<Texture>> textures) {
-  std::lock_guard lock(releaseMutex_);
-  for (auto& t : textures) toRelease_.push_back(std::move(t));
+  for (auto& t : textures) toRelease_.Post(std::move(t));
 }
 
 Rect2D AdNetwork::BannerRect(const BannerView& banner) const {
@@ -284,12 +280,7 @@ void AdNetwork::HookRenderSystem() {
 }
 
 void AdNetwork::OnInput() {
-  std::vector<std::shared_ptr<Texture>> released;
-  {
-    std::lock_guard lock(releaseMutex_);
-    released.swap(toRelease_);
-  }
-  released.clear();
+  toRelease_.Take();  // let go here, on the main thread
   // The overlay joins once there is something to draw, which is after the UI has joined: the
   // render system draws its overlays in the order they came, and ads go over the game's UI.
   if (cover_->active || !BannersOnScreen().empty()) HookRenderSystem();

@@ -38,6 +38,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/ThreadInbox.h"
 #include "platform/render/RenderFrame.h"
 
 namespace qb {
@@ -205,8 +206,7 @@ class AdNetwork : public EngineSystem {
   std::vector<std::string> partnerUnits_;
   std::vector<std::weak_ptr<BannerView>> banners_;
   std::vector<std::weak_ptr<NativeAd>> nativeAds_;
-  std::mutex releaseMutex_;
-  std::vector<std::shared_ptr<Texture>> toRelease_;
+  ThreadInbox<std::shared_ptr<Texture>> toRelease_;
   std::shared_ptr<AdNetwork*> self_;  // read by the overlay handed to the RenderSystem
   const void* hookedTo_ = nullptr;
   std::thread::id mainThread_;

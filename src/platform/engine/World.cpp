@@ -107,6 +107,13 @@ void World::Walk::Squeeze(bool always) {
   holes = 0;
 }
 
+template <typename Fn>
+void World::ForStageWalks(std::uint8_t stages, Fn&& fn) {
+  if (stages & kStageFixedUpdate) fn(fixedUpdaters_);
+  if (stages & kStageUpdate) fn(updaters_);
+  if (stages & kStageLateUpdate) fn(lateUpdaters_);
+}
+
 std::size_t World::StageWalkSize(ComponentStage stage) const {
   switch (stage) {
     case kStageFixedUpdate: return fixedUpdaters_.size();
@@ -154,9 +161,7 @@ void World::OnAttached(Component* c) {
   c->serial_ = nextSerial_++;
   const bool active = c->gameObject_->activeInHierarchy();
   all_.Add(c, c->serial_, active);
-  if (c->stages_ & kStageFixedUpdate) fixedUpdaters_.Add(c, c->serial_, active);
-  if (c->stages_ & kStageUpdate) updaters_.Add(c, c->serial_, active);
-  if (c->stages_ & kStageLateUpdate) lateUpdaters_.Add(c, c->serial_, active);
+  ForStageWalks(c->stages_, [&](Walk& w) { w.Add(c, c->serial_, active); });
   GameObject* go = c->gameObject_;
   if (!go->awakened_ || !go->activeInHierarchy()) return;
   c->awoken_ = true;
@@ -204,9 +209,7 @@ void World::ActivityChanged(GameObject* go) {
     const Component* c = owned.get();
     if (c->serial_ == 0) continue;  // not attached yet
     all_.SetActive(c->serial_, active);
-    if (c->stages_ & kStageFixedUpdate) fixedUpdaters_.SetActive(c->serial_, active);
-    if (c->stages_ & kStageUpdate) updaters_.SetActive(c->serial_, active);
-    if (c->stages_ & kStageLateUpdate) lateUpdaters_.SetActive(c->serial_, active);
+    ForStageWalks(c->stages_, [&](Walk& w) { w.SetActive(c->serial_, active); });
   }
 }
 
@@ -228,54 +231,34 @@ void World::EnabledChanged(Component* c, bool nowEnabled) {
 }
 
 void World::RunStarts() {
-  std::vector<Ref<Component>> later;
   while (!pendingStart_.empty()) {
     std::vector<Ref<Component>> batch;
     batch.swap(pendingStart_);
     for (auto& ref : batch) {
       Component* c = ref.get();
       if (!c || c->started_ || c->destroying_) continue;
-      if (!c->isActiveAndEnabled()) {
-        later.push_back(ref);  // starts once it is enabled and active
-        continue;
-      }
+      // Inactive or disabled ones wait: their activation or enabling queues them again.
+      if (!c->isActiveAndEnabled()) continue;
       c->started_ = true;
       c->Start();
     }
   }
-  // Inactive ones wait for their activation, which queues them again.
-  (void)later;
 }
 
-void World::RunFixedUpdate() {
+template <void (Component::*Stage)()>
+void World::RunStage(Walk& walk) {
   // By index over the size at the start: components added during the walk join at the next stage.
-  std::size_t n = fixedUpdaters_.items.size();
+  std::size_t n = walk.items.size();
   for (std::size_t i = 0; i < n; ++i) {
-    if (!fixedUpdaters_.active[i]) continue;  // an object out of play: not even read
-    Component* c = fixedUpdaters_.items[i];
-    if (c && c->started_ && c->enabled_ && !c->destroying_ && c->gameObject_->activeInHierarchy()) c->FixedUpdate();
+    if (!walk.active[i]) continue;  // an object out of play: not even read
+    Component* c = walk.items[i];
+    if (c && c->started_ && c->enabled_ && !c->destroying_ && c->gameObject_->activeInHierarchy()) (c->*Stage)();
   }
 }
 
-void World::RunUpdate() {
-  // By index over the size at the start: components added during the walk join at the next stage.
-  std::size_t n = updaters_.items.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!updaters_.active[i]) continue;  // an object out of play: not even read
-    Component* c = updaters_.items[i];
-    if (c && c->started_ && c->enabled_ && !c->destroying_ && c->gameObject_->activeInHierarchy()) c->Update();
-  }
-}
-
-void World::RunLateUpdate() {
-  // By index over the size at the start: components added during the walk join at the next stage.
-  std::size_t n = lateUpdaters_.items.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!lateUpdaters_.active[i]) continue;  // an object out of play: not even read
-    Component* c = lateUpdaters_.items[i];
-    if (c && c->started_ && c->enabled_ && !c->destroying_ && c->gameObject_->activeInHierarchy()) c->LateUpdate();
-  }
-}
+void World::RunFixedUpdate() { RunStage<&Component::FixedUpdate>(fixedUpdaters_); }
+void World::RunUpdate() { RunStage<&Component::Update>(updaters_); }
+void World::RunLateUpdate() { RunStage<&Component::LateUpdate>(lateUpdaters_); }
 
 void World::BroadcastFocus(bool focused) {
   std::size_t n = all_.items.size();
@@ -571,9 +554,7 @@ void World::Bury() {
   // Out of the lists by serial: the dead are still readable, the living are not touched.
   auto forget = [this](Component* c) {
     all_.Remove(c->serial_);
-    if (c->stages_ & kStageFixedUpdate) fixedUpdaters_.Remove(c->serial_);
-    if (c->stages_ & kStageUpdate) updaters_.Remove(c->serial_);
-    if (c->stages_ & kStageLateUpdate) lateUpdaters_.Remove(c->serial_);
+    ForStageWalks(c->stages_, [&](Walk& w) { w.Remove(c->serial_); });
   };
   std::vector<std::uint64_t> deadObjects;
   deadObjects.reserve(graveyard_.size());

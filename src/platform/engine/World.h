@@ -111,6 +111,12 @@ class World {
     void Squeeze(bool always);
     std::size_t size() const { return items.size() - holes; }
   };
+  // Runs one update stage over its walk.
+  template <void (Component::*Stage)()>
+  void RunStage(Walk& walk);
+  // Calls `fn` with the walk of every stage in `stages` (a ComponentStage mask).
+  template <typename Fn>
+  void ForStageWalks(std::uint8_t stages, Fn&& fn);
 
   std::vector<GameObject*> objects_;
   std::vector<std::uint64_t> objectSerials_;  // ascending, one per object

@@ -1,8 +1,12 @@
 #pragma once
 // What became of an HTTP request: a body, an HTTP error status, or no answer at all.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qb {
 
@@ -18,6 +22,11 @@ struct HttpResult {
   long status = 0;
   // The answer's bytes exactly as received (empty for network errors).
   std::string body;
+  // The headers of the final answer (not of the redirects before it), in the order received:
+  // names in lower case, values without the white space around them. At most kMaxHeaderBytes of
+  // names and values are kept; headers past that are left out. Empty for network errors.
+  std::vector<std::pair<std::string, std::string>> headers;
+  static constexpr std::size_t kMaxHeaderBytes = 16 * 1024;
   // Empty for Ok; curl's message or ours ("offline", "body too large", "cancelled") for network
   // errors; "HTTP <status>" for HTTP errors.
   std::string error;
@@ -25,6 +34,9 @@ struct HttpResult {
   bool IsOk() const { return kind == Kind::Ok; }
   bool IsNetworkError() const { return kind == Kind::NetworkError; }
   bool IsHttpError() const { return kind == Kind::HttpError; }
+
+  // The value of the first header called `name` (in any case), or empty when there is none.
+  std::string_view Header(std::string_view name) const;
 
   // The body viewed as raw bytes; valid while this result lives and is unchanged.
   std::span<const std::uint8_t> Bytes() const {

@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <mutex>
+#include <string_view>
 
 #include "platform/log/Log.h"
 
@@ -38,6 +40,8 @@ struct HttpWorker::Transfer {
   std::size_t limit = 0;
   bool tooLarge = false;
   std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;  // of the answer being received
+  std::size_t headerBytes = 0;
   std::string postBody;  // must outlive the transfer: curl reads it in place
   char errorText[CURL_ERROR_SIZE] = {};
 };
@@ -54,6 +58,34 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     return 0;  // any count other than n aborts with CURLE_WRITE_ERROR
   }
   t->body.append(data, n);
+  return n;
+}
+
+// Keeps the headers of the last answer: a status line starts an answer (a redirect's, or the
+// final one) and drops what the one before it sent. At most HttpResult::kMaxHeaderBytes are kept.
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<HttpWorker::Transfer*>(user);
+  size_t n = size * count;
+  std::string_view line(data, n);
+  if (line.substr(0, 5) == "HTTP/") {
+    t->headers.clear();
+    t->headerBytes = 0;
+    return n;
+  }
+  std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos || colon == 0) return n;  // the blank line, or not a header
+  auto trim = [](std::string_view v) {
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    while (!v.empty() && (v.back() == '\r' || v.back() == '\n' || v.back() == ' ' || v.back() == '\t'))
+      v.remove_suffix(1);
+    return v;
+  };
+  std::string_view name = trim(line.substr(0, colon)), value = trim(line.substr(colon + 1));
+  if (t->headerBytes + name.size() + value.size() > HttpResult::kMaxHeaderBytes) return n;
+  t->headerBytes += name.size() + value.size();
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  t->headers.emplace_back(std::move(key), std::string(value));
   return n;
 }
 
@@ -201,6 +233,8 @@ void HttpWorker::StartTransfer(HttpJob job) {
   set(CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
   set(CURLOPT_WRITEFUNCTION, &OnBody);
   set(CURLOPT_WRITEDATA, t.get());
+  set(CURLOPT_HEADERFUNCTION, &OnHeader);
+  set(CURLOPT_HEADERDATA, t.get());
   if (job.method == HttpMethod::Post) {
     if (!BuildFormBody(e, job.form, t->postBody)) {
       curl_easy_cleanup(e);
@@ -232,6 +266,7 @@ void HttpWorker::CompleteTransfer(Transfer& t, int curlCode) {
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     r.status = status;
     r.body = std::move(t.body);
+    r.headers = std::move(t.headers);
     if (status >= 200 && status < 300) {
       r.kind = HttpResult::Kind::Ok;
     } else {

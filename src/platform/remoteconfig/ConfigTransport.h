@@ -1,7 +1,7 @@
 #pragma once
 // How the remote configuration reaches its server: one GET of the settings document, with the
-// Retry-After header kept (the game's HTTP client keeps no headers). The real one is libcurl on a
-// worker thread; tests may put their own in its place.
+// Retry-After header kept. The real one is an HttpClient of its own (the game's libcurl client);
+// tests may put their own in its place.
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,10 +25,13 @@ class ConfigTransport {
   // Starts a GET of `url`; `done` runs once, on any thread, with the outcome. Destroying the
   // transport ends every transfer first; `done` does not run after that.
   virtual void Get(const std::string& url, std::function<void(ConfigResponse)> done) = 0;
+  // Called once a frame on the main thread, before the answers are read: a transport that hands
+  // its answers over there does so here.
+  virtual void Poll() {}
 };
 
-// libcurl, one worker thread per fetch (fetches are rare: one a run). Follows `settings` as the
-// game's HTTP client does: time-outs, body cap, CA file, offline, http and https only, peers verified.
-std::unique_ptr<ConfigTransport> MakeCurlConfigTransport(HttpSettings settings);
+// An HttpClient with `settings` (time-outs, body cap, CA file, offline, http and https only, peers
+// verified), polled by the remote configuration each frame: `done` runs on the main thread.
+std::unique_ptr<ConfigTransport> MakeHttpConfigTransport(HttpSettings settings);
 
 }  // namespace qb

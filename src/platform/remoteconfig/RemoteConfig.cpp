@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/engine/ServiceSlot.h"
+#include "platform/engine/ThreadInbox.h"
 #include "platform/log/Log.h"
 #include "platform/net/HttpSystem.h"
 #include "platform/remoteconfig/RetryAfter.h"
@@ -28,10 +29,7 @@ DependencyStatus StatusFor(const std::string& url) {
 
 }  // namespace
 
-struct RemoteConfig::Inbox {
-  std::mutex mutex;
-  std::vector<std::pair<std::uint64_t, ConfigResponse>> done;
-};
+struct RemoteConfig::Inbox : ThreadInbox<std::pair<std::uint64_t, ConfigResponse>> {};
 
 std::string DateTimeText(std::chrono::system_clock::time_point time) {
   std::time_t t = std::chrono::system_clock::to_time_t(time);
@@ -47,7 +45,7 @@ RemoteConfig::RemoteConfig(Engine& engine, RemoteConfigDef def)
   transport_ = def_.transport;
   if (!transport_) {
     HttpSettings settings = HttpSystem::Available() ? HttpSystem::Client().settings() : HttpSettings{};
-    transport_ = MakeCurlConfigTransport(settings);
+    transport_ = MakeHttpConfigTransport(settings);
   }
   ServiceSlot<RemoteConfig>::Offer(this);
   engine_.AddSystem(this);
@@ -105,10 +103,7 @@ void RemoteConfig::FetchAsync(std::chrono::seconds cacheExpiration, std::functio
   info_.lastFetchStatus = LastFetchStatus::Pending;
   std::weak_ptr<Inbox> inbox = inbox_;
   transport_->Get(def_.url, [inbox, id](ConfigResponse response) {
-    if (auto box = inbox.lock()) {
-      std::lock_guard lock(box->mutex);
-      box->done.emplace_back(id, std::move(response));
-    }
+    if (auto box = inbox.lock()) box->Post({id, std::move(response)});
   });
 }
 
@@ -181,12 +176,8 @@ std::vector<std::string> RemoteConfig::Keys() const {
 }
 
 void RemoteConfig::OnInput() {
-  std::vector<std::pair<std::uint64_t, ConfigResponse>> done;
-  {
-    std::lock_guard lock(inbox_->mutex);
-    done.swap(inbox_->done);
-  }
-  for (auto& [id, response] : done) Finish(id, response);
+  transport_->Poll();
+  for (auto& [id, response] : inbox_->Take()) Finish(id, response);
   std::deque<std::function<void()>> ready;
   ready.swap(ready_);
   for (auto& f : ready) f();

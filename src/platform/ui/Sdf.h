@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/engine/Math.h"
+
 namespace qb::sdf {
 
 struct P {
@@ -56,7 +58,7 @@ inline float Polygon(P p, const std::vector<P>& v) {
 inline float Arc(P p, P c, float r, float a0, float a1, float h) {
   P d = p - c;
   float a = std::atan2(d.y, d.x);
-  const float twoPi = 6.28318531f;
+  const float twoPi = 2.0f * kPi;
   while (a < a0) a += twoPi;
   if (a <= a1) return std::fabs(Length(d) - r) - h;
   P e0 = c + P{std::cos(a0), std::sin(a0)} * r;

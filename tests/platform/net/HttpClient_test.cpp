@@ -103,6 +103,17 @@ class HttpClientTest : public ::testing::Test {
       });
     });
     s.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+    s.Get("/headers", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_header("Retry-After", "  120 ");
+      res.set_header("X-Level-Count", "80");
+      for (int i = 0; i < std::stoi(req.get_param_value("many")); ++i)
+        res.set_header("X-Filler-" + std::to_string(i), std::string(1000, 'f'));
+      res.set_content("with headers", "text/plain");
+    });
+    s.Get("/headers-after-a-hop", [](const httplib::Request&, httplib::Response& res) {
+      res.set_header("X-Hop", "the redirect's own");
+      res.set_redirect("/headers?many=0");
+    });
     s.Get(R"(/hop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
       int n = std::stoi(req.matches[1]);
       if (n == 0) {
@@ -202,6 +213,36 @@ TEST_F(HttpClientTest, StatusDecidesBetweenOkAndHttpError) {
     EXPECT_EQ(r.body, c.body);
     EXPECT_EQ(r.error.empty(), c.kind == Kind::Ok);
   }
+}
+
+TEST_F(HttpClientTest, TheFinalAnswersHeadersComeWithTheResultUpToTheirCap) {
+  HttpClient client(Quick());
+  HttpResult r = Fetch(client, "/headers?many=0");
+  ASSERT_TRUE(r.IsOk()) << r.error;
+  EXPECT_EQ(r.Header("retry-after"), "120") << "white space around a value is not part of it";
+  EXPECT_EQ(r.Header("X-LEVEL-COUNT"), "80") << "names are found in any case";
+  EXPECT_EQ(r.Header("x-absent"), "");
+
+  HttpResult hopped = Fetch(client, "/headers-after-a-hop");
+  ASSERT_TRUE(hopped.IsOk()) << hopped.error;
+  EXPECT_EQ(hopped.Header("x-hop"), "") << "a redirect's headers are not the answer's";
+  EXPECT_EQ(hopped.Header("x-level-count"), "80");
+
+  // Forty headers of a kilobyte each: the first of them are kept, up to the cap, and the body
+  // still arrives.
+  HttpResult flooded = Fetch(client, "/headers?many=40");
+  ASSERT_TRUE(flooded.IsOk()) << flooded.error;
+  EXPECT_EQ(flooded.body, "with headers");
+  std::size_t kept = 0;
+  for (const auto& [name, value] : flooded.headers) kept += name.size() + value.size();
+  EXPECT_LE(kept, HttpResult::kMaxHeaderBytes);
+  EXPECT_GT(kept, HttpResult::kMaxHeaderBytes - 1100) << "kept up to the cap, not far short";
+  EXPECT_EQ(flooded.Header("x-filler-0"), std::string(1000, 'f'));
+  EXPECT_EQ(flooded.Header("x-filler-39"), "");
+
+  HttpResult failed = Fetch(client, "/status/404");
+  EXPECT_TRUE(failed.IsHttpError());
+  EXPECT_FALSE(failed.headers.empty()) << "an HTTP error's answer has its headers too";
 }
 
 TEST_F(HttpClientTest, ConnectionRefusedIsNetworkError) {

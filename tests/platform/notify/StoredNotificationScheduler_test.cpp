@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <climits>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -118,6 +119,51 @@ TEST_F(NotifyTest, WithoutANotifierADueReminderIsLoggedAndDropped) {
   EXPECT_EQ(scheduler.ShowDue(), 1);
   EXPECT_TRUE(log.Contains("'Quembly: Play Now!' fell due at")) << "no line for the missing notifier";
   EXPECT_TRUE(scheduler.Pending().empty());
+}
+
+TEST_F(NotifyTest, WithTheGameClosedDueRemindersAreShownOnceAndTheRestKept) {
+  StoredNotificationDef def = Def();
+  def.notifier = FakeNotifier(dir);
+  {
+    StoredNotificationScheduler game(def);  // the game that set them, since closed
+    game.SendNotification(Reminder(60, "First", "one"));
+    game.SendNotification(Reminder(120, "Second", "two"));
+    game.SendNotification(Reminder(86400, "Tomorrow", "later"));
+  }
+  clock += seconds(3600);  // an hour on, the session's timer runs
+  std::ostringstream out, err;
+  EXPECT_EQ(ShowDueReminders(def, out, err), 0);
+  std::istringstream lines(out.str());
+  std::string first, second, extra;
+  std::getline(lines, first);
+  std::getline(lines, second);
+  EXPECT_FALSE(std::getline(lines, extra)) << out.str();
+  EXPECT_NE(first.find("\tFirst\tone"), std::string::npos) << first;
+  EXPECT_NE(second.find("\tSecond\ttwo"), std::string::npos) << second;
+  const std::string notified = WaitForFile(def.notifier + ".out");
+  EXPECT_NE(notified.find("First\none\n"), std::string::npos) << notified;
+  EXPECT_EQ(err.str(), "");
+
+  // The next run finds them gone; the one not yet due is still kept.
+  std::ostringstream again;
+  EXPECT_EQ(ShowDueReminders(def, again, err), 0);
+  EXPECT_EQ(again.str(), "");
+  StoredNotificationScheduler next(def);
+  ASSERT_EQ(next.Pending().size(), 1u);
+  EXPECT_EQ(next.Pending()[0].notification.title, "Tomorrow");
+}
+
+TEST_F(NotifyTest, WithTheGameClosedAFolderWithNoRemindersIsLeftAlone) {
+  StoredNotificationDef def = Def();
+  def.folder = dir.dir() / "never-played";
+  std::ostringstream out, err;
+  EXPECT_EQ(ShowDueReminders(def, out, err), 0);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_FALSE(std::filesystem::exists(def.folder)) << "nothing is made for a player who never played";
+  std::ofstream(StoredNotificationScheduler::StorePath(dir.dir())) << "not a database, just text";
+  def.folder = dir.dir();
+  EXPECT_EQ(ShowDueReminders(def, out, err), 1);
+  EXPECT_NE(err.str().find("cannot open the reminders"), std::string::npos) << err.str();
 }
 
 TEST_F(NotifyTest, TheListShowsEachPendingReminderOnOneLine) {

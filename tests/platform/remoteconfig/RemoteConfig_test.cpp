@@ -195,7 +195,7 @@ TEST_F(RemoteConfigTest, AnOversizedBodyIsRefused) {
   HttpSettings small;
   small.maxBodyBytes = 1024;
   RemoteConfigDef def = Def(server.Url());
-  def.transport = MakeCurlConfigTransport(small);
+  def.transport = MakeHttpConfigTransport(small);
   RemoteConfig config(engine, def);
   FetchTask task = Fetch(config);
   EXPECT_TRUE(task.isFaulted);
