@@ -1,11 +1,13 @@
-// Feeds arbitrary bytes as the cross-promotion server's reply, read the way the promotion panel
-// reads it: bounded JSON, element 0 of "unity_ads", its "preview_priority", the media address it
-// picks and the store link, each member taken as its text form whatever its JSON type, and the
-// link put through the address check before anything could open it.
+// Feeds arbitrary bytes as the cross-promotion server's reply to the promotion panel's own reader
+// (src/services/PromotionReply.cpp, with its real limits): bounded JSON, element 0 of "unity_ads",
+// its "preview_priority", the media address it picks and the store link, each member taken as its
+// text form whatever its JSON type, and the link put through the address check before anything
+// could open it.
 //
 // Nothing may throw or crash; a reply is refused exactly when it is too large, too deep, holds a NUL
-// byte or is not JSON; an accepted one is as deep as its brackets say, no deeper than the limit, and survives
-// being written out and read back unchanged; a string member's text form is the string itself.
+// byte or is not JSON; an accepted one is as deep as its brackets say, no deeper than the limit, and
+// survives being written out and read back unchanged; what the reader picks is what the document
+// holds, a string member's text form being the string itself.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -18,14 +20,15 @@
 #include "FuzzSeeds.h"
 #include "platform/device/WebAddress.h"
 #include "platform/remoteconfig/BoundedJson.h"
+#include "services/PromotionReply.h"
 
 using quembly::fuzz::Expect;
 using nlohmann::json;
 
 namespace {
 
-// Small limits, so that the fuzzer reaches both edges quickly; the checks do not depend on them.
-constexpr qb::JsonLimits kLimits{64u * 1024u, 64};
+// The limits the panel's reader works with: the bounded reader's defaults.
+constexpr qb::JsonLimits kLimits{};
 
 // Depth of arrays and objects of a parsed document; the document is at most kLimits.maxDepth deep,
 // so the recursion is bounded.
@@ -102,11 +105,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view body(reinterpret_cast<const char*>(data), size);
-  std::string why;
-  const std::optional<json> doc = qb::ParseBoundedJson(body, &why, kLimits);
+  const quembly::PromotionReply reply = quembly::ReadPromotionReply(body);
+  const std::optional<json>& doc = reply.document;
   const int bracketDepth = qb::JsonNestingDepth(body, kLimits.maxDepth);
   if (!doc) {
-    Expect(!why.empty(), "a refused reply gives no reason");
+    Expect(!reply.error.empty(), "a refused reply gives no reason");
     const bool tooBig = body.size() > kLimits.maxBytes;
     const bool tooDeep = bracketDepth > kLimits.maxDepth;
     const bool holdsNul = body.find('\0') != std::string_view::npos;
@@ -129,29 +132,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Expect(again.has_value(), "a reply written out cannot be read back");
   if (!HasNonFinite(*doc)) Expect(*again == *doc, "a reply written out does not read back the same");
 
+  // What the reader picked, against the document itself.
   const json* ads = Member(*doc, "unity_ads");
-  if (!ads || !ads->is_array() || ads->empty()) return 0;
-  const json& entry = (*ads)[0];
-  const json* priority = Member(entry, "preview_priority");
-  if (!priority) return 0;
+  const json* entry = ads && ads->is_array() && !ads->empty() ? &(*ads)[0] : nullptr;
+  const json* priority = entry ? Member(*entry, "preview_priority") : nullptr;
+  const std::optional<std::string> link = quembly::PromotionStoreLink(*doc);
+  const json* linkMember = entry ? Member(*entry, "preview_store_link") : nullptr;
+  Expect(link.has_value() == (linkMember != nullptr), "the store link is found where there is none, or missed");
+  if (!priority) {
+    Expect(!reply.error.empty(), "a reply with no priority is taken");
+    return 0;
+  }
   const std::string priorityText = qb::JsonText(*priority);
   if (priority->is_string()) Expect(priorityText == priority->get<std::string>(), "a text member changed");
-  const bool picture = priorityText == "image";
-  if (picture) Expect(priority->is_string(), "only the text \"image\" picks the picture");
+  Expect(reply.picture == (priorityText == "image"), "the picture is chosen by anything but the text \"image\"");
+  if (reply.picture) Expect(priority->is_string(), "only the text \"image\" picks the picture");
+  const json* media = Member(*entry, reply.picture ? "image_preview" : "video_preview");
+  Expect(reply.error.empty() == (media != nullptr), "a reply with its media address is refused, or one without taken");
+  if (media) Expect(reply.mediaUrl == qb::JsonText(*media), "the media address is not the member's text");
 
-  for (const char* name : {picture ? "image_preview" : "video_preview", "preview_store_link"}) {
-    const json* member = Member(entry, name);
-    if (!member) continue;
-    const std::string address = qb::JsonText(*member);
-    if (member->is_string()) Expect(address == member->get<std::string>(), "a text member changed");
-    const auto parsed = qb::ParseWebAddress(address);
+  for (const std::optional<std::string>& address : {std::optional<std::string>(reply.mediaUrl), link}) {
+    if (!address || address->empty()) continue;
+    const auto parsed = qb::ParseWebAddress(*address);
     if (!parsed) continue;
     Expect(parsed->scheme == "http" || parsed->scheme == "https", "a link that is no web address passes");
-    for (char c : address) {
+    for (char c : *address) {
       const auto u = static_cast<unsigned char>(c);
       Expect(u > 0x20 && u < 0x7f, "a link with a control character, a space or a non-ASCII byte passes");
     }
-    Expect(address.front() != '-', "a link that reads as an option passes");
+    Expect(address->front() != '-', "a link that reads as an option passes");
   }
   return 0;
 }

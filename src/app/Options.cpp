@@ -170,6 +170,8 @@ const std::vector<Flag>& Flags() {
       {"--ad-length-s", "N", "seconds a full-screen ad runs (default 5)",
        Number<double>(&O::adLengthSeconds, 0, 600, "a number of seconds from 0 to 600")},
       {"--reminders", nullptr, "list the pending reminders (due time, title, message) and exit", Switch(&O::reminders)},
+      {"--show-due-reminders", nullptr, "show the reminders that are due (a desktop notification and a line each)\n"
+       "and drop them, then exit: for a timer of the session while the game is closed", Switch(&O::showDueReminders)},
       {"--autoplay", "N", "the autopilot plays N levels from the save, one line per level, then a summary",
        Range(&O::autoplay, 1, 100000)},
       {"--autoplay-no-steer", nullptr,
@@ -196,6 +198,8 @@ const std::vector<Flag>& Flags() {
        "report every store write to descriptor FD as it is made and once it returned\n"
        "(for tests that kill the game and then check the save)",
        Number<int>(&O::reportWritesFd, 0, INT_MAX, "an open file descriptor number")},
+      {"--verbose", nullptr, "show the whole log on the terminal (by default: what the game does, and warnings)",
+       Switch(&O::verbose)},
       {"--version", nullptr, "print the version and exit", Switch(&O::version)},
       {"--help", nullptr, "print this text and exit", Switch(&O::help)},
   };

@@ -32,6 +32,7 @@ struct Options {
   int adLoadMs = 800;                    // how long an ad takes to load
   double adLengthSeconds = 5;            // how long a full-screen ad runs
   bool reminders = false;                // list the pending reminders and exit
+  bool showDueReminders = false;         // show the due reminders (the game closed: a session timer) and exit
   // The autopilot and the level validator.
   int autoplay = 0;                      // > 0: the autopilot plays this many levels, one line each
   bool autoplaySteer = true;             // false: it parks the hole at the side (to reach the death panel)
@@ -45,6 +46,7 @@ struct Options {
   std::string writeIcon;                 // write the game's icon (PNG) here and exit
   int iconSize = 256;
   int reportWritesFd = -1;               // >= 0: report every store write to this descriptor (kill tests)
+  bool verbose = false;                  // the whole log on the terminal, not only the brief account
   bool help = false;
   bool version = false;
 };

@@ -23,7 +23,7 @@ void CameraShake::LateUpdate() {
   auto* camera = GetComponent<qb::Camera>();
   if (!camera || !isShaking()) return;
   left_ = std::max(0.0f, left_ - qb::Time::unscaledDeltaTime());
-  phase_ += qb::Time::unscaledDeltaTime() * frequency * 6.2831855f;
+  phase_ += qb::Time::unscaledDeltaTime() * frequency * (2.0f * qb::kPi);
   if (left_ <= 0) {
     camera->viewOffset = {};
     return;

@@ -378,12 +378,15 @@ void Curtain(Piece& p) {
 }
 
 void Pistons(Piece& p) {
-  // Droppers in the lane between ground blocks that close it at the sides.
+  // Droppers in the lane between ground blocks that close it at the sides; in the odd themes
+  // the ground blocks stand before the droppers instead of after them, and closer in.
+  const bool before = p.theme % 2 == 1;
   for (int i = 0; i < 3; ++i) {
     float z = 4.0f + 5.0f * i;
-    Dropper(p, 0, z, 2.2f * i + 0.6f * p.theme, i);
-    p.Thing(i + 1, -1.2f, z + 2.0f);
-    p.Thing(i + 2, 1.2f, z + 2.0f);
+    Dropper(p, 0, before ? z + 1.5f : z, 2.2f * i + 0.6f * p.theme, i);
+    float side = before ? 1.0f : 1.2f;
+    p.Thing(i + 1, -side, before ? z - 0.5f : z + 2.0f);
+    p.Thing(i + 2, side, before ? z - 0.5f : z + 2.0f);
   }
 }
 
@@ -391,7 +394,9 @@ void Droppers(Piece& p) {
   // Three in a file down the lane, out of step: the hole has to be under each as it comes down,
   // before the runner gets there. A swing takes less than the hole's reach ahead of the runner,
   // so a descent always comes while the hole can still get under it.
-  for (int i = 0; i < 3; ++i) Dropper(p, (i - 1) * 0.5f, 5.0f + 5.0f * i, 1.7f * i + 0.9f * p.theme, i);
+  // Each theme lines them up its own way: a slant, a zig-zag, a slant the other way, a straight file.
+  const float lean[kThemeCount][3] = {{-0.5f, 0, 0.5f}, {-0.6f, 0.6f, -0.6f}, {0.6f, 0, -0.6f}, {0, 0, 0}};
+  for (int i = 0; i < 3; ++i) Dropper(p, lean[p.theme][i], 5.0f + 5.0f * i, 1.7f * i + 0.9f * p.theme, i);
 }
 
 void Columns(Piece& p) {

@@ -174,7 +174,7 @@ const std::shared_ptr<qb::Material>& WellMaterial() {
   static const std::shared_ptr<qb::Material> mat = [] {
     const int w = 64, h = 64;
     std::vector<std::uint8_t> px;
-    const float kTau = 6.2831855f;
+    const float kTau = 2.0f * qb::kPi;
     for (int y = 0; y < h; ++y) {
       float v = static_cast<float>(y) / (h - 1);  // 0 at the lip, 1 at the foot
       // Rings: a thin dark groove every 1/12 of the depth.

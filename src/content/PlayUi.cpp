@@ -76,13 +76,17 @@ GameObject* PlayControl(GameObject* panel, GameManager* gm) {
   return play;
 }
 
+// A veil under a panel's title and lines, so they read over the blocks down the track and over
+// the palest ground. On the start panel it starts below the corner buttons.
+void TitleVeil(GameObject* panel, float y, float height) {
+  GameObject* veil = Node(panel, "TitleVeil", anchor::Top, {0, y}, {960, height});
+  Fill(veil, qb::Color(0.12f, 0.13f, 0.22f, 0.42f), 70);
+}
+
 // Before play on a fresh level: the title, the play control, and the settings and skins buttons.
 GameObject* BuildStartPanel(GameObject* canvas, GameManager* gm) {
   GameObject* panel = FadingPanel(canvas, "StartPanel", true);
-  // A veil under the title, the line and the level, so they read over the blocks down the track
-  // and over the palest ground; it starts below the corner buttons.
-  GameObject* veil = Node(panel, "TitleVeil", anchor::Top, {0, -400}, {960, 390});
-  Fill(veil, qb::Color(0.12f, 0.13f, 0.22f, 0.42f), 70);
+  TitleVeil(panel, -400, 390);
   Title(panel, "QUEMBLY", {0, -305}, 128);
   GameObject* tagline = Node(panel, "Tagline", anchor::Top, {0, -410}, {900, 70});
   Label(tagline, "Swallow the blocks. Reach the flag.", 44, qb::Color::white(), TextAnchor::MiddleCenter, true, true);
@@ -104,9 +108,10 @@ GameObject* BuildStartPanel(GameObject* canvas, GameManager* gm) {
 // Before play on a continued level.
 GameObject* BuildContinuePanel(GameObject* canvas, GameManager* gm) {
   GameObject* panel = FadingPanel(canvas, "ContinuePanel", false);
-  Title(panel, "SECOND CHANCE", {0, -250}, 96);
-  GameObject* note = Node(panel, "Note", anchor::Top, {0, -365}, {900, 70});
-  Label(note, "You go on from where you fell.", 46, qb::Color::white(), TextAnchor::MiddleCenter, false, true);
+  TitleVeil(panel, -320, 300);
+  Title(panel, "SECOND CHANCE", {0, -280}, 96);
+  GameObject* note = Node(panel, "Note", anchor::Top, {0, -385}, {900, 70});
+  Label(note, "You go on from where you fell.", 46, qb::Color::white(), TextAnchor::MiddleCenter, true, true);
   PlayControl(panel, gm);
   GameObject* tap = Node(panel, "TapToContinue", anchor::Bottom, {0, 250}, {800, 90});
   Label(tap, "TAP TO CONTINUE", 60, qb::Color::white(), TextAnchor::MiddleCenter, true, true);

@@ -56,15 +56,15 @@ void RunEndFeedback::Hit() {
     if (auto* shake = camera->GetComponent<CameraShake>()) shake->Shake(shakeAmplitude, shakeSeconds);
   BallController* runner = BallController::Instance.get();
   if (!runner) return;
-  qb::ParticleSystem* ps = Burst("HitBurst", runner->transform()->position() + qb::Vector3{0, 0.35f, 0.45f}, 16);
+  qb::ParticleSystem* ps = Burst("HitBurst", runner->transform()->position() + qb::Vector3{0, 0.7f, 0.1f}, 16);
   ps->burstCount = burstCount;
-  ps->lifetime = 0.75f;
-  ps->speedMin = 3;
-  ps->speedMax = 7.5f;
-  ps->spreadDegrees = 75;
+  ps->lifetime = 0.8f;
+  ps->speedMin = 3.5f;
+  ps->speedMax = 8;
+  ps->spreadDegrees = 85;
   ps->gravity = -14;
-  ps->sizeMin = 0.12f;
-  ps->sizeMax = 0.3f;
+  ps->sizeMin = 0.2f;
+  ps->sizeMax = 0.42f;
   ps->palette.clear();
   for (const auto& m : content::SharedMaterials().obstacles) ps->palette.push_back(m->color);
   ps->palette.push_back(qb::Color::white());
@@ -83,9 +83,10 @@ qb::Routine RunEndFeedback::Fireworks() {
                                                  qb::Color::Hex(0xffffff)};
   for (int i = 0; i < fireworkCount; ++i) {
     qb::Vector3 base = finish ? finish->position() : transform()->position();
-    // Left, right and middle in turn, high over the arch and a little beyond it.
-    const float across[] = {-2.6f, 2.6f, 0.0f, -1.3f, 1.3f};
-    qb::Vector3 at = base + qb::Vector3{across[i % 5], 5.2f + 0.9f * static_cast<float>(i % 2), 2.5f};
+    // Left, right and middle in turn, over the track just past the arch: high enough to be over
+    // the runner, low enough to burst in the open middle of the view rather than under the HUD.
+    const float across[] = {-2.6f, 2.6f, 0.0f, -1.5f, 1.5f};
+    qb::Vector3 at = base + qb::Vector3{across[i % 5], 4.0f + 0.8f * static_cast<float>(i % 2), 2.0f};
     qb::ParticleSystem* ps = Burst("Firework", at, 100u + static_cast<std::uint32_t>(i));
     ps->burstCount = 70;
     ps->lifetime = 1.3f;
@@ -95,7 +96,8 @@ qb::Routine RunEndFeedback::Fireworks() {
     ps->gravity = -3;
     ps->sizeMin = 0.16f;
     ps->sizeMax = 0.32f;
-    ps->additive = true;
+    // Blended, not added: added light washes out to white over the pale track.
+    ps->additive = false;
     ps->palette = {kSparks[static_cast<std::size_t>(i) % kSparks.size()], qb::Color::white()};
     ps->Play();
     qb::Destroy(ps->gameObject(), 1.6f);

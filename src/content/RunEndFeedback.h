@@ -29,7 +29,7 @@ class RunEndFeedback : public qb::Component {
   std::vector<int> fireworkPitches{0, 3, -2, 5, 1};
   float shakeAmplitude = 0.22f;  // world units
   float shakeSeconds = 0.4f;
-  int burstCount = 46;
+  int burstCount = 60;
   int fireworkCount = 5;         // rockets, one every fireworkEvery seconds
   float fireworkEvery = 0.22f;
 

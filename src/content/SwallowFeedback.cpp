@@ -28,24 +28,29 @@ constexpr qb::Color kWordColour = qb::Color::Hex(0xffd23f);
 
 void SwallowFeedback::Start() {
   seenScore_ = ScoreCheck::Score;
+  // The pitched pick-ups are made now, a few kilobytes each, rather than in the middle of a run.
+  if (SoundManager* sound = SoundManager::Instance.get(); sound && sound->Obj_Get)
+    for (int semitones : pickupScale) sound->Obj_Get->Pitched(semitones);
   SetPickupPitch();
 }
 
 void SwallowFeedback::Update() {
   const double now = qb::Time::time();
-  int score = ScoreCheck::Score;
-  if (score > seenScore_) Swallowed(score - seenScore_);
-  seenScore_ = score;  // a reset to 0 (a retry) starts counting from there
-  if (combo_ > 0 && now - lastSwallow_ > comboGap) {
+  // The score moves in the physics step, before this runs, and the pick-up sounds there too. So
+  // a run is ended here as soon as the next frame would fall past the gap: the first pick-up of
+  // the next run then sounds at the root, not at the top of the old run.
+  if (combo_ > 0 && now + qb::Time::deltaTime() - lastSwallow_ > comboGap) {
     combo_ = 0;
     step_ = 0;
     SetPickupPitch();
   }
+  int score = ScoreCheck::Score;
+  if (score > seenScore_) Swallowed(score - seenScore_);
+  seenScore_ = score;  // a reset to 0 (a retry) starts counting from there
 }
 
 void SwallowFeedback::Swallowed(int count) {
   const double now = qb::Time::time();
-  if (combo_ > 0 && now - lastSwallow_ > comboGap) combo_ = 0, step_ = 0;
   int before = combo_;
   combo_ += count;
   lastSwallow_ = now;

@@ -18,11 +18,11 @@
 #include "platform/engine/Application.h"
 #include "platform/log/Log.h"
 #include "platform/net/HttpSystem.h"
-#include "platform/remoteconfig/BoundedJson.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "services/PromotionReply.h"
 
 namespace quembly {
 namespace {
@@ -118,37 +118,19 @@ qb::Routine CustomAds::Download_Custom_Ad_Data() {
 
   // An error status is not told apart: its body is read like any reply.
   const std::string& body = request->result().body;
-  std::string why;
-  std::optional<nlohmann::json> doc = qb::ParseBoundedJson(body, &why);
-  if (!doc) {
-    qb::Log::Errorf("promotion: the reply cannot be read: {}", why);
+  PromotionReply read = ReadPromotionReply(body);
+  if (!read.document) {
+    qb::Log::Error(read.error);
     co_return;
   }
-  reply_ = std::move(*doc);
+  reply_ = std::move(*read.document);
   qb::Log::Error(ForLog(body));
-
-  const nlohmann::json* entry = nullptr;
-  if (reply_.is_object()) {
-    auto ads = reply_.find("unity_ads");
-    if (ads != reply_.end() && ads->is_array() && !ads->empty()) entry = &(*ads)[0];
-  }
-  if (!entry || !entry->is_object()) {
-    qb::Log::Error("promotion: the reply has no \"unity_ads\" entry");
+  if (!read.error.empty()) {
+    qb::Log::Error(read.error);
     co_return;
   }
-  auto priority = entry->find("preview_priority");
-  if (priority == entry->end()) {
-    qb::Log::Error("promotion: the reply's entry has no \"preview_priority\"");
-    co_return;
-  }
-  const bool picture = qb::JsonText(*priority) == "image";
-  const char* member = picture ? "image_preview" : "video_preview";
-  auto address = entry->find(member);
-  if (address == entry->end()) {
-    qb::Log::Errorf("promotion: the reply's entry has no \"{}\"", member);
-    co_return;
-  }
-  const std::string mediaUrl = qb::JsonText(*address);
+  const bool picture = read.picture;
+  const std::string mediaUrl = read.mediaUrl;
   if (!picture) qb::Log::Info(ForLog(mediaUrl));
 
   std::shared_ptr<qb::HttpRequest> media = qb::HttpSystem::Client().GetBytes(mediaUrl);
@@ -199,19 +181,12 @@ qb::Routine CustomAds::Download_Custom_Ad_Data() {
 }
 
 void CustomAds::OpenStoreLink() {
-  const nlohmann::json* link = nullptr;
-  if (reply_.is_object()) {
-    auto ads = reply_.find("unity_ads");
-    if (ads != reply_.end() && ads->is_array() && !ads->empty() && (*ads)[0].is_object()) {
-      auto it = (*ads)[0].find("preview_store_link");
-      if (it != (*ads)[0].end()) link = &*it;
-    }
-  }
+  std::optional<std::string> link = PromotionStoreLink(reply_);
   if (!link) {
     qb::Log::Error("promotion: the reply has no \"preview_store_link\" to open");
     return;
   }
-  if (qb::Device* device = qb::Device::Current()) device->OpenAddress(qb::JsonText(*link));
+  if (qb::Device* device = qb::Device::Current()) device->OpenAddress(*link);
 }
 
 }  // namespace quembly

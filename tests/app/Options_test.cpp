@@ -53,7 +53,8 @@ TEST(CommandLine, HelpListsTheFlags) {
   for (const char* flag :
        {"--headless", "--frames", "--data-dir", "--seed", "--size", "--screenshot", "--at-frame", "--offline",
         "--memory-mb", "--level-url", "--promo-url", "--config-url", "--probe-url", "--store-url", "--ca-file", "--ads",
-        "--ad-load-ms", "--ad-length-s", "--reminders", "--autoplay", "--autoplay-no-steer", "--level", "--validate",
+        "--ad-load-ms", "--ad-length-s", "--reminders", "--show-due-reminders", "--autoplay", "--autoplay-no-steer",
+        "--level", "--validate",
         "--levels", "--generated", "--after-seconds", "--write-icon", "--icon-size", "--help", "--version"})
     EXPECT_NE(usage.find(std::string("  ") + flag + " "), std::string::npos) << flag;
   // And every flag the help lists is one the command line takes.

@@ -104,6 +104,24 @@ TEST_F(Content, OnlyObstaclesInTheThemesColoursAndTheRailsStandOnAPiece) {
   }
 }
 
+// Whether a dropping block comes down in time depends on when play starts, so the pieces that
+// carry one are only where the script puts them, below the slots generated levels draw.
+TEST_F(Content, DroppingBlocksStayOutOfGeneratedLevels) {
+  int carrying = 0;
+  for (const content::PieceInfo& info : content::Pieces()) {
+    GameObject* go = qb::Instantiate(info.piece, {0, 0.5f, 100});
+    bool dropper = false;
+    Walk(go, [&](GameObject* o) { dropper |= o->name == "Dropper"; });
+    if (dropper) {
+      ++carrying;
+      EXPECT_LT(info.slot, 5) << info.piece->name();
+    }
+    qb::Destroy(go);
+    game.Frame();
+  }
+  EXPECT_GT(carrying, 0);
+}
+
 TEST_F(Content, PieceNamesMatchTheirOwnThemeOnly) {
   for (const content::PieceInfo& info : content::Pieces())
     for (int t = 0; t < content::kThemeCount; ++t)
@@ -223,7 +241,7 @@ TEST_F(Content, HolePicturesAreClearInTheMiddleAndDifferAtTheRim) {
     // A ring of samples through the rim.
     std::vector<std::uint8_t> rim;
     for (int k = 0; k < 32; ++k) {
-      float a = k * 6.2831855f / 32;
+      float a = k * (2.0f * qb::kPi) / 32;
       const std::uint8_t* p = at(static_cast<int>(w / 2 + std::cos(a) * w * 0.43f), static_cast<int>(w / 2 + std::sin(a) * w * 0.43f));
       rim.insert(rim.end(), p, p + 4);
     }

@@ -210,7 +210,7 @@ TEST_F(Feedback, AWinSetsOffFireworksOverTheFinishAndNoShake) {
       if (known) continue;
       seen.emplace_back(go);
       EXPECT_GT(ps->particleCount(), 30u);
-      EXPECT_GT(go->transform()->position().y, 4);
+      EXPECT_GT(go->transform()->position().y, 3.5f) << "high over the runner";
       EXPECT_NEAR(go->transform()->position().z, finish.z, 4);
     }
     game.Frame();

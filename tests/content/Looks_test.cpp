@@ -214,7 +214,7 @@ TEST_F(Looks, InPlayThePitDarkensInwardAndABlockHalfWayDownIsSeen) {
   ASSERT_NE(sinking, nullptr) << "no block was seen half-way down";
   // It tumbles: no longer standing upright.
   qb::Vector3 up = sinking->transform()->up();
-  EXPECT_LT(up.y, std::cos(15 * 3.14159265f / 180)) << "it tipped over the lip";
+  EXPECT_LT(up.y, std::cos(15 * qb::kPi / 180)) << "it tipped over the lip";
   qb::Color want = sinking->GetComponent<qb::MeshRenderer>()->sharedMaterial->color;
   auto strongest = [](qb::Color k) { return k.r >= k.g && k.r >= k.b ? 0 : (k.g >= k.b ? 1 : 2); };
   const qb::Vector3 now = hole->transform()->position();
@@ -247,7 +247,7 @@ TEST(HoleSkins, AreRimsRoundAClearMiddle) {
     };
     int covered = 0;
     for (int k = 0; k < 64; ++k) {
-      float a = k * 6.2831855f / 64;
+      float a = k * (2.0f * qb::kPi) / 64;
       for (float r : {0.0f, 0.2f, 0.4f}) EXPECT_EQ(alpha(r, a), 0) << r;
       EXPECT_LT(alpha(mouth * 0.7f, a), 160) << "a soft shade at most, well inside the rim";
       covered += alpha(mouth, a) > 200;

@@ -157,9 +157,11 @@ TEST_F(EndToEnd, TouchingAnObstacleLosesTheLevelAndTheDeathPanelFollowsASecondLa
   EXPECT_EQ(qb::PlayerPrefs::GetInt(keys::Current_Level, 1), 1);
 }
 
-// Rows, lanes, a pyramid, a lattice, a wall whose gap is off the runner's lane, sliders, a spinner, bobbers,
-// a windmill and a speed pad: a level a hole left gliding down the middle does not survive.
-std::string SteeringLevel() { return Script(Pieces({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})); }
+// Rows, lanes, a pyramid, a lattice, a wall whose gap is off the runner's lane, two pieces of sliders, a
+// spinner, bobbers, a windmill and a speed pad: a level a hole left gliding down the middle does not survive.
+// (The hazards keep time from the start, also while far ahead: where a slider stands when the runner
+// comes is a matter of when it comes, and a gliding hole meets the second piece's bar in its lane.)
+std::string SteeringLevel() { return Script(Pieces({1, 2, 3, 4, 5, 6, 7, 7, 8, 9, 10, 11})); }
 
 TEST_F(EndToEnd, SteeringTheHoleUnderTheBlocksAheadOfTheRunnerWinsWithAScore) {
   game.OpenPlay(SteeringLevel(), 1);

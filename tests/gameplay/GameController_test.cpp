@@ -194,6 +194,26 @@ TEST_F(Controller, PlayFadesTheStartPanelOutAndThePlayPanelInOverElevenFrames) {
   EXPECT_FALSE(gm->StartPanel->activeSelf());
 }
 
+TEST_F(Controller, PlayOnAContinuedLevelFadesTheContinuePanelOut) {
+  qb::PlayerPrefs::SetInt(keys::tutorial, 3);
+  GameManager::_is_incomplete_level = true;
+  GameManager* gm = Open();
+  ASSERT_TRUE(gm->ContinuePanel->activeSelf());
+  ASSERT_FALSE(gm->StartPanel->activeSelf());
+  ASSERT_TRUE(game.Click("Canvas/ContinuePanel/PlayButton"));  // plays as the press is let go
+  EXPECT_TRUE(gm->GameStarted);
+  auto* group = gm->ContinuePanel->GetComponent<qb::CanvasGroup>();
+  EXPECT_EQ(group->alpha, 1);
+  game.Frames(9);
+  EXPECT_TRUE(gm->ContinuePanel->activeSelf());
+  EXPECT_NEAR(group->alpha, 0.1f, 1e-5f);
+  game.Frame();
+  EXPECT_FALSE(gm->ContinuePanel->activeSelf()) << "gone on the fade's eleventh step";
+  EXPECT_FALSE(gm->StartPanel->activeSelf()) << "the start panel is never shown on a continued level";
+  EXPECT_EQ(gm->PlayPanel->GetComponent<qb::CanvasGroup>()->alpha, 1);
+  GameManager::_is_incomplete_level = false;
+}
+
 TEST_F(Controller, OnlyTheFirstEndOfALevelCounts) {
   GameManager* gm = Open();
   gm->GamePlay();
@@ -255,7 +275,12 @@ TEST_F(Controller, RatingLevelsShowThePromptFirstUntilTheGameIsRated) {
     if (prompt) {
       // The star fills a hundredth a frame.
       qb::Image* star = gm->RatePanel->transform()->Find("starfill")->GetChild(0)->gameObject()->GetComponent<qb::Image>();
-      EXPECT_GT(star->fillAmount.value(), 0.3f);
+      for (int frame = 0; frame < 10; ++frame) {
+        const float before = star->fillAmount.value();
+        ASSERT_LT(before, 0.98f) << "the fill restarts past 1: this check wants it in between";
+        game.Frame();
+        EXPECT_NEAR(star->fillAmount.value() - before, 0.01f, 1e-5f) << "frame " << frame;
+      }
       ASSERT_TRUE(game.Click("Canvas/RatePanel/Card/Face/LaterButton"));
       game.Frames(12);
       EXPECT_FALSE(gm->RatePanel->activeSelf());

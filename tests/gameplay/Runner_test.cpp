@@ -74,7 +74,7 @@ TEST_F(Runner, APlainBallRollsItsBodyAndDragsTheTrail) {
   game.Frames(5);  // 0.1 s: 52 degrees forward about x
   qb::Vector3 top = body->TransformPoint({0, 0.5f, 0}) - body->position();
   float turned = std::atan2(top.z, top.y) - std::atan2(top0.z, top0.y);
-  EXPECT_NEAR(turned * 180 / 3.14159265f, 52, 0.5f);
+  EXPECT_NEAR(turned * 180 / qb::kPi, 52, 0.5f);
   EXPECT_EQ(gm->Trail->transform()->position(), runner->transform()->position());
 }
 

@@ -1,6 +1,8 @@
 // The score keeper under the track, and the sound player's rules that the score leans on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "audio/SoundManager.h"
 #include "gameplay/GameManager.h"
 #include "common/PreferenceKeys.h"
@@ -93,6 +95,30 @@ TEST_F(Score, ThreeAtOnceScoreThreeWithOnePulseAndOneSound) {
   EXPECT_FALSE(score->IsAnim);
   EXPECT_FALSE(qb::Tween::IsTweening(score->ScoreText->transform()));
   EXPECT_FLOAT_EQ(score->ScoreText->transform()->localScale().x, 1);
+}
+
+TEST_F(Score, AnotherPulseStartsOnlyOnceThePulseGuardHasLiftedAfter0Point21Seconds) {
+  struct Case {
+    int framesBetween;  // from the first arrival to the second, 0.02 s each (the guard lifts late in the 11th)
+    bool pulsesAgain;
+  };
+  for (Case c : {Case{5, false}, Case{11, false}, Case{12, true}, Case{15, true}}) {
+    SCOPED_TRACE(std::to_string(c.framesBetween) + " frames apart");
+    Open();
+    Obstacle();
+    game.Frame();
+    game.Frames(c.framesBetween - 1);
+    Obstacle();
+    game.Frame();  // the second scores here
+    EXPECT_EQ(ScoreCheck::Score, 2);
+    EXPECT_EQ(Label(), "2") << "the label counts every arrival, pulse or not";
+    // The first pulse is over 0.2 s after it began; only a second pulse still runs then.
+    const int toFirstPulsesEnd = std::max(0, 11 - c.framesBetween);
+    game.Frames(toFirstPulsesEnd);
+    EXPECT_EQ(qb::Tween::IsTweening(score->ScoreText->transform()), c.pulsesAgain);
+    EXPECT_EQ(score->IsAnim, c.pulsesAgain);
+    ScoreCheck::Score = 0;
+  }
 }
 
 TEST_F(Score, AnObstacleThatLeavesAndComesBackBeforeItsRemovalScoresAgain) {

@@ -74,6 +74,16 @@ TEST_P(LoaderFetch, StoresTheBodyOfAnAnswerAndThePackagedScriptOnAnError) {
   if (r.storesBody && !r.body.empty()) {
     EXPECT_TRUE(log.Contains(qb::LogLevel::Info, r.body));
   }
+  if (!r.storesBody) {
+    // A failed fetch says nothing: the loader goes on with the shipped script in silence. (The
+    // HTTP client's own debug line is not written unless asked for.)
+    const std::string status = std::to_string(r.status);
+    for (const qb::LogLine& line : log.Lines()) {
+      if (line.level == qb::LogLevel::Debug) continue;
+      for (const std::string& told : {r.body, def.levelUrl, status, std::string("Levels")})
+        EXPECT_EQ(line.text.find(told), std::string::npos) << "a line about the failed fetch: " << line.text;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

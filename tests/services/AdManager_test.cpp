@@ -160,7 +160,10 @@ TEST_F(AdManagerTest, OnlyTheExactTextNativeChoosesTheNativePanel) {
     ASSERT_TRUE(FramesUntil([&] {
       return c.native ? log.Contains("Unified Native ad loaded.") : log.Contains("HandleAdLoaded event received");
     }));
-    Frames(2);
+    // The line is written on the ad network's thread as its handler begins, before the handler
+    // has stored the ad: only once the thread is idle has the panel something to show in the
+    // next frame.
+    Settle();
     EXPECT_EQ(panel->nativObject->activeSelf(), c.native);
     EXPECT_EQ(network().BannersOnScreen().size(), c.native ? 0u : 1u);
     if (!c.native) {

@@ -205,13 +205,21 @@ void StoredNotificationScheduler::Show(const ScheduledReminder& r) {
   }
 }
 
-int StoredNotificationScheduler::ShowDue() {
+namespace {
+void WriteLine(std::ostream& out, const ScheduledReminder& r) {
+  out << notify_detail::LocalTimeText(r.due) << '\t' << notify_detail::OneLine(r.notification.title) << '\t'
+      << notify_detail::OneLine(r.notification.message) << '\n';
+}
+}  // namespace
+
+int StoredNotificationScheduler::ShowDue(std::ostream* shownLines) {
   auto now = Now();
   int shown = 0;
   for (const ScheduledReminder& r : Pending()) {
     if (r.due > now) break;
     Show(r);
     Drop(r.id);
+    if (shownLines) WriteLine(*shownLines, r);
     ++shown;
   }
   return shown;
@@ -244,9 +252,20 @@ int PrintPendingReminders(const std::filesystem::path& folder, std::ostream& out
     err << "quembly: cannot read the reminders in " << path.string() << ": " << error << "\n";
     return 1;
   }
-  for (const ScheduledReminder& r : reminders)
-    out << notify_detail::LocalTimeText(r.due) << '\t' << notify_detail::OneLine(r.notification.title) << '\t'
-        << notify_detail::OneLine(r.notification.message) << '\n';
+  for (const ScheduledReminder& r : reminders) WriteLine(out, r);
+  return 0;
+}
+
+int ShowDueReminders(StoredNotificationDef def, std::ostream& out, std::ostream& err) {
+  std::error_code ec;
+  const std::filesystem::path path = StoredNotificationScheduler::StorePath(def.folder);
+  if (!std::filesystem::exists(path, ec)) return 0;
+  StoredNotificationScheduler scheduler(std::move(def));
+  if (!scheduler.persistent()) {
+    err << "quembly: cannot open the reminders in " << path.string() << "\n";
+    return 1;
+  }
+  scheduler.ShowDue(&out);
   return 0;
 }
 

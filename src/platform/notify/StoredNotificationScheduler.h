@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,8 +41,9 @@ class StoredNotificationScheduler final : public NotificationScheduler, public E
   int SendNotification(const LocalNotification& notification) override;
   std::vector<ScheduledReminder> Pending() const override;
 
-  // Shows every reminder due by now and drops it; returns how many fell due.
-  int ShowDue();
+  // Shows every reminder due by now and drops it; returns how many fell due. With `shown`, each
+  // one also gets a line there, as PrintPendingReminders writes it.
+  int ShowDue(std::ostream* shown = nullptr);
 
   // Whether the reminders are kept on disk (false: the table could not be opened).
   bool persistent() const { return db_ != nullptr; }
@@ -68,5 +70,13 @@ class StoredNotificationScheduler final : public NotificationScheduler, public E
 // A folder with no reminders writes nothing. Returns 0, or 1 (with a line on `err`) when the
 // table is there but cannot be read.
 int PrintPendingReminders(const std::filesystem::path& folder, std::ostream& out, std::ostream& err);
+
+// For a run with the game closed, from a timer of the user's session: shows the reminders kept in
+// `def.folder` that are due by now through the notifier, drops them so that no later run (nor the
+// game) shows them again, and writes a line for each to `out`, as PrintPendingReminders does, so
+// that they are seen even where no notifier can be started. Reminders not yet due stay. A folder
+// with no reminders is left as it is (nothing is made in it) and writes nothing. Returns 0, or 1
+// (with a line on `err`) when the table is there but cannot be opened.
+int ShowDueReminders(StoredNotificationDef def, std::ostream& out, std::ostream& err);
 
 }  // namespace qb

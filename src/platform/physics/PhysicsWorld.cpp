@@ -179,7 +179,13 @@ void DeliverTrigger(TriggerKind kind, const Ref<Collider>& self, const Ref<Rigid
 // --- WorldImpl: set-up ---
 
 WorldImpl::WorldImpl(const PhysicsDef& def) {
-  config = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's default pools hold 4,096 manifolds and algorithms (4.4 MB, a third of the game's
+  // heap); a level meets a few hundred pairs at most, and a pool that runs out falls back to the
+  // heap.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  config = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -381,6 +387,7 @@ void WorldImpl::BuildStatic(ColliderEntry& e) {
 }
 
 void WorldImpl::PlaceTriggerProxies(BodyEntry& b) {
+  if (b.carriesTriggers) return;  // its triggers are the body itself
   btTransform objectPose =
       b.body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), b.centerOfMass).inverse();
   for (ColliderEntry* e : b.colliders) {
@@ -408,16 +415,22 @@ void WorldImpl::RebuildBody(BodyEntry& b) {
   Transform* t = rb->transform();
 
   b.solids.clear();
+  b.triggers.clear();
   for (ColliderEntry* e : b.colliders) {
     Collider* c = e->collider.get();
     e->shapePose = ShapePoseInBody(*e, b);
     e->syncedVersion = c->transform()->version();
     e->settingsDirty = false;
     bool trigger = c->isTrigger();
-    if (!trigger) RemoveObject(*e);  // it was the trigger shape of this body until now
     e->builtTrigger = trigger;
-    if (!trigger) b.solids.push_back(e);
+    (trigger ? b.triggers : b.solids).push_back(e);
   }
+  // A body of triggers only (an obstacle let go of, the hole) is one object that responds to no
+  // contact, instead of a shapeless body and a trigger object following it: half the proxies in
+  // the broadphase, and nothing to place after every step.
+  b.carriesTriggers = b.solids.empty() && !b.triggers.empty();
+  for (ColliderEntry* e : b.colliders)
+    if (!e->builtTrigger || b.carriesTriggers) RemoveObject(*e);  // no longer a trigger object of its own
 
   // The centre of mass sits at the volume-weighted middle of the solid shapes.
   btVector3 com(0, 0, 0);
@@ -433,9 +446,10 @@ void WorldImpl::RebuildBody(BodyEntry& b) {
   b.body.reset();
   b.compound.reset();
   btCollisionShape* shape = nullptr;
-  if (!b.solids.empty()) {
-    b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
-    for (ColliderEntry* s : b.solids) b.compound->addChildShape(toCom.inverse() * s->shapePose, s->shape.get());
+  const std::vector<ColliderEntry*>& parts = b.carriesTriggers ? b.triggers : b.solids;
+  if (!parts.empty()) {
+    b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(parts.size()));
+    for (ColliderEntry* s : parts) b.compound->addChildShape(toCom.inverse() * s->shapePose, s->shape.get());
     shape = b.compound.get();
   } else {
     if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
@@ -447,7 +461,7 @@ void WorldImpl::RebuildBody(BodyEntry& b) {
   float mass = kinematic ? 0.0f : rb->mass();
   btVector3 inertia(0, 0, 0);
   if (!kinematic) {
-    if (b.compound) {
+    if (b.compound && !b.carriesTriggers) {
       b.compound->calculateLocalInertia(mass, inertia);
     } else {
       inertia = btVector3(1, 1, 1) * (mass / 6.0f);  // as a unit cube: it has no shape to turn
@@ -474,8 +488,13 @@ void WorldImpl::RebuildBody(BodyEntry& b) {
     body->setAngularVelocity(ToBt(rb->angularVelocity()));
     body->forceActivationState(ACTIVE_TAG);
   }
-  int group = 0, mask = 0;  // a body with no solid shape meets nothing but still moves
-  if (!b.solids.empty()) {
+  int group = 0, mask = 0;  // a body with no shape at all meets nothing but still moves
+  if (b.carriesTriggers) {
+    body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    body->forceActivationState(DISABLE_DEACTIVATION);  // triggers keep watching, as trigger objects do
+    group = kBodyTrigger;
+    mask = kBodyTriggerMask;
+  } else if (!b.solids.empty()) {
     group = kinematic ? kKinematic : kDynamic;
     mask = kinematic ? kKinematicMask : kDynamicMask;
   }
@@ -521,6 +540,7 @@ void WorldImpl::ApplyStructure() {
       RemoveRigidBody(*e->body);  // its compound still points at this shape
       EraseValue(e->body->colliders, e.get());
       EraseValue(e->body->solids, e.get());
+      EraseValue(e->body->triggers, e.get());
       e->body->needsRebuild = true;
       e->body = nullptr;
     }
@@ -539,6 +559,7 @@ void WorldImpl::ApplyStructure() {
       RemoveRigidBody(*e->body);
       EraseValue(e->body->colliders, e.get());
       EraseValue(e->body->solids, e.get());
+      EraseValue(e->body->triggers, e.get());
       e->body->needsRebuild = true;
     }
     e->body = owner;
@@ -591,7 +612,7 @@ void WorldImpl::SyncColliders() {
       if (t == e.body->transform) continue;  // moves with its body
       btTransform pose = ShapePoseInBody(e, *e.body);
       if (NearlySame(pose, e.shapePose)) continue;
-      if (e.builtTrigger) {
+      if (e.builtTrigger && !e.body->carriesTriggers) {
         e.shapePose = pose;
         e.body->proxiesDirty = true;
       } else {
@@ -726,9 +747,10 @@ ColliderEntry* Resolve(const btCollisionObject* o, int childIndex) {
   if (!base) return nullptr;
   if (!base->isBody) return static_cast<ColliderEntry*>(base);
   auto* b = static_cast<BodyEntry*>(base);
-  if (childIndex >= 0 && childIndex < static_cast<int>(b->solids.size()))
-    return b->solids[static_cast<std::size_t>(childIndex)];
-  return b->solids.size() == 1 ? b->solids.front() : nullptr;
+  const std::vector<ColliderEntry*>& parts = b->carriesTriggers ? b->triggers : b->solids;
+  if (childIndex >= 0 && childIndex < static_cast<int>(parts.size()))
+    return parts[static_cast<std::size_t>(childIndex)];
+  return parts.size() == 1 ? parts.front() : nullptr;
 }
 
 Vector3 VelocityOf(const ColliderEntry* e) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <climits>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -12,7 +13,7 @@
 #include "platform/log/Log.h"
 #include "platform/notify/MemoryNotificationScheduler.h"
 #include "platform/notify/StoredNotificationScheduler.h"
-#include "platform/prefs/TempDir.h"
+#include "support/TempFolder.h"
 
 using namespace qb;
 using namespace std::chrono;
@@ -29,7 +30,7 @@ LocalNotification Reminder(double delay, std::string title = "Quembly", std::str
 }
 
 // A stand-in for notify-send that appends its arguments, one a line, to `<script>.out`.
-std::string FakeNotifier(const test::TempDir& dir) {
+std::string FakeNotifier(const quembly::test::TempFolder& dir) {
   std::string path = dir.Sub("fake-notify");
   std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$0.out\"\n";
   chmod(path.c_str(), 0755);
@@ -57,12 +58,12 @@ class NotifyTest : public ::testing::Test {
  protected:
   StoredNotificationDef Def() {
     StoredNotificationDef def;
-    def.folder = dir.Path();
+    def.folder = dir.dir();
     def.now = [this] { return clock; };
     return def;
   }
   system_clock::time_point clock = system_clock::from_time_t(1'700'000'000);
-  test::TempDir dir;
+  quembly::test::TempFolder dir;
 };
 
 }  // namespace
@@ -120,6 +121,51 @@ TEST_F(NotifyTest, WithoutANotifierADueReminderIsLoggedAndDropped) {
   EXPECT_TRUE(scheduler.Pending().empty());
 }
 
+TEST_F(NotifyTest, WithTheGameClosedDueRemindersAreShownOnceAndTheRestKept) {
+  StoredNotificationDef def = Def();
+  def.notifier = FakeNotifier(dir);
+  {
+    StoredNotificationScheduler game(def);  // the game that set them, since closed
+    game.SendNotification(Reminder(60, "First", "one"));
+    game.SendNotification(Reminder(120, "Second", "two"));
+    game.SendNotification(Reminder(86400, "Tomorrow", "later"));
+  }
+  clock += seconds(3600);  // an hour on, the session's timer runs
+  std::ostringstream out, err;
+  EXPECT_EQ(ShowDueReminders(def, out, err), 0);
+  std::istringstream lines(out.str());
+  std::string first, second, extra;
+  std::getline(lines, first);
+  std::getline(lines, second);
+  EXPECT_FALSE(std::getline(lines, extra)) << out.str();
+  EXPECT_NE(first.find("\tFirst\tone"), std::string::npos) << first;
+  EXPECT_NE(second.find("\tSecond\ttwo"), std::string::npos) << second;
+  const std::string notified = WaitForFile(def.notifier + ".out");
+  EXPECT_NE(notified.find("First\none\n"), std::string::npos) << notified;
+  EXPECT_EQ(err.str(), "");
+
+  // The next run finds them gone; the one not yet due is still kept.
+  std::ostringstream again;
+  EXPECT_EQ(ShowDueReminders(def, again, err), 0);
+  EXPECT_EQ(again.str(), "");
+  StoredNotificationScheduler next(def);
+  ASSERT_EQ(next.Pending().size(), 1u);
+  EXPECT_EQ(next.Pending()[0].notification.title, "Tomorrow");
+}
+
+TEST_F(NotifyTest, WithTheGameClosedAFolderWithNoRemindersIsLeftAlone) {
+  StoredNotificationDef def = Def();
+  def.folder = dir.dir() / "never-played";
+  std::ostringstream out, err;
+  EXPECT_EQ(ShowDueReminders(def, out, err), 0);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_FALSE(std::filesystem::exists(def.folder)) << "nothing is made for a player who never played";
+  std::ofstream(StoredNotificationScheduler::StorePath(dir.dir())) << "not a database, just text";
+  def.folder = dir.dir();
+  EXPECT_EQ(ShowDueReminders(def, out, err), 1);
+  EXPECT_NE(err.str().find("cannot open the reminders"), std::string::npos) << err.str();
+}
+
 TEST_F(NotifyTest, TheListShowsEachPendingReminderOnOneLine) {
   {
     StoredNotificationScheduler scheduler(Def());
@@ -127,7 +173,7 @@ TEST_F(NotifyTest, TheListShowsEachPendingReminderOnOneLine) {
     scheduler.SendNotification(Reminder(86400.0, "First\tline", "one\n\x1b[31mred"));
   }
   std::ostringstream out, err;
-  EXPECT_EQ(PrintPendingReminders(dir.Path(), out, err), 0);
+  EXPECT_EQ(PrintPendingReminders(dir.dir(), out, err), 0);
   std::istringstream lines(out.str());
   std::string first, second, extra;
   std::getline(lines, first);
@@ -141,10 +187,10 @@ TEST_F(NotifyTest, TheListShowsEachPendingReminderOnOneLine) {
 
 TEST_F(NotifyTest, TheListOfAnEmptyOrBadFolder) {
   std::ostringstream out, err;
-  EXPECT_EQ(PrintPendingReminders(dir.Path() / "never-played", out, err), 0);
+  EXPECT_EQ(PrintPendingReminders(dir.dir() / "never-played", out, err), 0);
   EXPECT_EQ(out.str(), "");
-  std::ofstream(StoredNotificationScheduler::StorePath(dir.Path())) << "not a database, just text";
-  EXPECT_EQ(PrintPendingReminders(dir.Path(), out, err), 1);
+  std::ofstream(StoredNotificationScheduler::StorePath(dir.dir())) << "not a database, just text";
+  EXPECT_EQ(PrintPendingReminders(dir.dir(), out, err), 1);
   EXPECT_NE(err.str().find("cannot read the reminders"), std::string::npos) << err.str();
 }
 

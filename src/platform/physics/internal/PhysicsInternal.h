@@ -11,7 +11,8 @@
 //   - a Rigidbody is one btRigidBody whose compound shape holds its solid colliders
 //     (an empty shape when it has none, so it still integrates);
 //   - a trigger collider of a body is a separate collision object that follows the body
-//     (Bullet's no-contact-response flag is per object, not per shape);
+//     (Bullet's no-contact-response flag is per object, not per shape), except on a body of
+//     triggers only: that body carries them as its own shape and responds to no contact;
 //   - a collider without a body is a static collision object.
 #include <cstdint>
 #include <memory>
@@ -99,6 +100,8 @@ struct BodyEntry : EntryBase {
 
   std::vector<ColliderEntry*> colliders;  // all that belong to it
   std::vector<ColliderEntry*> solids;     // in compound child order
+  std::vector<ColliderEntry*> triggers;   // in compound child order when it carries them
+  bool carriesTriggers = false;           // triggers only: they are the body's own shape
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btEmptyShape> empty;
   std::unique_ptr<btRigidBody> body;
