@@ -1,11 +1,15 @@
-// A small static server for the web build: the page, its program and data, with the right types
-// and no caching (a rebuilt page is what the next load gets). Also serves the shipped level script
+// A small static server for the web build: the page, its program and data (nothing else of the
+// folder), with the right types and no caching (a rebuilt page is what the next load gets). Also serves the shipped level script
 // at /levels/Levels.txt, so a check can point the game at this server and nothing else.
 //   node serve.js DIR [--host 127.0.0.1] [--port 8090] [--levels FILE]
 'use strict';
 const http = require('http');
 const fs = require('fs');
 const path = require('path');
+
+// What a player's browser loads, and what the checks add.
+const PAGE = ['index.html', 'quembly.js', 'quembly.wasm', 'quembly.data'];
+const TEST_PAGE = ['backends.html', 'web_backends_test.js', 'web_backends_test.wasm'];
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
@@ -38,16 +42,15 @@ function serve({ dir, host = '127.0.0.1', port = 8090, levels = null, testRoutes
     }
     if (testRoutes && testRoute(url.pathname, res)) return;
     let file;
+    const name = url.pathname === '/' ? 'index.html' : url.pathname.slice(1);
     if (levels && url.pathname === '/levels/Levels.txt') {
       file = levels;
+    } else if (PAGE.includes(name) || (testRoutes && TEST_PAGE.includes(name))) {
+      // The page's own files only: build-web/ holds the build's folders and the libraries too.
+      file = path.join(root, name);
     } else {
-      // Only files under the folder: no '..', no links out of it.
-      const rel = decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname);
-      file = path.resolve(root, '.' + rel);
-      if (file !== root && !file.startsWith(root + path.sep)) {
-        res.writeHead(403).end();
-        return;
-      }
+      res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
+      return;
     }
     if (req.method !== 'GET' && req.method !== 'HEAD') {
       res.writeHead(405).end();

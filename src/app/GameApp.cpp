@@ -67,7 +67,9 @@ ServicesDef DefFor(const Options& options, Mode mode) {
   if (mode == Mode::Screenshot) def.display = ServicesDef::Display::Offscreen;
   def.dataDir = ResolveDataDir(options);
   // The validator runs one game after another: their logs stay in their folders.
-  def.logToTerminal = !options.validate;
+  def.terminal = options.validate  ? qb::Log::Terminal::Off
+                 : options.verbose ? qb::Log::Terminal::Everything
+                                   : qb::Log::Terminal::Brief;
   def.reportWritesFd = options.reportWritesFd;
   def.device.offline = options.offline;
   if (options.memoryMB >= 0) def.device.systemMemoryMB = options.memoryMB;
@@ -161,7 +163,7 @@ int RunAutoplay(Services& s, const Options& options) {
   int won = 0;
   for (const LevelOutcome& o : pilot.outcomes()) won += o.won ? 1 : 0;
   std::printf("%d won, %d lost\n", won, static_cast<int>(pilot.outcomes().size()) - won);
-  qb::Log::Infof("autoplay ended after {} frames", ran);
+  qb::Log::Tellf("autoplay ended after {} frames", ran);
   return 0;
 }
 
@@ -170,7 +172,7 @@ int RunHeadless(Services& s, const Options& options) {
   long long frames = options.frames < 0 ? 600 : options.frames;
   long long ran = 0;
   for (; ran < frames && !s.quitRequested(); ++ran) s.engine().Frame(0.02f);
-  qb::Log::Infof("headless run ended after {} frames", ran);
+  qb::Log::Tellf("headless run ended after {} frames", ran);
   return 0;
 }
 
@@ -257,10 +259,10 @@ class WindowLoop {
   int Finish() {
     // The slowest frame of the window's life, in the main thread's CPU time (what a hitch costs
     // whatever else the machine runs) and on the wall clock; the startup benchmark reads the line.
-    qb::Log::Infof("window closed after {} frames; slowest frame {:.2f} ms of main-thread CPU, {:.2f} ms wall",
+    qb::Log::Tellf("window closed after {} frames; slowest frame {:.2f} ms of main-thread CPU, {:.2f} ms wall",
                    frame_, slowestCpuMs_, slowestWallMs_);
     if (capture_) {
-      if (!captureSaved_) qb::Log::Errorf("the window's picture was not saved to {}", options_.screenshot);
+      if (!captureSaved_) qb::Log::Warnf("the window's picture was not saved to {}", options_.screenshot);
       return captureSaved_ ? 0 : 1;
     }
     return 0;
@@ -338,7 +340,7 @@ constexpr long long kFramesToMoment = 30000;
 
 int RunScreenshot(Services& s, const Options& options) {
   if (!s.window()) {
-    qb::Log::Error("--screenshot needs an OpenGL ES 3.0 context, and none could be made");
+    qb::Log::Warn("--screenshot needs an OpenGL ES 3.0 context, and none could be made");
     return 1;
   }
   bool saved = false, asked = false;
@@ -367,7 +369,7 @@ int RunScreenshot(Services& s, const Options& options) {
     if (asked) break;
     due = watcher ? watcher->AfterFrame() : frame + 1 == at;
   }
-  if (watcher && !asked) qb::Log::Errorf("--shot-at {}: the moment did not come; no picture saved", options.shotAt);
+  if (watcher && !asked) qb::Log::Warnf("--shot-at {}: the moment did not come; no picture saved", options.shotAt);
   return saved ? 0 : 1;
 }
 
@@ -451,6 +453,16 @@ int RunGame(const Options& options) {
   }
   std::unique_ptr<Services> game = StartGame(options, mode);
   Services& services = *game;
+  qb::Log::Tellf("Quembly {}: saves and the log in {}", GameVersion(), services.dataDir());
+  if (mode == Mode::Screenshot) {
+    qb::Log::Tellf("drawing offscreen: frame {} goes to {}", options.atFrame < 1 ? 1 : options.atFrame, options.screenshot);
+  } else if (mode == Mode::Window && services.window()) {
+    qb::Log::Tell("the game is open in its window; closing the window ends it");
+  } else if (options.autoplay > 0) {
+    qb::Log::Tellf("no window: the autopilot plays {} level(s)", options.autoplay);
+  } else {
+    qb::Log::Tellf("no window: {} frames of 0.02 s", options.frames < 0 ? 600 : options.frames);
+  }
   switch (mode) {
     case Mode::Headless: return RunHeadless(services, options);
     case Mode::Screenshot: return RunScreenshot(services, options);

@@ -198,6 +198,8 @@ const std::vector<Flag>& Flags() {
        "report every store write to descriptor FD as it is made and once it returned\n"
        "(for tests that kill the game and then check the save)",
        Number<int>(&O::reportWritesFd, 0, INT_MAX, "an open file descriptor number")},
+      {"--verbose", nullptr, "show the whole log on the terminal (by default: what the game does, and warnings)",
+       Switch(&O::verbose)},
       {"--version", nullptr, "print the version and exit", Switch(&O::version)},
       {"--help", nullptr, "print this text and exit", Switch(&O::help)},
   };

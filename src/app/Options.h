@@ -46,6 +46,7 @@ struct Options {
   std::string writeIcon;                 // write the game's icon (PNG) here and exit
   int iconSize = 256;
   int reportWritesFd = -1;               // >= 0: report every store write to this descriptor (kill tests)
+  bool verbose = false;                  // the whole log on the terminal, not only the brief account
   bool help = false;
   bool version = false;
 };

@@ -97,8 +97,8 @@ void Services::OpenDataFolder() {
   if (def_.dataDir.empty()) return;
   std::error_code ec;
   std::filesystem::create_directories(def_.dataDir, ec);
-  if (def_.logToFolder) qb::Log::Configure(ec ? std::string() : def_.dataDir, def_.logToTerminal);
-  if (ec) qb::Log::Errorf("data folder {} cannot be made ({}); saves stay in memory", def_.dataDir, ec.message());
+  if (def_.logToFolder) qb::Log::Configure(ec ? std::string() : def_.dataDir, def_.terminal);
+  if (ec) qb::Log::Warnf("data folder {} cannot be made ({}); saves stay in memory", def_.dataDir, ec.message());
 }
 
 void Services::OpenStore() {
@@ -165,7 +165,7 @@ void Services::OpenDisplay() {
   window_ = qb::Window::Create(wd);
   if (window_) renderer_ = qb::GlRenderer::Create(def_.renderer);
   if (!window_ || !renderer_) {
-    if (def_.sayWhenNoWindow) qb::Log::Error("no OpenGL ES 3.0 window could be opened; running without one");
+    if (def_.sayWhenNoWindow) qb::Log::Warn("no OpenGL ES 3.0 window could be opened; running without one");
     renderer_.reset();
     window_.reset();
     return;

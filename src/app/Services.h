@@ -15,6 +15,7 @@
 #include "platform/device/DeviceOverrides.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/SdlInput.h"
+#include "platform/log/Log.h"
 #include "platform/net/HttpSettings.h"
 #include "platform/notify/StoredNotificationScheduler.h"
 #include "platform/remoteconfig/RemoteConfig.h"
@@ -54,7 +55,7 @@ struct ServicesDef {
   // missing. Empty: saves in memory, no log file. Used by the kinds that keep files.
   std::string dataDir;
   bool logToFolder = false;       // open quembly.log in dataDir (the kinds that keep files)
-  bool logToTerminal = true;      // with logToFolder: mirror the log on standard error
+  qb::Log::Terminal terminal = qb::Log::Terminal::Brief;  // with logToFolder: what standard error shows
   bool storeInFolder = false;     // SQLite in dataDir; else a store in memory
   bool storeInBrowser = false;    // the web build: the browser's local storage, before storeInFolder
   int reportWritesFd = -1;        // >= 0: every write is also reported on this descriptor

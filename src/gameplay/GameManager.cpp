@@ -6,6 +6,7 @@
 
 #include "audio/SoundManager.h"
 #include "gameplay/BallController.h"
+#include "common/Children.h"
 #include "common/GameSettings.h"
 #include "common/PreferenceKeys.h"
 #include "gameplay/ScoreCheck.h"
@@ -36,11 +37,6 @@ const qb::InvokeTable<GameManager> kInvokable{
     {"Die", &GameManager::Die},
     {"ShowNoThanksButton", &GameManager::ShowNoThanksButton},
 };
-
-void SetChildActive(qb::GameObject* parent, int index, bool active) {
-  if (!parent || index >= parent->transform()->childCount()) return;
-  parent->transform()->GetChild(index)->gameObject()->SetActive(active);
-}
 
 // A stored skin index outside its list falls back to skin 0 rather than stopping the set-up.
 template <typename List>

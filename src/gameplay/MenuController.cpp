@@ -3,6 +3,7 @@
 #include "audio/SoundManager.h"
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
+#include "common/Children.h"
 #include "common/GameSettings.h"
 #include "common/PreferenceKeys.h"
 #include "common/Tags.h"
@@ -29,20 +30,10 @@ void Click() {
   if (SoundManager* sound = SoundManager::Instance.get()) sound->Play_Sound(0, sound->Btn_Click);
 }
 
-void SetChildActive(qb::GameObject* parent, int index, bool active) {
-  if (!parent || index >= parent->transform()->childCount()) return;
-  parent->transform()->GetChild(index)->gameObject()->SetActive(active);
-}
-
 // Child 0 the "on" picture, child 1 the "off" picture.
 void ShowToggle(qb::GameObject* toggle, bool on) {
   SetChildActive(toggle, 0, on);
   SetChildActive(toggle, 1, !on);
-}
-
-qb::GameObject* ChildOf(qb::GameObject* parent, int index) {
-  if (!parent || index >= parent->transform()->childCount()) return nullptr;
-  return parent->transform()->GetChild(index)->gameObject();
 }
 
 // The runner's per-frame movement: the BallController of the object tagged "Ball".

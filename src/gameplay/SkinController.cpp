@@ -5,6 +5,7 @@
 
 #include "audio/SoundManager.h"
 #include "gameplay/GameManager.h"
+#include "common/Children.h"
 #include "common/PreferenceKeys.h"
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
@@ -28,15 +29,6 @@ bool Unlocked(const std::string& kind, int i) { return qb::PlayerPrefs::GetInt(U
 
 void Play(const std::shared_ptr<qb::AudioClip> SoundManager::*clip) {
   if (SoundManager* sound = SoundManager::Instance.get()) sound->Play_Sound(0, sound->*clip);
-}
-
-qb::GameObject* ChildOf(qb::GameObject* parent, int i) {
-  if (!parent || i < 0 || i >= parent->transform()->childCount()) return nullptr;
-  return parent->transform()->GetChild(i)->gameObject();
-}
-
-void SetChildActive(qb::GameObject* parent, int i, bool active) {
-  if (qb::GameObject* child = ChildOf(parent, i)) child->SetActive(active);
 }
 
 // The button of a control, with what the scene or an earlier announcement bound at run time

@@ -48,7 +48,12 @@ qb::Routine LoadingScreenController::LoadingLevel() {
       fetched = true;
     }
   }
-  if (!fetched) script = PackagedScript();
+  if (fetched) {
+    qb::Log::Tellf("level script: fetched from {}", GameSettings::Current().levelUrl);
+  } else {
+    script = PackagedScript();
+    qb::Log::Tell("level script: the one shipped with the game (the level server did not answer)");
+  }
   qb::PlayerPrefs::SetString(keys::All_level_Txt, script);
   qb::PlayerPrefs::SetInt(keys::fromStarting, 1);
   co_await qb::WaitForSeconds(1);

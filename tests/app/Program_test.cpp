@@ -291,6 +291,35 @@ TEST(Program, ScreenshotAtAMomentOrNone) {
   }
 }
 
+// The terminal tells a person what the game does, and only warnings they could act on; the log
+// file keeps every line as written, and --verbose mirrors all of it on the terminal.
+TEST(Program, TheTerminalGivesABriefAccountAndTheLogFileKeepsEveryLine) {
+  const std::regex logLine(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (info|error) )");
+  for (bool verbose : {false, true}) {
+    SCOPED_TRACE(verbose ? "--verbose" : "by default");
+    TempFolder data;
+    std::vector<std::string> argv = {GameProgram(), "--headless", "--offline", "--frames", "120", "--data-dir",
+                                     data.path()};
+    if (verbose) argv.push_back("--verbose");
+    ProgramRun run = RunProgram(argv, seconds(60));
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    std::ifstream in(data.path() + "/quembly.log");
+    std::stringstream file;
+    file << in.rdbuf();
+    for (const char* kept : {"error Tolvin + Remote config initialized", "info Fetch encountered an error.",
+                             "saves and the log in", "level script: the one shipped with the game"})
+      EXPECT_NE(file.str().find(kept), std::string::npos) << kept;
+    EXPECT_NE(run.errors.find("saves and the log in " + data.path()), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("level script: the one shipped with the game"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("headless run ended after 120 frames"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("Tolvin") != std::string::npos, verbose) << run.errors;
+    EXPECT_EQ(run.errors.find("Fetch encountered an error.") != std::string::npos, verbose) << run.errors;
+    EXPECT_EQ(std::regex_search(run.errors, logLine), verbose) << "log lines with their time and level";
+  }
+}
+
 // The real window under a virtual display: a few seconds in, the picture of the running game is
 // saved and the game closes on its own with its store written.
 TEST(Program, TheWindowShowsTheGame) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 namespace quembly::test {
 
 struct ProgramRun {
@@ -24,18 +26,5 @@ std::string GameProgram();
 
 // A program on the PATH, or nullopt.
 std::optional<std::string> FindOnPath(const std::string& name);
-
-// A new empty folder below the temporary folder, removed with the object.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 }  // namespace quembly::test

@@ -33,6 +33,7 @@
 #include "platform/ui/Text.h"
 #include "support/GameHarness.h"
 #include "support/Tools.h"
+#include "support/TempFolder.h"
 
 extern char** environ;
 
@@ -519,15 +520,12 @@ TEST_F(Screens, WhileTheRatingPromptIsUpTheBackKeyDoesNothingAndSkipShowsTheWinP
 class Rating : public Screens {
  protected:
   static void SetUpTestSuite() {
-    std::string pattern = (fs::temp_directory_path() / "quembly-rate-XXXXXX").string();
-    if (mkdtemp(pattern.data())) dir_ = pattern;
+    folder_ = std::make_unique<test::TempFolder>("quembly-rate");
+    dir_ = folder_->dir();
     ready_ = !dir_.empty() &&
              test::MakeSelfSignedCertificate((dir_ / "probe.key").string(), (dir_ / "probe.pem").string());
   }
-  static void TearDownTestSuite() {
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-  }
+  static void TearDownTestSuite() { folder_.reset(); }
 
   void SetUp() override {
     ASSERT_TRUE(ready_) << "could not make a test certificate with the openssl tool";
@@ -595,6 +593,7 @@ class Rating : public Screens {
     game.Frame();
   }
 
+  static inline std::unique_ptr<test::TempFolder> folder_;
   static inline fs::path dir_;
   static inline bool ready_ = false;
   std::unique_ptr<httplib::SSLServer> server_;

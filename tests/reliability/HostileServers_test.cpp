@@ -39,6 +39,7 @@
 #include "support/GameHarness.h"
 #include "support/PromotionPanel.h"
 #include "support/Tools.h"
+#include "support/TempFolder.h"
 
 extern char** environ;
 
@@ -101,10 +102,7 @@ class SelfSignedServer {
  public:
   static constexpr const char* kScript = "served over an untrusted connection\n1 2 3\n";
   SelfSignedServer() {
-    std::string pattern = (fs::temp_directory_path() / "quembly-hostile-tls-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return;
-    dir_ = pattern;
-    if (!MakeSelfSigned(dir_)) return;
+    if (folder_.path().empty() || !MakeSelfSigned(dir_)) return;
     server_ = std::make_unique<httplib::SSLServer>((dir_ / "cert.pem").c_str(), (dir_ / "key.pem").c_str());
     server_->Get(kLevelPath, [](const httplib::Request&, httplib::Response& res) { res.set_content(kScript, "text/plain"); });
     server_->Get(kConfigPath, [](const httplib::Request&, httplib::Response& res) {
@@ -123,14 +121,13 @@ class SelfSignedServer {
       server_->stop();
       thread_.join();
     }
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
   }
   bool running() const { return server_ && server_->is_running(); }
   std::string Url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
 
  private:
-  fs::path dir_;
+  TempFolder folder_{"quembly-hostile-tls"};
+  fs::path dir_ = folder_.dir();
   std::unique_ptr<httplib::SSLServer> server_;
   int port_ = 0;
   std::thread thread_;

@@ -235,7 +235,7 @@ TEST_F(CustomAdsTest, ALinkInPlaceOfAMediaFileIsReplacedNotWrittenThrough) {
     EXPECT_EQ(ReadAll(outside), "not the game's") << "the link's target is untouched";
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(c.file))) << "the link is replaced";
     EXPECT_EQ(ReadAll(c.file), c.bytes);
-    for (const auto& entry : std::filesystem::directory_iterator(dataDir.Path()))
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir.dir()))
       EXPECT_EQ(entry.path().string().find(".part-"), std::string::npos) << "no half-written file is left";
     qb::Destroy(ads->gameObject());
     Frames(1);

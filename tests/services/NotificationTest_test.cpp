@@ -75,7 +75,7 @@ TEST_F(RemindersTest, RemindersOutliveTheRun) {
   Start();
   Down();  // the game ends; the next start reads the same data folder
   std::ostringstream out, err;
-  EXPECT_EQ(qb::PrintPendingReminders(dataDir.Path(), out, err), 0);
+  EXPECT_EQ(qb::PrintPendingReminders(dataDir.dir(), out, err), 0);
   int lines = 0;
   std::istringstream in(out.str());
   for (std::string line; std::getline(in, line);) {

@@ -26,7 +26,7 @@
 #include "platform/net/HttpSystem.h"
 #include "platform/net/LocalHttpServer.h"
 #include "platform/notify/StoredNotificationScheduler.h"
-#include "platform/prefs/TempDir.h"
+#include "support/TempFolder.h"
 #include "platform/remoteconfig/RemoteConfig.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
@@ -197,12 +197,12 @@ class ServicesTest : public ::testing::Test {
     s.configUrl = def.configUrl.empty() ? server.Url("/config.json") : def.configUrl;
 
     qb::EngineDef ed;
-    ed.dataDir = dataDir.Path().string();
+    ed.dataDir = dataDir.dir().string();
     ed.seed = 7;
     engine_ = std::make_unique<qb::Engine>(ed);
     engine_->SetInputSource(&input);
     qb::DeviceOverrides overrides;
-    overrides.dataFolder = dataDir.Path();
+    overrides.dataFolder = dataDir.dir();
     overrides.internetReachable = def.internetReachable;
     device_ = std::make_unique<qb::RecordingDevice>(overrides);
     qb::ServiceSlot<qb::Device>::Offer(device_.get());
@@ -214,7 +214,7 @@ class ServicesTest : public ::testing::Test {
     rc.url = s.configUrl;
     config_ = std::make_unique<qb::RemoteConfig>(*engine_, rc);
     qb::StoredNotificationDef nd;
-    nd.folder = dataDir.Path();
+    nd.folder = dataDir.dir();
     nd.notifier = dataDir.Sub("no-notifier");
     nd.now = [this] { return wallClock; };
     scheduler_ = std::make_unique<qb::StoredNotificationScheduler>(nd, engine_.get());
@@ -246,7 +246,7 @@ class ServicesTest : public ::testing::Test {
 
   // Declared first: they outlive everything below.
   qb::LogCapture log;
-  qb::test::TempDir dataDir;
+  quembly::test::TempFolder dataDir;
   MakerServer server;
   qb::ScriptedInput input;
   std::chrono::system_clock::time_point wallClock = std::chrono::system_clock::from_time_t(1'700'000'000);

@@ -32,7 +32,7 @@ void Report(const std::string& name, bool ok, const std::string& why = {}) {
 
 std::string PageParam(const char* name) {
   char* v = reinterpret_cast<char*>(EM_ASM_INT({
-    var v = new URLSearchParams(window.location.search).get(UTF8ToString($0)) || '';
+    var v = new URLSearchParams(window.location.search).get(UTF8ToString($0)) || "";
     var n = lengthBytesUTF8(v) + 1;
     var p = _malloc(n);
     stringToUTF8(v, p, n);
@@ -71,11 +71,22 @@ void CheckStoreReads() {
 struct HttpCase {
   std::string name;
   std::string url;
-  qb::HttpResult::Kind kind;
+  qb::HttpResult::Kind kind = qb::HttpResult::Kind::Ok;
   std::string error;  // expected error text, when it matters
   std::string body;   // expected body, when it matters
   std::shared_ptr<qb::HttpRequest> request;
 };
+
+HttpCase Case(std::string name, std::string url, qb::HttpResult::Kind kind, std::string error = {},
+              std::string body = {}) {
+  HttpCase c;
+  c.name = std::move(name);
+  c.url = std::move(url);
+  c.kind = kind;
+  c.error = std::move(error);
+  c.body = std::move(body);
+  return c;
+}
 
 struct HttpRun {
   std::unique_ptr<qb::HttpClient> client;
@@ -117,14 +128,14 @@ int main() {
   settings.maxBodyBytes = 1000;
   auto* run = new HttpRun;
   run->client = std::make_unique<qb::HttpClient>(settings);
-  run->cases = {
-      {"http answers with its body", base + "/test/small", qb::HttpResult::Kind::Ok, "", "hello"},
-      {"http tells an error status from a body", base + "/test/missing", qb::HttpResult::Kind::HttpError, "HTTP 404"},
-      {"http stops a body past the cap", base + "/test/big", qb::HttpResult::Kind::NetworkError, "body too large"},
-      {"http gives up on a silent server at the time-out", base + "/test/silent", qb::HttpResult::Kind::NetworkError},
-      {"http refuses other schemes", "data:text/plain,hello", qb::HttpResult::Kind::NetworkError,
-       "only http and https addresses are fetched"},
-  };
+  using Kind = qb::HttpResult::Kind;
+  run->cases.push_back(Case("http answers with its body", base + "/test/small", Kind::Ok, "", "hello"));
+  run->cases.push_back(Case("http tells an error status from a body", base + "/test/missing", Kind::HttpError, "HTTP 404"));
+  run->cases.push_back(Case("http stops a body past the cap", base + "/test/big", Kind::NetworkError, "body too large"));
+  run->cases.push_back(Case("http gives up on a silent server at the time-out", base + "/test/silent", Kind::NetworkError));
+  run->cases.push_back(Case("http refuses other schemes", "data:text/plain,hello", Kind::NetworkError,
+                            "only http and https addresses are fetched"));
+
   for (auto& c : run->cases) c.request = run->client->Get(c.url, nullptr);
   run->started = emscripten_get_now();
   emscripten_set_main_loop_arg(&HttpStep, run, 0, 1);

@@ -43,10 +43,10 @@ function fail(why) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function waitFor(page, what, fn, timeout = WAIT_MS, arg = undefined) {
+async function waitFor(page, what, fn, timeout = WAIT_MS) {
   const until = Date.now() + timeout;
   for (;;) {
-    const v = await page.evaluate(fn, arg).catch(() => undefined);
+    const v = await page.evaluate(fn).catch(() => undefined);
     if (v) return v;
     if (Date.now() > until) fail(`timed out waiting for ${what}`);
     await sleep(50);
@@ -185,18 +185,23 @@ async function main() {
     if (!won) fail('level 1 was lost');
     const frames = await page.evaluate((from) => (Module.quemblyFrameMs || []).slice(from), playFrom);
     await waitFor(page, 'the saved level', () => Module.quemblyLevel === 2);
-    // The win panel's entrance: two seconds of the game's time (frames of 1/20 s under the coach).
+    // The win panel's entrance: four seconds of the game's time (frames of 1/20 s under the coach),
+    // or until the autopilot goes to tap it (the game waits for that tap, so the panel stays).
     const wonAt = await page.evaluate(() => Module.quemblyFrames);
-    await waitFor(page, 'the win panel', (n) => Module.quemblyFrames >= n + 40, WAIT_MS, wonAt);
+    await followCoach(page, (s) => s.frame >= wonAt + 80 || (s.next && s.next[0] === 'down'), WAIT_MS);
     await page.screenshot({ path: path.join(shots, 'win.png') });
 
     // Into level 2, then the tab closes mid-level, with no warning to the page.
     await followCoach(page, (s) => s.next && s.next[0] === 'move', WAIT_MS);
-    await sleep(2000);
+    const saved = async () => page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('quembly:')));
+    const before = await saved();
     await page.close({ runBeforeUnload: false });
     page = await open();
     await waitFor(page, 'the play scene after reopening', () => Module.quemblyFirstPlay);
     const after = await page.evaluate(() => Module.quemblyLevel);
+    const kept = await saved();
+    const missing = before.filter((k) => !kept.includes(k));
+    if (missing.length) fail(`${missing.length} saved values were gone after reopening`);
     await page.screenshot({ path: path.join(shots, 'reload.png') });
     if (after !== 2) fail(`after reopening the game is at level ${after}, not 2`);
 

@@ -83,7 +83,7 @@ bool SdlMixerAudioDevice::Open(const SdlAudioDef& def) {
     Log::Errorf("audio: cannot open the {} audio driver ({}); falling back to '{}'", first, why, fallback);
     why = TryDriver(fallback, def);
     if (!why.empty()) {
-      Log::Errorf("audio: the '{}' audio driver failed too ({}); sound is off", fallback, why);
+      Log::Warnf("audio: the '{}' audio driver failed too ({}); sound is off", fallback, why);
       if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
       ownsSubsystem_ = false;
       gMixerInUse = false;

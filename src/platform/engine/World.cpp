@@ -320,7 +320,8 @@ void World::RunRoutines() {
     bool ready = false;
     switch (e.state.wait) {
       case WaitKind::Seconds: ready = Due(now, e.state.resumeAt); break;
-      case WaitKind::RealSeconds: ready = Due(real, e.state.resumeAt); break;
+      // Real time is read from the clock, not summed from frames: no slack, or the wait ends early.
+      case WaitKind::RealSeconds: ready = real >= e.state.resumeAt; break;
       case WaitKind::Frame: ready = frame > e.state.resumeAfterFrame; break;
       case WaitKind::Until: ready = e.state.until && e.state.until(); break;
       case WaitKind::EndOfFrame:

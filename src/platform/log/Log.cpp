@@ -19,6 +19,7 @@ struct LogState {
   std::shared_ptr<spdlog::logger> logger;
   std::vector<LogCapture*> captures;
   std::atomic<int> level{static_cast<int>(LogLevel::Info)};
+  Log::Terminal terminal = Log::Terminal::Everything;
 };
 
 LogState& State() {
@@ -74,10 +75,23 @@ std::shared_ptr<spdlog::logger> MakeLogger(const std::string& dataDir, bool toSt
 
 }  // namespace
 
-void Log::Configure(const std::string& dataDir, bool toStderr) {
-  auto logger = MakeLogger(dataDir, toStderr);
+void Log::Configure(const std::string& dataDir, Terminal terminal) {
+  auto logger = MakeLogger(dataDir, terminal == Terminal::Everything);
   std::lock_guard lock(State().mutex);
   State().logger = std::move(logger);
+  State().terminal = terminal;
+}
+
+void Log::Tell(std::string_view line) {
+  Write(LogLevel::Info, line);
+  std::lock_guard lock(State().mutex);
+  if (State().terminal == Terminal::Brief) fmt::print(stderr, "{}\n", line);
+}
+
+void Log::Warn(std::string_view line) {
+  Write(LogLevel::Error, line);
+  std::lock_guard lock(State().mutex);
+  if (State().terminal == Terminal::Brief) fmt::print(stderr, "warning: {}\n", line);
 }
 
 void Log::SetLevel(LogLevel level) { State().level = static_cast<int>(level); }

@@ -22,11 +22,26 @@ inline constexpr const char* kFileName = "quembly.log";
 inline constexpr std::size_t kFileBytes = 2 * 1024 * 1024;
 inline constexpr std::size_t kOldFiles = 2;
 
+// What standard error shows of the log. Everything: every line as the file has it. Brief: only
+// what a person at the terminal needs, the lines written with Tell (plain) and Warn ("warning:"
+// first). Off: nothing.
+enum class Terminal { Off, Brief, Everything };
+
 // Opens (or reopens) the log file `quembly.log` in `dataDir`; an empty dir logs to stderr only.
 // Safe to call again; a file that cannot be opened is reported on stderr and skipped. A
 // `quembly.log` that is a link (or anything but a plain file) is moved aside first, never
 // written through.
-void Configure(const std::string& dataDir, bool toStderr = true);
+void Configure(const std::string& dataDir, Terminal terminal);
+inline void Configure(const std::string& dataDir, bool toStderr = true) {
+  Configure(dataDir, toStderr ? Terminal::Everything : Terminal::Off);
+}
+
+// A line of the plain account of what the game is doing: an info line in the log, and shown on
+// a Brief terminal as it stands.
+void Tell(std::string_view line);
+// A problem the person running the game can act on: an error line in the log, and shown on a
+// Brief terminal after "warning: ".
+void Warn(std::string_view line);
 
 // Lowest level written; Debug lines are dropped by default.
 void SetLevel(LogLevel level);
@@ -44,6 +59,14 @@ void Infof(fmt::format_string<Args...> f, Args&&... args) {
 template <typename... Args>
 void Errorf(fmt::format_string<Args...> f, Args&&... args) {
   Write(LogLevel::Error, fmt::format(f, std::forward<Args>(args)...));
+}
+template <typename... Args>
+void Tellf(fmt::format_string<Args...> f, Args&&... args) {
+  Tell(fmt::format(f, std::forward<Args>(args)...));
+}
+template <typename... Args>
+void Warnf(fmt::format_string<Args...> f, Args&&... args) {
+  Warn(fmt::format(f, std::forward<Args>(args)...));
 }
 template <typename... Args>
 void Debugf(fmt::format_string<Args...> f, Args&&... args) {

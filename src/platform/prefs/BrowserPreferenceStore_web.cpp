@@ -66,7 +66,7 @@ char* StorageEntries(const std::string& prefix) {
     try {
       var s = window.localStorage;
       var p = UTF8ToString($0);
-      var out = '';
+      var out = "";
       for (var i = 0; i < s.length; i++) {
         var k = s.key(i);
         if (k.startsWith(p)) out += k.substring(p.length) + '\n' + s.getItem(k) + '\n';

@@ -141,7 +141,7 @@ SqlitePreferenceStore::SqlitePreferenceStore(const std::string& dataDir)
   std::error_code ec;
   if (!dataDir.empty()) fs::create_directories(dataDir, ec);
   if (ec) {
-    Log::Errorf("prefs: cannot create the data folder {} ({}): working from memory, nothing set "
+    Log::Warnf("prefs: cannot create the data folder {} ({}): working from memory, nothing set "
                 "in this run will be saved",
                 dataDir, ec.message());
     return;
@@ -151,7 +151,7 @@ SqlitePreferenceStore::SqlitePreferenceStore(const std::string& dataDir)
   if (first.outcome == OpenOutcome::Opened) return;
   if (first.outcome == OpenOutcome::Unwritable) {
     const std::size_t loaded = LoadReadOnly();
-    Log::Errorf("prefs: {} {}: working from memory with {} saved values, nothing set in this run "
+    Log::Warnf("prefs: {} {}: working from memory with {} saved values, nothing set in this run "
                 "will be saved",
                 path_, first.reason, loaded);
     return;

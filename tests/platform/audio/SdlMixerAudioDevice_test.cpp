@@ -11,6 +11,7 @@
 
 #include "platform/audio/AudioTestSignals.h"
 #include "platform/log/Log.h"
+#include "support/TempFolder.h"
 
 namespace qb {
 namespace {
@@ -64,18 +65,8 @@ bool Contains(const Bytes& haystack, std::span<const std::uint8_t> needle) {
 
 class SdlMixerAudioDeviceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static int counter = 0;
-    dir_ = fs::temp_directory_path() /
-           ("quembly_audio_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-    fs::create_directories(dir_);
-    diskFile_ = (dir_ / "output.raw").string();
-  }
-  void TearDown() override {
-    device.Close();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
+  void SetUp() override { diskFile_ = (dir_ / "output.raw").string(); }
+  void TearDown() override { device.Close(); }
 
   // Every later Open writes what it mixes to this test's own file.
   void UseDiskDriver() {
@@ -108,7 +99,8 @@ class SdlMixerAudioDeviceTest : public ::testing::Test {
   LogCapture log;
 
  private:
-  fs::path dir_;
+  quembly::test::TempFolder folder_{"quembly-audio"};
+  fs::path dir_ = folder_.dir();
   std::string diskFile_;
   std::vector<std::unique_ptr<ScopedEnv>> env_;
 };

@@ -17,6 +17,7 @@
 #include "platform/device/WebAddress.h"
 #include "platform/device/RecordingDevice.h"
 #include "platform/log/Log.h"
+#include "support/TempFolder.h"
 
 namespace qb {
 namespace {
@@ -24,22 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// A folder of its own under the temporary folder, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "quembly-device-test-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using quembly::test::TempFolder;
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -141,7 +127,7 @@ class OpenAddressTest : public ::testing::Test {
 };
 
 TEST_F(OpenAddressTest, AcceptedAddressArrivesAsExactlyOneArgument) {
-  const std::string pwned = (folder_.path() / "pwned").string();
+  const std::string pwned = (folder_.dir() / "pwned").string();
   // Each of these would do harm if a shell ever saw it; they are legal addresses all the same.
   const std::string addresses[] = {
       "https://play.google.com/store/apps/details?id=com.quembly.game&hl=en",
@@ -164,7 +150,7 @@ TEST_F(OpenAddressTest, AcceptedAddressArrivesAsExactlyOneArgument) {
 }
 
 TEST_F(OpenAddressTest, RefusedAddressesNeverStartTheOpener) {
-  const std::string pwned = (folder_.path() / "pwned").string();
+  const std::string pwned = (folder_.dir() / "pwned").string();
   const std::string refused[] = {
       "https://example.com/$(touch " + pwned + ")",
       "https://example.com/`touch " + pwned + "`",
@@ -237,7 +223,7 @@ TEST(OpenAddressSpawnTest, AnOpenerThatCannotStartIsAFailure) {
 
 TEST_F(OpenAddressTest, MissingOpenerIsReportedAsFailure) {
   DeviceOverrides overrides;
-  overrides.opener = (folder_.path() / "no-such-opener").string();
+  overrides.opener = (folder_.dir() / "no-such-opener").string();
   DesktopDevice device(overrides);
   LogCapture log;
   EXPECT_FALSE(device.OpenAddress("https://example.com/"));
@@ -320,11 +306,11 @@ TYPED_TEST(DeviceValuesTest, PackageIdentifierAndDataFolderOverrides) {
   TempFolder temp;
   DeviceOverrides overrides;
   overrides.packageIdentifier = "com.example.other";
-  overrides.dataFolder = temp.path() / "given" / "place";
+  overrides.dataFolder = temp.dir() / "given" / "place";
   TypeParam device(overrides);
   EXPECT_EQ(device.PackageIdentifier(), "com.example.other");
-  EXPECT_EQ(device.DataFolder(), temp.path() / "given" / "place");
-  EXPECT_TRUE(fs::is_directory(temp.path() / "given" / "place"));
+  EXPECT_EQ(device.DataFolder(), temp.dir() / "given" / "place");
+  EXPECT_TRUE(fs::is_directory(temp.dir() / "given" / "place"));
 }
 
 TEST(DesktopDeviceTest, MemoryIsTheMachines) {
@@ -354,7 +340,7 @@ TEST(DesktopDeviceTest, DataFolderFollowsXdgDataHome) {
   } else {
     unsetenv("XDG_DATA_HOME");
   }
-  EXPECT_EQ(folder, temp.path() / "quembly");
+  EXPECT_EQ(folder, temp.dir() / "quembly");
   EXPECT_TRUE(fs::is_directory(folder));
 }
 

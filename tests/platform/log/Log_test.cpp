@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/log/Log.h"
+#include "support/TempFolder.h"
 
 namespace qb {
 namespace {
@@ -21,17 +22,10 @@ std::string ReadAll(const fs::path& path) {
 
 class LogFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quembly-log-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    Log::Configure("", true);  // lets go of the file
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  fs::path dir;
+  void SetUp() override { ASSERT_FALSE(folder.path().empty()); }
+  void TearDown() override { Log::Configure("", true); }  // lets go of the file
+  quembly::test::TempFolder folder{"quembly-log"};
+  const fs::path dir = folder.dir();
 };
 
 TEST_F(LogFile, ALinkInPlaceOfTheLogIsMovedAsideAndItsTargetIsNeverWritten) {

@@ -11,6 +11,7 @@
 
 #include "platform/net/HttpClient.h"
 #include "platform/net/LocalHttpServer.h"
+#include "support/TempFolder.h"
 
 extern char** environ;
 
@@ -28,14 +29,11 @@ bool MakeCertificate(const fs::path& dir, const std::string& name) {
 class HttpsClientTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string pattern = (fs::temp_directory_path() / "quembly-https-XXXXXX").string();
-    if (mkdtemp(pattern.data())) dir_ = pattern;
+    folder_ = std::make_unique<quembly::test::TempFolder>("quembly-https");
+    dir_ = folder_->dir();
     ready_ = !dir_.empty() && MakeCertificate(dir_, "server") && MakeCertificate(dir_, "stranger");
   }
-  static void TearDownTestSuite() {
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-  }
+  static void TearDownTestSuite() { folder_.reset(); }
 
   void SetUp() override {
     ASSERT_TRUE(ready_) << "could not make test certificates with the openssl tool";
@@ -59,6 +57,7 @@ class HttpsClientTest : public ::testing::Test {
     return request->result();
   }
 
+  static inline std::unique_ptr<quembly::test::TempFolder> folder_;
   static inline fs::path dir_;
   static inline bool ready_ = false;
   std::unique_ptr<test::LocalHttpServer> server_;

@@ -13,7 +13,7 @@
 #include "platform/log/Log.h"
 #include "platform/notify/MemoryNotificationScheduler.h"
 #include "platform/notify/StoredNotificationScheduler.h"
-#include "platform/prefs/TempDir.h"
+#include "support/TempFolder.h"
 
 using namespace qb;
 using namespace std::chrono;
@@ -30,7 +30,7 @@ LocalNotification Reminder(double delay, std::string title = "Quembly", std::str
 }
 
 // A stand-in for notify-send that appends its arguments, one a line, to `<script>.out`.
-std::string FakeNotifier(const test::TempDir& dir) {
+std::string FakeNotifier(const quembly::test::TempFolder& dir) {
   std::string path = dir.Sub("fake-notify");
   std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$0.out\"\n";
   chmod(path.c_str(), 0755);
@@ -58,12 +58,12 @@ class NotifyTest : public ::testing::Test {
  protected:
   StoredNotificationDef Def() {
     StoredNotificationDef def;
-    def.folder = dir.Path();
+    def.folder = dir.dir();
     def.now = [this] { return clock; };
     return def;
   }
   system_clock::time_point clock = system_clock::from_time_t(1'700'000'000);
-  test::TempDir dir;
+  quembly::test::TempFolder dir;
 };
 
 }  // namespace
@@ -155,13 +155,13 @@ TEST_F(NotifyTest, WithTheGameClosedDueRemindersAreShownOnceAndTheRestKept) {
 
 TEST_F(NotifyTest, WithTheGameClosedAFolderWithNoRemindersIsLeftAlone) {
   StoredNotificationDef def = Def();
-  def.folder = dir.Path() / "never-played";
+  def.folder = dir.dir() / "never-played";
   std::ostringstream out, err;
   EXPECT_EQ(ShowDueReminders(def, out, err), 0);
   EXPECT_EQ(out.str(), "");
   EXPECT_FALSE(std::filesystem::exists(def.folder)) << "nothing is made for a player who never played";
-  std::ofstream(StoredNotificationScheduler::StorePath(dir.Path())) << "not a database, just text";
-  def.folder = dir.Path();
+  std::ofstream(StoredNotificationScheduler::StorePath(dir.dir())) << "not a database, just text";
+  def.folder = dir.dir();
   EXPECT_EQ(ShowDueReminders(def, out, err), 1);
   EXPECT_NE(err.str().find("cannot open the reminders"), std::string::npos) << err.str();
 }
@@ -173,7 +173,7 @@ TEST_F(NotifyTest, TheListShowsEachPendingReminderOnOneLine) {
     scheduler.SendNotification(Reminder(86400.0, "First\tline", "one\n\x1b[31mred"));
   }
   std::ostringstream out, err;
-  EXPECT_EQ(PrintPendingReminders(dir.Path(), out, err), 0);
+  EXPECT_EQ(PrintPendingReminders(dir.dir(), out, err), 0);
   std::istringstream lines(out.str());
   std::string first, second, extra;
   std::getline(lines, first);
@@ -187,10 +187,10 @@ TEST_F(NotifyTest, TheListShowsEachPendingReminderOnOneLine) {
 
 TEST_F(NotifyTest, TheListOfAnEmptyOrBadFolder) {
   std::ostringstream out, err;
-  EXPECT_EQ(PrintPendingReminders(dir.Path() / "never-played", out, err), 0);
+  EXPECT_EQ(PrintPendingReminders(dir.dir() / "never-played", out, err), 0);
   EXPECT_EQ(out.str(), "");
-  std::ofstream(StoredNotificationScheduler::StorePath(dir.Path())) << "not a database, just text";
-  EXPECT_EQ(PrintPendingReminders(dir.Path(), out, err), 1);
+  std::ofstream(StoredNotificationScheduler::StorePath(dir.dir())) << "not a database, just text";
+  EXPECT_EQ(PrintPendingReminders(dir.dir(), out, err), 1);
   EXPECT_NE(err.str().find("cannot read the reminders"), std::string::npos) << err.str();
 }
 

@@ -14,7 +14,7 @@
 #include "platform/log/Log.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
-#include "TempDir.h"
+#include "support/TempFolder.h"
 
 namespace qb {
 namespace {
@@ -97,7 +97,7 @@ class StoreOperationsTest : public testing::TestWithParam<std::tuple<Backend, Op
     return std::make_unique<SqlitePreferenceStore>(dir_.Sub("data"));
   }
 
-  test::TempDir dir_;
+  quembly::test::TempFolder dir_;
 };
 
 void Apply(PreferenceStore& store, const std::vector<Step>& steps) {

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TempDir.h"
+#include "support/TempFolder.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
 
@@ -134,7 +134,7 @@ class SqliteStoreTest : public testing::Test {
     return out;
   }
 
-  test::TempDir dir_;
+  quembly::test::TempFolder dir_;
 };
 
 TEST_F(SqliteStoreTest, ValuesSetInOneRunAreBackInTheNext) {
@@ -568,7 +568,7 @@ class UnwritableFolderTest : public SqliteStoreTest {
  protected:
   void SetUp() override {
     // The "nobody" user must be able to reach into the folder, not write it.
-    fs::permissions(dir_.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+    fs::permissions(dir_.dir(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                      fs::perms::others_read | fs::perms::others_exec);
     fs::create_directories(DataDir());
   }

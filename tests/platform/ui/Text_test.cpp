@@ -6,6 +6,7 @@
 #include "UiFixture.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Text.h"
+#include "support/TempFolder.h"
 
 namespace qb::uitest {
 namespace {
@@ -156,16 +157,9 @@ TEST_F(TextTest, AnEmptyTextDrawsNothing) {
 // Points the font search at an empty folder for one test.
 class NoFontTest : public UiTest {
  protected:
-  void SetUp() override {
-    empty_ = std::filesystem::temp_directory_path() / ("quembly-no-fonts-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(empty_);
-    Text::SetFontDirectories({empty_.string()});
-  }
-  void TearDown() override {
-    Text::SetFontDirectories({});
-    std::filesystem::remove_all(empty_);
-  }
-  std::filesystem::path empty_;
+  void SetUp() override { Text::SetFontDirectories({empty_.path()}); }
+  void TearDown() override { Text::SetFontDirectories({}); }
+  quembly::test::TempFolder empty_{"quembly-no-fonts"};
 };
 
 TEST_F(NoFontTest, TextIsKeptAndReadableButDrawsNothingAndTheLackIsLoggedOnce) {
@@ -179,7 +173,7 @@ TEST_F(NoFontTest, TextIsKeptAndReadableButDrawsNothingAndTheLackIsLoggedOnce) {
   EXPECT_EQ(label->text, "43");
   EXPECT_EQ(label->texture(), nullptr);
   EXPECT_EQ(log.Count("no DejaVuSans.ttf found"), 1);
-  EXPECT_TRUE(log.Contains(LogLevel::Error, empty_.string()));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, empty_.path()));
 
   Text::SetFontDirectories({});
   if (!Text::FontAvailable()) GTEST_SKIP() << "no DejaVu font on this machine";

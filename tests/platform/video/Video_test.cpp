@@ -8,7 +8,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
-#include "platform/prefs/TempDir.h"
+#include "support/TempFolder.h"
 #include "platform/render/Texture.h"
 #include "platform/video/VideoFile.h"
 #include "platform/video/VideoPlayer.h"
@@ -28,7 +28,7 @@ class VideoTest : public ::testing::Test {
     p->decode = decode;
     return p;
   }
-  test::TempDir dir;
+  quembly::test::TempFolder dir;
   std::string video;
   Engine engine;
 };
