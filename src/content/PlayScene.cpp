@@ -68,9 +68,10 @@ constexpr float kThroatAhead = 0.15f;
 // no deeper than the mouth is wide, so this is never seen to end.
 constexpr float kWellDepth = 3.0f;
 constexpr int kWellSegments = 40;
-// Below the mouth everything fades to black over this depth: a block half-way into the well is
-// still plainly seen, one a unit and a half down is a shadow.
-constexpr float kPitDarkDepth = 2.0f;
+// Below the mouth everything fades to black over this depth: a block just under the surface is
+// still plainly seen, one a unit down is a shadow. The play camera looks down only 36 degrees, so
+// the eye meets the far wall through the mouth's middle about 0.6 down: already dim there.
+constexpr float kPitDarkDepth = 1.6f;
 
 GameObject* Child(GameObject* parent, const char* name, Vector3 local) {
   GameObject* go = GameObject::Create(name, parent->transform());

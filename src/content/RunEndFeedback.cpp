@@ -15,15 +15,21 @@ namespace quembly {
 
 namespace {
 
-// A one-shot burst at `at`, removed once its bits are gone. Its own generator keeps the shared
-// one untouched: a burst is for show and must not change what comes next.
+// A one-shot burst at `at`, on an object kept inactive until it is set up: an active one would
+// play its default burst the moment the system is added. Its own generator keeps the shared one
+// untouched: a burst is for show and must not change what comes next. Go() sets it off.
 qb::ParticleSystem* Burst(const char* name, qb::Vector3 at, std::uint32_t seed) {
   qb::GameObject* go = qb::GameObject::Create(name);
+  go->SetActive(false);
   go->transform()->SetPosition(at);
   auto* ps = go->AddComponent<qb::ParticleSystem>();
   ps->seed = seed;
-  ps->playOnEnable = false;
   return ps;
+}
+
+void Go(qb::ParticleSystem* ps, float removeAfter) {
+  ps->gameObject()->SetActive(true);  // plays on enable
+  qb::Destroy(ps->gameObject(), removeAfter);
 }
 
 }  // namespace
@@ -68,8 +74,7 @@ void RunEndFeedback::Hit() {
   ps->palette.clear();
   for (const auto& m : content::SharedMaterials().obstacles) ps->palette.push_back(m->color);
   ps->palette.push_back(qb::Color::white());
-  ps->Play();
-  qb::Destroy(ps->gameObject(), 1.2f);
+  Go(ps, 1.2f);
 }
 
 void RunEndFeedback::Celebrate() {
@@ -99,8 +104,7 @@ qb::Routine RunEndFeedback::Fireworks() {
     // Blended, not added: added light washes out to white over the pale track.
     ps->additive = false;
     ps->palette = {kSparks[static_cast<std::size_t>(i) % kSparks.size()], qb::Color::white()};
-    ps->Play();
-    qb::Destroy(ps->gameObject(), 1.6f);
+    Go(ps, 1.6f);
     Sound(fireworkSound, fireworkPitches.empty() ? 0 : fireworkPitches[static_cast<std::size_t>(i) % fireworkPitches.size()]);
     co_await qb::WaitForSeconds(fireworkEvery);
   }

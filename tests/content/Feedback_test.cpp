@@ -171,7 +171,8 @@ TEST_F(Feedback, AHitShakesTheViewAndBurstsThenTheCameraIsExactlyWhereItWas) {
   EXPECT_EQ(game.audio().PlayCount("Hit"), 1);
   qb::GameObject* burst = qb::GameObject::Find("HitBurst");
   ASSERT_NE(burst, nullptr);
-  EXPECT_GT(burst->GetComponent<qb::ParticleSystem>()->particleCount(), 20u);
+  EXPECT_EQ(burst->GetComponent<qb::ParticleSystem>()->particleCount(), static_cast<std::size_t>(ends->burstCount))
+      << "its own burst, and nothing of a default one";
   EXPECT_LT(qb::Vector3::Distance(burst->transform()->position(), BallController::Instance->transform()->position()), 1);
   float moved = 0;
   for (int i = 0; i < 10; ++i) {
@@ -209,7 +210,7 @@ TEST_F(Feedback, AWinSetsOffFireworksOverTheFinishAndNoShake) {
       for (auto& r : seen) known |= r.get() == go;
       if (known) continue;
       seen.emplace_back(go);
-      EXPECT_GT(ps->particleCount(), 30u);
+      EXPECT_EQ(ps->particleCount(), 70u) << "its own burst, and nothing of a default one";
       EXPECT_GT(go->transform()->position().y, 3.5f) << "high over the runner";
       EXPECT_NEAR(go->transform()->position().z, finish.z, 4);
     }

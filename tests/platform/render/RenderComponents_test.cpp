@@ -2,6 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Random.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
@@ -121,6 +122,43 @@ TEST_F(RenderScene, ParticleBurstRisesFallsAndEnds) {
   engine.RunFrames(30);
   EXPECT_EQ(ps->particleCount(), 0u);
   EXPECT_FALSE(ps->isPlaying());
+}
+
+// A burst with a seed of its own is the same every time and leaves the shared generator where it
+// was; one without draws from the shared generator, as before.
+TEST_F(RenderScene, ASeededBurstLeavesTheSharedGeneratorAlone) {
+  auto burst = [](std::uint32_t seed) {
+    auto* go = GameObject::Create("burst");
+    go->SetActive(false);  // configured before its OnEnable plays the burst
+    auto* ps = go->AddComponent<ParticleSystem>();
+    ps->seed = seed;
+    ps->burstCount = 25;
+    go->SetActive(true);
+    EXPECT_EQ(ps->particleCount(), 25u);
+    return ps->particles().back().velocity;
+  };
+  Random::Seed(7);
+  const float expected = Random::value();
+  Random::Seed(7);
+  Vector3 first = burst(42);
+  EXPECT_EQ(Random::value(), expected);
+  Random::Seed(7);
+  EXPECT_EQ(burst(42), first) << "the same seed, the same burst";
+  Random::Seed(7);
+  burst(0);
+  EXPECT_NE(Random::value(), expected);
+}
+
+// A view offset moves what is drawn and projected, never the camera's own transform.
+TEST_F(RenderScene, AViewOffsetMovesTheViewNotTheCamera) {
+  Camera* cam = MakeCamera({0, 5, -10});
+  cam->viewOffset = {0.25f, -0.1f, 0};
+  engine.Frame(0.02f);
+  EXPECT_EQ(system.frame().camera.position, (Vector3{0.25f, 4.9f, -10}));
+  EXPECT_EQ(cam->transform()->position(), (Vector3{0, 5, -10}));
+  cam->viewOffset = {};
+  engine.Frame(0.02f);
+  EXPECT_EQ(system.frame().camera.position, (Vector3{0, 5, -10}));
 }
 
 TEST_F(RenderScene, SpriteIsSizedByPixelsPerUnit) {
