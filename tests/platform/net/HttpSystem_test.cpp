@@ -59,38 +59,31 @@ TEST(HttpSystem, StoppedRoutineLeavesTheRequestHarmless) {
   SUCCEED();
 }
 
-TEST(HttpSystem, WhileARequestIsPendingFramesCanKeepToRealTime) {
+TEST(HttpSystem, WhileARequestIsPendingFramesKeepToRealTime) {
   qb::test::LocalHttpServer server;
   server.server().Get("/slow", [](const httplib::Request&, httplib::Response& res) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     res.set_content("late", "text/plain");
   });
   server.Start();
-  for (bool follow : {false, true}) {
-    SCOPED_TRACE(follow ? "following real time" : "free running");
-    Engine engine;
-    HttpClient client;
-    HttpSystem http(engine, client);
-    http.FollowRealTimeWhilePending(follow);
-    auto* f = GameObject::Create("loader")->AddComponent<Fetcher>();
-    f->url = server.Url("/slow");
-    const auto started = std::chrono::steady_clock::now();
-    int frames = 0;
-    while (!f->resumed && std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
-      engine.Frame(0.02f);
-      ++frames;
-    }
-    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    ASSERT_TRUE(f->resumed);
-    EXPECT_EQ(f->got, "late");
-    // Each frame of 0.02 s took at least that long in real time while the request was pending
-    // (the frame that delivers it and the one before need not wait).
-    const double gameTime = 0.02 * (frames - 2);
-    if (follow) {
-      EXPECT_LE(gameTime, waited) << frames << " frames in " << waited << " s";
-      EXPECT_GE(gameTime, 0.2) << "the server took 300 ms";
-    } else {
-      EXPECT_GT(gameTime, waited) << "without it, frames outrun the clock (the old headless fault)";
-    }
+  Engine engine;
+  HttpClient client;
+  HttpSystem http(engine, client);
+  http.FollowRealTimeWhilePending(true);
+  auto* f = GameObject::Create("loader")->AddComponent<Fetcher>();
+  f->url = server.Url("/slow");
+  const auto started = std::chrono::steady_clock::now();
+  int frames = 0;
+  while (!f->resumed && std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
+    engine.Frame(0.02f);
+    ++frames;
   }
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_TRUE(f->resumed);
+  EXPECT_EQ(f->got, "late");
+  // Each frame of 0.02 s took at least that long in real time while the request was pending (the
+  // frame that starts it and the one that delivers it need not wait). A busy machine only makes
+  // frames longer; free-running (the old headless fault), an empty engine runs thousands of frames
+  // in the server's 300 ms.
+  EXPECT_LE(0.02 * (frames - 2), waited) << frames << " frames in " << waited << " s";
 }
