@@ -48,6 +48,10 @@ GameHarness::GameHarness(HarnessDef def) : def_(std::move(def)) {
     services.ads = true;
     services.adNetwork = *def_.ads;
   }
+  if (def_.remoteConfig) {
+    services.remoteConfig = true;
+    services.config = *def_.remoteConfig;
+  }
   if (def_.render) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     services.display = ServicesDef::Display::Offscreen;

@@ -23,6 +23,7 @@
 #include "platform/prefs/MemoryPreferenceStore.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/remoteconfig/RemoteConfig.h"
 #include "platform/render/Window.h"
 #include "platform/ui/UiSystem.h"
 #include "app/Services.h"
@@ -45,6 +46,7 @@ struct HarnessDef {
   // The simulated ad network, made before the UI so an ad covering the game takes the pointer
   // first, as in the game. Unset: no ad network.
   std::optional<qb::AdNetworkDef> ads;
+  std::optional<qb::RemoteConfigDef> remoteConfig;  // unset: no remote configuration
 };
 
 class GameHarness {
