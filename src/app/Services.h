@@ -59,6 +59,7 @@ struct ServicesDef {
   bool storeInFolder = false;     // SQLite in dataDir; else a store in memory
   bool storeInBrowser = false;    // the web build: the browser's local storage, before storeInFolder
   int reportWritesFd = -1;        // >= 0: every write is also reported on this descriptor
+  bool makeStore = true;          // false: none is made; the store the caller offered stays in use
 
   bool recordingDevice = false;   // a device that records what the game asks of it (tests)
   qb::DeviceOverrides device;     // its dataFolder unset: dataDir (the kinds that keep files)
@@ -121,6 +122,7 @@ class Services {
   qb::Window* window() const { return window_.get(); }
   qb::SdlInput& input() { return input_; }
   qb::AdNetwork* ads() { return ads_.get(); }
+  qb::StoredNotificationScheduler* reminders() { return reminders_.get(); }
   // What the test kinds use in place of the real ones; null for the others.
   qb::MemoryPreferenceStore* memoryStore() { return memoryStore_.get(); }
   qb::RecordingDevice* recordingDevice();
