@@ -7,7 +7,8 @@
 // The steps run in the order below (Start runs them all). Each is also callable on its own, so a
 // caller may start some later (for example while the loader waits for the network); a step asserts
 // that the steps it needs have run. The destructor tears down in reverse, the world's objects
-// first, while every service their OnDestroy may touch still exists.
+// first, while every service their OnDestroy may touch still exists; the window alone is kept
+// until the engine has gone (its GL renderer goes with the render system).
 #include <memory>
 #include <string>
 
@@ -123,7 +124,7 @@ class Services {
   qb::SdlInput& input() { return input_; }
   qb::AdNetwork* ads() { return ads_.get(); }
   qb::StoredNotificationScheduler* reminders() { return reminders_.get(); }
-  // What the test kinds use in place of the real ones; null for the others.
+  // What the test kinds use in place of the real ones; null where the real one (or none) was made.
   qb::MemoryPreferenceStore* memoryStore() { return memoryStore_.get(); }
   qb::RecordingDevice* recordingDevice();
   qb::RecordingAudioDevice* recordingAudio();
