@@ -142,7 +142,8 @@ Run StartGame(const fs::path& game, std::vector<std::string> extra, const std::s
     r.error = "no temporary folder";
     return r;
   }
-  std::vector<std::string> args = {game.string(), "--offline", "--data-dir", dir};
+  // --verbose: the scenes' first-drawn lines are info lines, shown on the terminal only with it.
+  std::vector<std::string> args = {game.string(), "--offline", "--verbose", "--data-dir", dir};
   args.insert(args.end(), extra.begin(), extra.end());
   Run r = RunProgram(args, stopMarker, after, limit);
   std::error_code ec;
