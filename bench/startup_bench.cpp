@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 extern char** environ;
 
 namespace {
@@ -135,20 +137,16 @@ Programs Find() {
 // A start of the game from an empty save in a folder of its own.
 Run StartGame(const fs::path& game, std::vector<std::string> extra, const std::string& stopMarker, double after,
               std::chrono::seconds limit) {
-  char pattern[] = "/tmp/quembly-startup-XXXXXX";
-  const char* dir = mkdtemp(pattern);
-  if (!dir) {
+  quembly::test::TempFolder dir("quembly-startup");
+  if (dir.path().empty()) {
     Run r;
     r.error = "no temporary folder";
     return r;
   }
   // --verbose: the scenes' first-drawn lines are info lines, shown on the terminal only with it.
-  std::vector<std::string> args = {game.string(), "--offline", "--verbose", "--data-dir", dir};
+  std::vector<std::string> args = {game.string(), "--offline", "--verbose", "--data-dir", dir.path()};
   args.insert(args.end(), extra.begin(), extra.end());
-  Run r = RunProgram(args, stopMarker, after, limit);
-  std::error_code ec;
-  fs::remove_all(dir, ec);
-  return r;
+  return RunProgram(args, stopMarker, after, limit);
 }
 
 double Median(std::vector<double> v) {

@@ -1,14 +1,13 @@
 // The SQLite preferences store on this machine: reads come from the in-memory cache,
 // each write is one autocommit through to the WAL.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <array>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/prefs/SqlitePreferenceStore.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -24,26 +23,20 @@ const std::array<std::string, 12> kKeys = {
 class BenchStore {
  public:
   BenchStore() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quembly-store-bench-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data()) ? pattern : std::string();
     Reopen();
     for (std::size_t i = 0; i < kKeys.size(); ++i) store_->SetInt(kKeys[i], static_cast<int>(i));
     store_->SetString("incomplete_level", "3 1 4 1 5 9 2 6 5 3 5 8 9 7 9");
     store_->SetString("All_level_Txt", std::string(20000, 'L'));
   }
-  ~BenchStore() {
-    store_.reset();
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-  }
+  ~BenchStore() { store_.reset(); }
   void Reopen() {
     store_.reset();
-    store_ = std::make_unique<qb::SqlitePreferenceStore>(dir_);
+    store_ = std::make_unique<qb::SqlitePreferenceStore>(dir_.path());
   }
   qb::SqlitePreferenceStore& store() { return *store_; }
 
  private:
-  std::string dir_;
+  quembly::test::TempFolder dir_{"quembly-store-bench"};
   std::unique_ptr<qb::SqlitePreferenceStore> store_;
 };
 

@@ -18,9 +18,9 @@
 #include <sqlite3.h>
 
 #include "FuzzSeeds.h"
-#include "ScratchDir.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
+#include "support/TempFolder.h"
 
 using quembly::fuzz::Expect;
 using quembly::fuzz::ReadFile;
@@ -52,10 +52,11 @@ fs::path MovedAside(const fs::path& dir) {
 // --- Seeds: files the store itself leaves, and SQLite files of shapes it must cope with. ---
 
 std::string StoreFile(const std::function<void(qb::SqlitePreferenceStore&)>& fill, bool killed) {
-  quembly::fuzz::ScratchDir dir("quembly-fuzz-prefs-seed");
-  auto store = std::make_unique<qb::SqlitePreferenceStore>(dir.Path().string());
+  quembly::test::TempFolder dir("quembly-fuzz-prefs-seed");
+  Expect(!dir.path().empty(), "cannot create a scratch folder");
+  auto store = std::make_unique<qb::SqlitePreferenceStore>(dir.dir().string());
   fill(*store);
-  const fs::path db = dir.Path() / qb::SqlitePreferenceStore::kFileName;
+  const fs::path db = dir.dir() / qb::SqlitePreferenceStore::kFileName;
   if (killed) {
     // Copied while the connection is open: the changes are still in the WAL, as after a kill.
     return ReadFile(db) + std::string(kWalMarker) + ReadFile(db.string() + "-wal");
@@ -65,8 +66,9 @@ std::string StoreFile(const std::function<void(qb::SqlitePreferenceStore&)>& fil
 }
 
 std::string SqliteFile(const std::vector<std::string>& statements) {
-  quembly::fuzz::ScratchDir dir("quembly-fuzz-prefs-seed");
-  const std::string path = (dir.Path() / "seed.db").string();
+  quembly::test::TempFolder dir("quembly-fuzz-prefs-seed");
+  Expect(!dir.path().empty(), "cannot create a scratch folder");
+  const std::string path = (dir.dir() / "seed.db").string();
   sqlite3* db = nullptr;
   Expect(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "cannot create a seed database");
   for (const std::string& sql : statements) {
@@ -130,7 +132,9 @@ std::vector<quembly::fuzz::Seed> MakeSeeds() {
   };
 }
 
-std::unique_ptr<quembly::fuzz::ScratchDir> scratch;
+// A folder of this process's own, emptied before each input, so no input meets a file another
+// left behind.
+std::unique_ptr<quembly::test::TempFolder> scratch;
 
 }  // namespace
 
@@ -138,13 +142,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   quembly::fuzz::WriteSeedsIfAsked(*argc, *argv, MakeSeeds);
   // A bad file is logged by design; the lines are checked per input, not printed.
   qb::Log::Configure("", false);
-  scratch = std::make_unique<quembly::fuzz::ScratchDir>("quembly-fuzz-prefs-file");
+  scratch = std::make_unique<quembly::test::TempFolder>("quembly-fuzz-prefs-file");
+  Expect(!scratch->path().empty(), "cannot create a scratch folder");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   scratch->Empty();
-  const fs::path dir = scratch->Path();
+  const fs::path dir = scratch->dir();
   const fs::path db = dir / qb::SqlitePreferenceStore::kFileName;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t marker = input.find(kWalMarker);

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "FuzzSeeds.h"
-#include "ScratchDir.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
+#include "support/TempFolder.h"
 
 using quembly::fuzz::Expect;
 using namespace std::string_literals;
@@ -193,7 +193,9 @@ std::vector<quembly::fuzz::Seed> MakeSeeds() {
   return seeds;
 }
 
-std::unique_ptr<quembly::fuzz::ScratchDir> scratch;
+// A folder of this process's own, emptied before each input, so no input meets a file another
+// left behind.
+std::unique_ptr<quembly::test::TempFolder> scratch;
 
 }  // namespace
 
@@ -201,13 +203,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   quembly::fuzz::WriteSeedsIfAsked(*argc, *argv, MakeSeeds);
   // Errors are caught per input below; the console would only slow the run down.
   qb::Log::Configure("", false);
-  scratch = std::make_unique<quembly::fuzz::ScratchDir>("quembly-fuzz-prefs-values");
+  scratch = std::make_unique<quembly::test::TempFolder>("quembly-fuzz-prefs-values");
+  Expect(!scratch->path().empty(), "cannot create a scratch folder");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   scratch->Empty();
-  const std::string dir = scratch->Path().string();
+  const std::string dir = scratch->dir().string();
   qb::LogCapture log;
   Model model;
   auto store = std::make_unique<qb::SqlitePreferenceStore>(dir);

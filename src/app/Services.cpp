@@ -103,6 +103,7 @@ void Services::OpenDataFolder() {
 
 void Services::OpenStore() {
   assert(folderReady_ && !store_ && !memoryStore_);
+  if (!def_.makeStore) return;
   qb::PreferenceStore* inUse = nullptr;
   if (def_.storeInBrowser) {
 #ifdef __EMSCRIPTEN__

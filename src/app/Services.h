@@ -7,7 +7,8 @@
 // The steps run in the order below (Start runs them all). Each is also callable on its own, so a
 // caller may start some later (for example while the loader waits for the network); a step asserts
 // that the steps it needs have run. The destructor tears down in reverse, the world's objects
-// first, while every service their OnDestroy may touch still exists.
+// first, while every service their OnDestroy may touch still exists; the window alone is kept
+// until the engine has gone (its GL renderer goes with the render system).
 #include <memory>
 #include <string>
 
@@ -59,6 +60,7 @@ struct ServicesDef {
   bool storeInFolder = false;     // SQLite in dataDir; else a store in memory
   bool storeInBrowser = false;    // the web build: the browser's local storage, before storeInFolder
   int reportWritesFd = -1;        // >= 0: every write is also reported on this descriptor
+  bool makeStore = true;          // false: none is made; the store the caller offered stays in use
 
   bool recordingDevice = false;   // a device that records what the game asks of it (tests)
   qb::DeviceOverrides device;     // its dataFolder unset: dataDir (the kinds that keep files)
@@ -121,7 +123,8 @@ class Services {
   qb::Window* window() const { return window_.get(); }
   qb::SdlInput& input() { return input_; }
   qb::AdNetwork* ads() { return ads_.get(); }
-  // What the test kinds use in place of the real ones; null for the others.
+  qb::StoredNotificationScheduler* reminders() { return reminders_.get(); }
+  // What the test kinds use in place of the real ones; null where the real one (or none) was made.
   qb::MemoryPreferenceStore* memoryStore() { return memoryStore_.get(); }
   qb::RecordingDevice* recordingDevice();
   qb::RecordingAudioDevice* recordingAudio();

@@ -74,8 +74,6 @@ class PaidActions : public ::testing::Test {
   }
   ~PaidActions() override {
     game->engine().world().DestroyAll();  // the ad manager lets its ads go while the network runs
-    network.reset();
-    config.reset();
     game.reset();
     GameSettings::Current() = saved;
   }
@@ -84,20 +82,18 @@ class PaidActions : public ::testing::Test {
     test::HarnessDef def;
     def.offline = false;
     def.levelUrl = servers.Url("/Levels.txt");
-    game = std::make_unique<test::GameHarness>(def);
-    qb::PlayerPrefs::SetInt(keys::tutorial, 3);
     qb::AdNetworkDef ads;
     ads.loadTime = std::chrono::milliseconds(10);
     ads.initializeTime = std::chrono::milliseconds(1);
     ads.adLengthSeconds = 1;
     ads.draw = false;
-    network = std::make_unique<qb::AdNetwork>(game->engine(), ads);
-    // The full-screen ad takes the pointer before the UI, as in the game.
-    game->engine().RemoveSystem(&game->ui());
-    game->engine().AddSystem(&game->ui());
+    def.ads = ads;
     qb::RemoteConfigDef rc;
     rc.url = GameSettings::Current().configUrl;
-    config = std::make_unique<qb::RemoteConfig>(game->engine(), rc);
+    def.remoteConfig = rc;
+    game = std::make_unique<test::GameHarness>(def);
+    network = game->ads();
+    qb::PlayerPrefs::SetInt(keys::tutorial, 3);
   }
 
   // Frames, each after the ad network's thread has had its say, with a little real time for the
@@ -122,8 +118,7 @@ class PaidActions : public ::testing::Test {
   const GameSettings saved = GameSettings::Current();
   Servers servers;
   std::unique_ptr<test::GameHarness> game;
-  std::unique_ptr<qb::AdNetwork> network;
-  std::unique_ptr<qb::RemoteConfig> config;
+  qb::AdNetwork* network = nullptr;  // the harness's
 };
 
 TEST_F(PaidActions, ContinueIsPaidWithTheRewardedAdTheRemoteConfigurationNamed) {

@@ -35,6 +35,7 @@
 #include "platform/log/Log.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
 #include "platform/prefs/WriteReport.h"
+#include "support/TempFolder.h"
 
 extern char** environ;
 
@@ -293,9 +294,9 @@ TEST(KillTest, NothingThatWasSavedIsLostToAKill) {
   const int kills = std::max(1, EnvInt("QUEMBLY_KILLS", 20));
   const int jobs = std::clamp(EnvInt("QUEMBLY_KILL_JOBS", 4), 1, kills);
   const unsigned seed = static_cast<unsigned>(EnvInt("QUEMBLY_KILL_SEED", static_cast<int>(std::random_device{}() & 0x7fffffff)));
-  std::string pattern = (fs::temp_directory_path() / "quembly-killtest-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path root = pattern;
+  TempFolder folder("quembly-killtest");
+  ASSERT_FALSE(folder.path().empty());
+  const fs::path root = folder.dir();
 
   Totals totals;
   std::vector<std::string> faults;
@@ -342,10 +343,8 @@ TEST(KillTest, NothingThatWasSavedIsLostToAKill) {
   EXPECT_EQ(totals.kills, kills + extraKills);
   EXPECT_GE(totals.killedMidWrite, 1) << "no kill landed while a write was under way: the saves were never tested "
                                          "against a torn write";
-  std::error_code ec;
-  if (faults.empty()) {
-    fs::remove_all(root, ec);
-  } else {
+  if (!faults.empty()) {
+    folder.keep();
     std::printf("kill test: the saves are kept in %s\n", root.c_str());
   }
 }

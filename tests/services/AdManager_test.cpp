@@ -120,7 +120,7 @@ TEST_F(AdManagerTest, ARunWhoseFetchNeverSucceedsKeepsTheBuiltInsAndRequestsNoth
     Down();  // a fresh run for each case
     qb::LogCapture log;
     server.SetConfig(c.body, c.status);
-    ServicesDef def;
+    OnlineDef def;
     def.configUrl = c.configUrl;
     Up(def);
     Ads* ads = MakeAdManager();
@@ -263,7 +263,7 @@ TEST_F(AdManagerTest, WaitForAdsOnlineAlwaysWaitsTheSummedThreeSeconds) {
   for (const Case& c : {Case{qb::AdFill::Fill, true}, Case{qb::AdFill::NoFill, false}}) {
     Down();
     qb::LogCapture log;
-    ServicesDef def;
+    OnlineDef def;
     def.ads.fill = c.fill;
     server.SetConfig("", 500);  // no remote values: nothing is requested before the show
     Up(def);

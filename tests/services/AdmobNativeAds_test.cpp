@@ -28,8 +28,8 @@ class NativePanelTest : public ServicesTest {
     for (auto* slot : {&panel->adChoiceTexture, &panel->appIcon, &panel->bigImage}) Picture(*slot)->texture = marker;
     for (auto* slot : {&panel->headlines, &panel->bodyText, &panel->buttonText}) Label(*slot)->text = "scene text";
   }
-  ServicesDef Offline() {
-    ServicesDef def;
+  OnlineDef Offline() {
+    OnlineDef def;
     def.internetReachable = false;
     def.ads.fill = qb::AdFill::NoFill;
     return def;
@@ -173,7 +173,7 @@ TEST_F(NativePanelTest, FailedLoadsAreRetriedWhileOnlineOnly) {
     SCOPED_TRACE(online ? "online" : "offline");
     Down();
     qb::LogCapture log;
-    ServicesDef def;
+    OnlineDef def;
     def.ads.fill = qb::AdFill::NoFill;
     def.internetReachable = online;
     Up(def);

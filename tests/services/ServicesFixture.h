@@ -1,8 +1,9 @@
 #pragma once
-// Everything the online services stand on, for one test: an engine with a data folder, the HTTP
-// client, a recording device, the ad network with fast loads, the remote configuration, a stored
-// reminder scheduler, the UI, and a local server on 127.0.0.1 that plays the maker's servers
-// (configuration, connectivity probe, cross-promotion and its media).
+// Everything the online services stand on, for one test, made by the services builder: an engine
+// with a data folder, the HTTP client with its usual time-outs, a recording device, the ad network
+// with fast loads, the remote configuration, a stored reminder scheduler, the UI, and a local
+// server on 127.0.0.1 that plays the maker's servers (configuration, connectivity probe,
+// cross-promotion and its media). No store is made: the one the test offers, if any, is used.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "app/Services.h"
 #include "common/GameSettings.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/device/RecordingDevice.h"
@@ -126,7 +128,7 @@ inline std::string ClosedAddress(const std::string& path) {
   return url;  // the server stops with `closed`
 }
 
-struct ServicesDef {
+struct OnlineDef {
   std::string configUrl;  // empty: the maker server's /config.json
   qb::AdNetworkDef ads = [] {
     qb::AdNetworkDef d;
@@ -175,74 +177,56 @@ class ServicesTest : public ::testing::Test {
 
   // Takes the services down (the scene first, while every service its OnDestroy may touch still
   // exists); Up() may then make a fresh set.
-  void Down() {
-    if (engine_) engine_->world().DestroyAll();
-    qb::ServiceSlot<qb::NotificationScheduler>::Withdraw(scheduler_.get());
-    scheduler_.reset();
-    config_.reset();
-    ads_.reset();
-    ui_.reset();
-    httpSystem_.reset();
-    http_.reset();
-    qb::ServiceSlot<qb::Device>::Withdraw(device_.get());
-    device_.reset();
-    engine_.reset();
-  }
+  void Down() { services_.reset(); }
 
   // Makes the services; call once per test (after adjusting `def` if needed).
-  void Up(ServicesDef def = {}) {
+  void Up(OnlineDef def = {}) {
     GameSettings& s = GameSettings::Current();
     s.probeUrl = server.Url("/probe");
     s.promoBase = server.Base();
     s.configUrl = def.configUrl.empty() ? server.Url("/config.json") : def.configUrl;
 
-    qb::EngineDef ed;
-    ed.dataDir = dataDir.dir().string();
-    ed.seed = 7;
-    engine_ = std::make_unique<qb::Engine>(ed);
-    engine_->SetInputSource(&input);
-    qb::DeviceOverrides overrides;
-    overrides.dataFolder = dataDir.dir();
-    overrides.internetReachable = def.internetReachable;
-    device_ = std::make_unique<qb::RecordingDevice>(overrides);
-    qb::ServiceSlot<qb::Device>::Offer(device_.get());
-    http_ = std::make_unique<qb::HttpClient>();
-    httpSystem_ = std::make_unique<qb::HttpSystem>(*engine_, *http_);
-    ads_ = std::make_unique<qb::AdNetwork>(*engine_, def.ads);
-    ui_ = std::make_unique<qb::UiSystem>(*engine_);
-    qb::RemoteConfigDef rc;
-    rc.url = s.configUrl;
-    config_ = std::make_unique<qb::RemoteConfig>(*engine_, rc);
-    qb::StoredNotificationDef nd;
-    nd.folder = dataDir.dir();
-    nd.notifier = dataDir.Sub("no-notifier");
-    nd.now = [this] { return wallClock; };
-    scheduler_ = std::make_unique<qb::StoredNotificationScheduler>(nd, engine_.get());
-    qb::ServiceSlot<qb::NotificationScheduler>::Offer(scheduler_.get());
+    ServicesDef sd = ServicesDef::For(ServicesKind::Test);
+    sd.dataDir = dataDir.path();
+    sd.makeStore = false;
+    sd.device = {};
+    sd.device.internetReachable = def.internetReachable;
+    sd.http = {};
+    sd.engine.seed = 7;
+    sd.ads = true;
+    sd.adNetwork = def.ads;
+    sd.remoteConfig = true;
+    sd.config.url = s.configUrl;
+    sd.reminders = true;
+    sd.reminderStore.notifier = dataDir.Sub("no-notifier");
+    sd.reminderStore.now = [this] { return wallClock; };
+    services_ = std::make_unique<Services>(std::move(sd));
+    services_->Start();
+    services_->engine().SetInputSource(&input);
   }
 
   void Frames(int n, float dt = 0.02f) {
-    for (int i = 0; i < n; ++i) engine_->Frame(dt);
+    for (int i = 0; i < n; ++i) engine().Frame(dt);
   }
   // Frames (with a short sleep each, for the network's threads) until `done`; false after `limit`.
   bool FramesUntil(const std::function<bool()>& done, float dt = 0.02f, int limit = 3000, int sleepMs = 1) {
     for (int i = 0; i < limit; ++i) {
       if (done()) return true;
-      engine_->Frame(dt);
+      engine().Frame(dt);
       std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
     }
     return done();
   }
   // Lets the ad network raise what it has queued, then runs a frame so main-thread work follows.
   void Settle(int frames = 2) {
-    ads_->WaitIdle();
+    network().WaitIdle();
     Frames(frames);
   }
 
-  qb::Engine& engine() { return *engine_; }
-  qb::AdNetwork& network() { return *ads_; }
-  qb::RecordingDevice& device() { return *device_; }
-  qb::StoredNotificationScheduler& scheduler() { return *scheduler_; }
+  qb::Engine& engine() { return services_->engine(); }
+  qb::AdNetwork& network() { return *services_->ads(); }
+  qb::RecordingDevice& device() { return *services_->recordingDevice(); }
+  qb::StoredNotificationScheduler& scheduler() { return *services_->reminders(); }
 
   // Declared first: they outlive everything below.
   qb::LogCapture log;
@@ -253,14 +237,7 @@ class ServicesTest : public ::testing::Test {
 
  private:
   GameSettings saved_;
-  std::unique_ptr<qb::Engine> engine_;
-  std::unique_ptr<qb::RecordingDevice> device_;
-  std::unique_ptr<qb::HttpClient> http_;
-  std::unique_ptr<qb::HttpSystem> httpSystem_;
-  std::unique_ptr<qb::AdNetwork> ads_;
-  std::unique_ptr<qb::UiSystem> ui_;
-  std::unique_ptr<qb::RemoteConfig> config_;
-  std::unique_ptr<qb::StoredNotificationScheduler> scheduler_;
+  std::unique_ptr<Services> services_;
 };
 
 }  // namespace quembly::servicestest

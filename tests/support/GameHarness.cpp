@@ -44,6 +44,14 @@ GameHarness::GameHarness(HarnessDef def) : def_(std::move(def)) {
   services.device.offline = def_.offline;
   services.engine.seed = def_.seed;
   services.http.offline = def_.offline;
+  if (def_.ads) {
+    services.ads = true;
+    services.adNetwork = *def_.ads;
+  }
+  if (def_.remoteConfig) {
+    services.remoteConfig = true;
+    services.config = *def_.remoteConfig;
+  }
   if (def_.render) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     services.display = ServicesDef::Display::Offscreen;

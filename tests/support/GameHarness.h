@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ads/AdNetwork.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/RecordingAudioDevice.h"
 #include "platform/device/RecordingDevice.h"
@@ -22,6 +23,7 @@
 #include "platform/prefs/MemoryPreferenceStore.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/remoteconfig/RemoteConfig.h"
 #include "platform/render/Window.h"
 #include "platform/ui/UiSystem.h"
 #include "app/Services.h"
@@ -41,6 +43,10 @@ struct HarnessDef {
   // Draw with the GL renderer into an offscreen window (540 x 960), for tests that look at the
   // picture. Falls back to the null renderer where no GL ES 3.0 context can be made.
   bool render = false;
+  // The simulated ad network, made before the UI so an ad covering the game takes the pointer
+  // first, as in the game. Unset: no ad network.
+  std::optional<qb::AdNetworkDef> ads;
+  std::optional<qb::RemoteConfigDef> remoteConfig;  // unset: no remote configuration
 };
 
 class GameHarness {
@@ -57,6 +63,7 @@ class GameHarness {
   qb::MemoryPreferenceStore& prefs() { return *services_->memoryStore(); }
   qb::RecordingAudioDevice& audio() { return *services_->recordingAudio(); }
   qb::RecordingDevice& device() { return *services_->recordingDevice(); }
+  qb::AdNetwork* ads() { return services_->ads(); }  // null unless HarnessDef::ads was set
   qb::ScriptedInput& input() { return input_; }
   qb::HttpClient& http() { return services_->http(); }
 

@@ -9,18 +9,25 @@
 
 namespace quembly::test {
 
-GameWithAds::GameWithAds(qb::AdFill fill) {
+namespace {
+
+HarnessDef WithAds(qb::AdFill fill) {
+  qb::AdNetworkDef ads;
+  ads.fill = fill;
+  ads.loadTime = std::chrono::milliseconds(10);
+  ads.initializeTime = std::chrono::milliseconds(1);
+  ads.adLengthSeconds = 1;
+  ads.draw = false;
+  HarnessDef def;
+  def.ads = ads;
+  return def;
+}
+
+}  // namespace
+
+GameWithAds::GameWithAds(qb::AdFill fill) : game(WithAds(fill)), network(game.ads()) {
   qb::PlayerPrefs::SetInt(keys::tutorial, 3);
   qb::PlayerPrefs::SetInt(keys::fromStarting, 0);
-  qb::AdNetworkDef def;
-  def.fill = fill;
-  def.loadTime = std::chrono::milliseconds(10);
-  def.initializeTime = std::chrono::milliseconds(1);
-  def.adLengthSeconds = 1;
-  def.draw = false;
-  network = std::make_unique<qb::AdNetwork>(game.engine(), def);
-  game.engine().RemoveSystem(&game.ui());
-  game.engine().AddSystem(&game.ui());
   ads = qb::GameObject::Create("GoogleMobileAdsDemoScript")->AddComponent<GoogleMobileAdsDemoScript>();
   // Its first frame takes the ad unit identifiers from the settings, as in the loader a second
   // before play; ads asked for before it would go out with no identifier.
@@ -29,7 +36,6 @@ GameWithAds::GameWithAds(qb::AdFill fill) {
 
 GameWithAds::~GameWithAds() {
   game.engine().world().DestroyAll();  // the ad manager lets its ads go while the network runs
-  network.reset();
 }
 
 void GameWithAds::Frame() {

@@ -26,7 +26,7 @@ class GameWithAds {
   bool Until(const std::function<bool()>& done, int maxFrames);
 
   GameHarness game;
-  std::unique_ptr<qb::AdNetwork> network;
+  qb::AdNetwork* network = nullptr;  // the harness's
   GoogleMobileAdsDemoScript* ads = nullptr;
 };
 

@@ -2,12 +2,13 @@
 // A new, empty folder of its own below the system's temporary folder (<temp>/<prefix>-XXXXXX),
 // removed with everything in it when the object goes; write permission is given back first, for
 // the tests that take it away. Header-only, so the engine's module tests, which link nothing of
-// the game's, share it with the rest.
+// the game's, share it with the rest, and the benchmarks and fuzz programs include it too.
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quembly::test {
 
@@ -20,7 +21,7 @@ class TempFolder {
     if (mkdtemp(pattern.data())) path_ = pattern;
   }
   ~TempFolder() {
-    if (path_.empty()) return;
+    if (path_.empty() || kept_) return;
     MakeWritable(path_);
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
@@ -34,6 +35,20 @@ class TempFolder {
   // A name inside it.
   std::string Sub(std::string_view name) const { return (dir() / name).string(); }
 
+  // Leaves the folder and what is in it behind when the object goes, for a look after a failure.
+  void keep() { kept_ = true; }
+
+  // Removes everything inside, keeping the folder itself.
+  void Empty() const {
+    std::vector<std::filesystem::path> inside;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(path_, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+      inside.push_back(it->path());
+    }
+    for (const auto& p : inside) std::filesystem::remove_all(p, ec);
+  }
+
  private:
   static void MakeWritable(const std::filesystem::path& dir) {
     std::error_code ec;
@@ -45,6 +60,7 @@ class TempFolder {
   }
 
   std::string path_;
+  bool kept_ = false;
 };
 
 }  // namespace quembly::test

@@ -19,19 +19,6 @@ DesktopDevice::~DesktopDevice() {
   if (hapticSubsystemOurs_) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
 }
 
-int DesktopDevice::SystemMemoryMB() const {
-  if (overrides_.systemMemoryMB) return *overrides_.systemMemoryMB;
-  return ReadSystemMemoryMB();
-}
-
-bool DesktopDevice::InternetReachable() const {
-  if (overrides_.offline) return false;
-  if (overrides_.internetReachable) return *overrides_.internetReachable;
-  return HasNetworkInterfaceUp();
-}
-
-std::string DesktopDevice::PackageIdentifier() const { return overrides_.packageIdentifier; }
-
 bool DesktopDevice::OpenHaptic() {
   if (hapticTried_) return haptic_ != nullptr;
   hapticTried_ = true;
@@ -91,16 +78,6 @@ bool DesktopDevice::Share(std::string_view subject, std::string_view text) {
   Log::Infof("device: cannot share {} (no clipboard): {}", QuoteForLog(subject), QuoteForLog(text));
   return false;
 }
-
-std::optional<std::string> DesktopDevice::TakeNotice() {
-  std::optional<std::string> out = std::move(notice_);
-  notice_.reset();
-  return out;
-}
-
-void DesktopDevice::Quit() { quit_ = true; }
-
-bool DesktopDevice::QuitRequested() const { return quit_; }
 
 fs::path DesktopDevice::DataFolder() const {
   fs::path folder = overrides_.dataFolder

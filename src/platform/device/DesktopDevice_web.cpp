@@ -16,19 +16,6 @@ DesktopDevice::DesktopDevice(DeviceOverrides overrides) : overrides_(std::move(o
 
 DesktopDevice::~DesktopDevice() = default;
 
-int DesktopDevice::SystemMemoryMB() const {
-  if (overrides_.systemMemoryMB) return *overrides_.systemMemoryMB;
-  return ReadSystemMemoryMB();
-}
-
-bool DesktopDevice::InternetReachable() const {
-  if (overrides_.offline) return false;
-  if (overrides_.internetReachable) return *overrides_.internetReachable;
-  return HasNetworkInterfaceUp();
-}
-
-std::string DesktopDevice::PackageIdentifier() const { return overrides_.packageIdentifier; }
-
 // The browser's vibration needs no device of ours.
 bool DesktopDevice::OpenHaptic() {
   hapticTried_ = true;
@@ -118,16 +105,6 @@ bool DesktopDevice::Share(std::string_view subject, std::string_view text) {
   Log::Infof("device: cannot share {} (no share sheet, no clipboard)", QuoteForLog(subject));
   return false;
 }
-
-std::optional<std::string> DesktopDevice::TakeNotice() {
-  std::optional<std::string> out = std::move(notice_);
-  notice_.reset();
-  return out;
-}
-
-void DesktopDevice::Quit() { quit_ = true; }
-
-bool DesktopDevice::QuitRequested() const { return quit_; }
 
 fs::path DesktopDevice::DataFolder() const {
   fs::path folder = overrides_.dataFolder ? *overrides_.dataFolder

@@ -2,10 +2,11 @@
 // One engine context owns the world, time, scenes, input and the systems that modules
 // (physics, rendering, UI, network) plug in. The frame order, in one place (Engine::Frame):
 //   0. the clock advances (Time reads this frame's values from here on)
-//   1. a pending scene load
+//   1. a pending scene load, then systems' OnSceneLoaded
 //   2. input poll, then systems' OnInput (UI events, network completions)
 //   3. Start of new components
-//   4. physics steps while the scaled time owed allows (fixed step 0.02 s; none at time
+//   4. systems' BeforeFixedSteps, once a frame even at time scale 0; then physics steps while
+//      the scaled time owed allows (fixed step 0.02 s, at most maxStepsPerFrame; none at time
 //      scale 0): FixedUpdate, then each system's PhysicsStep (simulation, then the trigger
 //      and collision callbacks)
 //   5. Update
@@ -26,7 +27,7 @@ namespace qb {
 class World;
 class PreferenceStore;
 
-// A module's hooks into the frame. Every hook is optional.
+// A module's hooks into the frame, at the stages numbered above. Every hook is optional.
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
@@ -84,11 +85,11 @@ class Engine {
   // How long the stages of the last frame took, in seconds of wall time; all zero unless
   // stage timing is on. Off by default: it reads the clock a dozen times a frame.
   struct StageTimes {
-    double sceneLoad = 0;    // 1
+    double sceneLoad = 0;    // 1: the scene's build and systems' OnSceneLoaded
     double input = 0;        // 2: poll and systems' OnInput (the UI's events among them)
     double starts = 0;       // 3
     double fixedUpdate = 0;  // 4: FixedUpdate of every step
-    double physics = 0;      // 4: systems' PhysicsStep of every step (simulation and callbacks)
+    double physics = 0;      // 4: systems' BeforeFixedSteps, and PhysicsStep of every step
     double update = 0;       // 5
     double routines = 0;     // 6: routines, delayed calls, timed destroys
     double lateUpdate = 0;   // 7: LateUpdate
