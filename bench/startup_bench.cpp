@@ -143,7 +143,8 @@ Run StartGame(const fs::path& game, std::vector<std::string> extra, const std::s
     r.error = "no temporary folder";
     return r;
   }
-  std::vector<std::string> args = {game.string(), "--offline", "--data-dir", dir.path()};
+  // --verbose: the scenes' first-drawn lines are info lines, shown on the terminal only with it.
+  std::vector<std::string> args = {game.string(), "--offline", "--verbose", "--data-dir", dir.path()};
   args.insert(args.end(), extra.begin(), extra.end());
   return RunProgram(args, stopMarker, after, limit);
 }

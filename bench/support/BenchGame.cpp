@@ -12,6 +12,7 @@
 #include "content/Catalogue.h"
 #include "content/Scenes.h"
 #include "gameplay/GameManager.h"
+#include "common/GameSettings.h"
 #include "common/PreferenceKeys.h"
 #include "level/PrefabSpawner.h"
 #include "platform/audio/AudioSource.h"
@@ -39,12 +40,16 @@ struct BenchGame::Parts {
   qb::ScriptedInput input;
   bool wantedRender = false;
   int savedShadows = 0;
+  std::size_t savedMaxPieces = 0;
 };
 
 BenchGame::BenchGame(BenchGameDef def) : parts_(std::make_unique<Parts>()) {
   Parts& p = *parts_;
   qb::Log::SetLevel(qb::LogLevel::Error);  // a line per piece or per event would time the log
   GameManager::ResetCarriedOver();
+  // The benchmarks time tracks of a thousand pieces, twice the game's cap.
+  p.savedMaxPieces = GameSettings::Current().maxLevelPieces;
+  GameSettings::Current().maxLevelPieces = 2000;
   p.savedShadows = qb::QualitySettings::shadows();
   qb::QualitySettings::SetShadows(def.shadows);
   ServicesDef services = ServicesDef::For(ServicesKind::Bench);
@@ -67,6 +72,7 @@ BenchGame::~BenchGame() {
   Parts& p = *parts_;
   p.services.reset();
   qb::QualitySettings::SetShadows(p.savedShadows);
+  GameSettings::Current().maxLevelPieces = p.savedMaxPieces;
   GameManager::ResetCarriedOver();
   qb::Log::SetLevel(qb::LogLevel::Info);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Build settings of the game in one place: server addresses, identifiers, the store address.
 // Each has its default here and can be overridden from the command line (see app/Options).
+#include <cstddef>
 #include <string>
 
 namespace quembly {
@@ -34,6 +35,11 @@ struct GameSettings {
   std::string partnerBannerId = "3f9c2a7be1d84c06a5f7e2b9c41d8a63";
   std::string partnerInterstitialId = "b71e4d09c3a25f8e96d1a0c7e54b3f28";
   std::string partnerRewardedId = "5ac8e13f70b94d2e8c6f1a9b3d07e452";
+
+  // The most pieces one level lays, far above any real level: the entries past it are dropped
+  // (one error line), so a runaway line costs neither memory nor minutes. The benchmarks raise
+  // it to time tracks of a thousand pieces.
+  std::size_t maxLevelPieces = 500;
 
   // The settings of the running game (the app fills them from the command line at start).
   static GameSettings& Current();

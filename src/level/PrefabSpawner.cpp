@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/GameSettings.h"
 #include "common/PreferenceKeys.h"
 #include "level/LevelScript.h"
 #include "platform/engine/GameObject.h"
@@ -24,15 +25,15 @@ constexpr float kPieceY = 0.5f;
 constexpr float kDigitY = 0.5f;
 constexpr float kDigitZ = 16.0f;
 
-// The entries of a layout line, no more than PrefabSpawner::kMaxPieces of them: the rest of a
-// longer line is not even split (a line of megabytes would cost that much again in entries).
-// `cut` tells whether there was more.
-std::vector<std::string> Entries(std::string_view line, bool& cut) {
+// The entries of a layout line, no more than `cap` of them: the rest of a longer line is not
+// even split (a line of megabytes would cost that much again in entries). `cut` tells whether
+// there was more.
+std::vector<std::string> Entries(std::string_view line, std::size_t cap, bool& cut) {
   std::string_view rest = levelscript::TrimTrailingSpaces(line);
   std::vector<std::string> out;
   cut = false;
   for (;;) {
-    if (out.size() == PrefabSpawner::kMaxPieces) {
+    if (out.size() >= cap) {
       cut = true;
       return out;
     }
@@ -83,14 +84,15 @@ void PrefabSpawner::Generate_Level_No() {
 
 qb::Routine PrefabSpawner::Generate_Platform() {
   const std::string script = qb::PlayerPrefs::GetString(keys::All_level_Txt, "");
+  const std::size_t cap = std::max<std::size_t>(1, GameSettings::Current().maxLevelPieces);
   const std::vector<std::string_view> lines = levelscript::SplitLines(script);
   std::vector<std::string> entries;
   bool cut = false;
   bool scripted = level_no >= 0 && static_cast<std::size_t>(level_no) < lines.size();
   if (scripted) {
     std::string_view line = lines[static_cast<std::size_t>(level_no)];
-    entries = Entries(line, cut);
-    // A line cut at kMaxPieces is shown by its start only.
+    entries = Entries(line, cap, cut);
+    // A line cut at the cap is shown by its start only.
     qb::Log::Info("Static Level === " + (cut ? Shortened(line) : std::string(line)));
     // A line that lays not even its first piece would leave a level of nothing but the run to
     // a finish line where the scene put it: such a level is played as a generated one.
@@ -106,7 +108,7 @@ qb::Routine PrefabSpawner::Generate_Platform() {
     _is_dynamic_level = true;
     std::string stored = qb::PlayerPrefs::GetString(keys::incomplete_level, "");
     if (!stored.empty()) {
-      entries = Entries(stored, cut);
+      entries = Entries(stored, cap, cut);
       // The game writes only layouts of valid indices: one with anything else did not come
       // from us, and kept it would spoil this level at every start until it was won.
       bool valid = !cut && std::all_of(entries.begin(), entries.end(),
@@ -128,13 +130,12 @@ qb::Routine PrefabSpawner::Generate_Platform() {
       stored = levelscript::JoinLayout(drawn);
       qb::PlayerPrefs::SetString(keys::incomplete_level, stored);
       qb::Log::Info("====================== " + stored);
-      entries = Entries(stored, cut);
+      entries = Entries(stored, cap, cut);
     }
     qb::Log::Info("Dynamic Level === " + qb::PlayerPrefs::GetString(keys::incomplete_level));
   }
   if (cut)
-    qb::Log::Errorf("level {}: the layout has more than {} pieces; only the first {} are laid", level_no, kMaxPieces,
-                    kMaxPieces);
+    qb::Log::Errorf("level {}: the layout has more than {} pieces; only the first {} are laid", level_no, cap, cap);
 
   float z = kTrackStartZ;
   const std::vector<const qb::Template*>& list = _is_dynamic_level ? Generated_Platform : Platform_Prefabs;

@@ -46,9 +46,6 @@ class PrefabSpawner : public qb::Component {
   void Make_Separete_Platform();
   // Places the digits of level_no across the track at z = 16 (not on a continued level).
   void Generate_Level_No();
-  // The most pieces one level lays, far above any real level: the entries past it are dropped
-  // (one error line), so a runaway line costs neither memory nor minutes.
-  static constexpr std::size_t kMaxPieces = 500;
 
   // The build routine. A layout entry that is not a number or names no template stops the
   // build there (logged with the level and the entry): the pieces placed stay, the finish line

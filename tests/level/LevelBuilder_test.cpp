@@ -9,6 +9,7 @@
 #include "content/Catalogue.h"
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
+#include "common/GameSettings.h"
 #include "common/PreferenceKeys.h"
 #include "level/LevelScript.h"
 #include "level/PrefabSpawner.h"
@@ -172,12 +173,21 @@ TEST_F(LevelBuilder, ALevelLaysAtMostItsCapOfPieces) {
   const std::string a = std::to_string(content::PieceIndex(0, 0));
   std::string line = a;
   while (line.size() < (1u << 20)) line += " " + a;  // a megabyte of entries
-  game.OpenPlay("title\n" + line, 1);
-  LetItBuild(game, static_cast<int>(PrefabSpawner::kMaxPieces));
-  EXPECT_EQ(PlacedNames().size(), PrefabSpawner::kMaxPieces);
-  EXPECT_LT(FinishZ(), PrefabSpawner::Instance->Generated_Platform_1.back()->transform()->Find("end")->position().z + 8);
-  EXPECT_EQ(log.Count("only the first 500 are laid"), 1);
-  for (const qb::LogLine& l : log.Lines()) EXPECT_LT(l.text.size(), 1000u) << "no line carries the whole script";
+  // The game's own cap, and one raised as the benchmarks raise it.
+  const std::size_t table[] = {GameSettings{}.maxLevelPieces, 700};
+  EXPECT_EQ(table[0], 500u);
+  for (std::size_t cap : table) {
+    SCOPED_TRACE(cap);
+    GameSettings::Current().maxLevelPieces = cap;
+    log.Clear();
+    game.OpenPlay("title\n" + line, 1);
+    LetItBuild(game, static_cast<int>(cap));
+    EXPECT_EQ(PlacedNames().size(), cap);
+    EXPECT_LT(FinishZ(),
+              PrefabSpawner::Instance->Generated_Platform_1.back()->transform()->Find("end")->position().z + 8);
+    EXPECT_EQ(log.Count("only the first " + std::to_string(cap) + " are laid"), 1);
+    for (const qb::LogLine& l : log.Lines()) EXPECT_LT(l.text.size(), 1000u) << "no line carries the whole script";
+  }
 }
 
 TEST_F(LevelBuilder, GeneratedLevelSizesFollowTheTableAtEveryBound) {

@@ -13,6 +13,7 @@
 #include "platform/render/internal/DrawPlanner.h"
 #include "platform/render/internal/EffectGeometry.h"
 #include "platform/render/internal/GlShaders.h"
+#include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Texture.h"
@@ -36,7 +37,30 @@ struct MeshProgram {
         lightColor = -1, ambient = -1, cameraPosition = -1, shadowTexel = -1, shadowStrength = -1, holeCuts = -1,
         pits = -1, pitDepths = -1;
 
-  bool Build(const char* name, const std::string& defines, const char* fragment) {
+  // What Build makes; set once at the renderer's start.
+  const char* name = "";
+  std::string defines;
+  const char* fragment = nullptr;
+  bool tried = false;
+
+  void Describe(const char* n, std::string d, const char* f) {
+    name = n;
+    defines = std::move(d);
+    fragment = f;
+  }
+
+  // Builds the program at its first call (a failure is logged once; its draws are skipped).
+  // Compiling is the costly part of a software driver's first frames, so the renderer builds
+  // only what a frame uses, spread one program a frame ahead of their use.
+  bool Ready() {
+    if (!tried) {
+      tried = true;
+      Build();
+    }
+    return id != 0;
+  }
+
+  bool Build() {
     id = GlShaders::BuildProgram(name, defines, GlShaders::kMeshVertex, fragment);
     if (!id) return false;
     viewProjection = glGetUniformLocation(id, "u_viewProjection");
@@ -125,17 +149,16 @@ struct GlRenderer::Impl {
     const std::string cut =
         "#define HOLE_CUT 1\n#define HOLE_CUTS " + std::to_string(RenderFrame::kMaxHoleCuts) + "\n";
     const std::string pits = "#define PITS " + std::to_string(RenderFrame::kMaxHoleCuts) + "\n";
-    if (!lit[0].Build("lit", pits + "#define SHADOW 0\n", GlShaders::kMeshFragment) ||
-        !lit[1].Build("lit, hard shadows", pits + "#define SHADOW 1\n", GlShaders::kMeshFragment) ||
-        !lit[2].Build("lit, soft shadows", pits + "#define SHADOW 2\n", GlShaders::kMeshFragment) ||
-        !unlit.Build("unlit", pits + "#define SHADOW 0\n#define UNLIT 1\n", GlShaders::kMeshFragment) ||
-        !depth.Build("shadow depth", "#define DEPTH_ONLY 1\n", GlShaders::kDepthFragment) ||
-        !litCut[0].Build("lit, hole cut", pits + "#define SHADOW 0\n" + cut, GlShaders::kMeshFragment) ||
-        !litCut[1].Build("lit, hard shadows, hole cut", pits + "#define SHADOW 1\n" + cut, GlShaders::kMeshFragment) ||
-        !litCut[2].Build("lit, soft shadows, hole cut", pits + "#define SHADOW 2\n" + cut, GlShaders::kMeshFragment) ||
-        !unlitCut.Build("unlit, hole cut", pits + "#define SHADOW 0\n#define UNLIT 1\n" + cut, GlShaders::kMeshFragment) ||
-        !depthCut.Build("shadow depth, hole cut", "#define DEPTH_ONLY 1\n" + cut, GlShaders::kDepthFragment))
-      return false;
+    lit[0].Describe("lit", pits + "#define SHADOW 0\n", GlShaders::kMeshFragment);
+    lit[1].Describe("lit, hard shadows", pits + "#define SHADOW 1\n", GlShaders::kMeshFragment);
+    lit[2].Describe("lit, soft shadows", pits + "#define SHADOW 2\n", GlShaders::kMeshFragment);
+    unlit.Describe("unlit", pits + "#define SHADOW 0\n#define UNLIT 1\n", GlShaders::kMeshFragment);
+    depth.Describe("shadow depth", "#define DEPTH_ONLY 1\n", GlShaders::kDepthFragment);
+    litCut[0].Describe("lit, hole cut", pits + "#define SHADOW 0\n" + cut, GlShaders::kMeshFragment);
+    litCut[1].Describe("lit, hard shadows, hole cut", pits + "#define SHADOW 1\n" + cut, GlShaders::kMeshFragment);
+    litCut[2].Describe("lit, soft shadows, hole cut", pits + "#define SHADOW 2\n" + cut, GlShaders::kMeshFragment);
+    unlitCut.Describe("unlit, hole cut", pits + "#define SHADOW 0\n#define UNLIT 1\n" + cut, GlShaders::kMeshFragment);
+    depthCut.Describe("shadow depth, hole cut", "#define DEPTH_ONLY 1\n" + cut, GlShaders::kDepthFragment);
     effectProgram = GlShaders::BuildProgram("effects", "", GlShaders::kEffectVertex, GlShaders::kEffectFragment);
     uiProgram = GlShaders::BuildProgram("overlay", "", GlShaders::kUiVertex, GlShaders::kUiFragment);
     if (!effectProgram || !uiProgram) return false;
@@ -273,6 +296,23 @@ struct GlRenderer::Impl {
   }
 
   // --- state, counted ---
+  // One program a frame, those of the chosen shadow quality first, the order a play frame uses
+  // them in: by the time the first frame with meshes comes, its programs are built.
+  // One program a frame, those of the chosen shadow quality, in the order a play frame uses them:
+  // by the first frame with meshes they are built. (Drawing each once ahead as well was tried:
+  // the software driver's first-draw compiles then cost 40 to 80 ms in each loader frame and the
+  // play scene's opening frame stayed as slow.)
+  void BuildAhead() {
+    const int q = std::clamp(QualitySettings::shadows(), 0, 2);
+    MeshProgram* order[] = {&unlit, &lit[q], &litCut[q], &unlitCut, q > 0 ? &depth : nullptr,
+                            q > 0 ? &depthCut : nullptr};
+    for (MeshProgram* p : order)
+      if (p && !p->tried) {
+        p->Ready();
+        return;
+      }
+  }
+
   void UseProgram(GLuint p) {
     if (p == boundProgram) return;
     glUseProgram(p);
@@ -431,9 +471,12 @@ struct GlRenderer::Impl {
       EnsureUploaded(*b.mesh);
       const bool cut = (b.flags & kBatchHoleCut) != 0;
       if (shadowPass) {
-        UseProgram(cut ? depthCut.id : depth.id);
+        GLuint id = cut ? depthCut.id : depth.id;
+        if (!id) continue;
+        UseProgram(id);
       } else {
         const MeshProgram* p = (b.flags & kBatchUnlit) ? (cut ? &unlitCut : &unlit) : (cut ? forLitCut : forLit);
+        if (!p->id) continue;
         UseProgram(p->id);
         BindTexture(TextureName(b.texture, whiteTexture));
       }
@@ -520,12 +563,12 @@ struct GlRenderer::Impl {
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    if (plan.holeCutDrawn) {
+    if (plan.holeCutDrawn && depthCut.Ready()) {
       UseProgram(depthCut.id);
       glUniformMatrix4fv(depthCut.viewProjection, 1, GL_FALSE, plan.shadow.viewProjection.m);
       SetHoleCuts(depthCut, f);
     }
-    UseProgram(depth.id);
+    if (depth.Ready()) UseProgram(depth.id);
     glUniformMatrix4fv(depth.viewProjection, 1, GL_FALSE, plan.shadow.viewProjection.m);
     DrawBatches(plan.casters, nullptr, nullptr, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -623,8 +666,8 @@ struct GlRenderer::Impl {
     // Maps the light's clip space onto the map's 0..1 texture and depth range.
     Matrix4x4 bias = Matrix4x4::TRS({0.5f, 0.5f, 0.5f}, Quaternion::identity(), {0.5f, 0.5f, 0.5f});
     Matrix4x4 shadowMatrix = bias * plan.shadow.viewProjection;
-    const MeshProgram& litProgram = lit[shadows ? quality : 0];
-    const MeshProgram& litCutProgram = litCut[shadows ? quality : 0];
+    MeshProgram& litProgram = lit[shadows ? quality : 0];
+    MeshProgram& litCutProgram = litCut[shadows ? quality : 0];
     if (shadows) {
       SetShadowFilter(quality);
       glActiveTexture(GL_TEXTURE0 + kShadowUnit);
@@ -633,11 +676,11 @@ struct GlRenderer::Impl {
       ++stats.stateChanges;
     }
     if (plan.holeCutDrawn) {
-      SetMeshUniforms(unlitCut, f, shadowMatrix);
-      SetMeshUniforms(litCutProgram, f, shadowMatrix);
+      if (unlitCut.Ready()) SetMeshUniforms(unlitCut, f, shadowMatrix);
+      if (litCutProgram.Ready()) SetMeshUniforms(litCutProgram, f, shadowMatrix);
     }
-    SetMeshUniforms(unlit, f, shadowMatrix);
-    SetMeshUniforms(litProgram, f, shadowMatrix);
+    if (unlit.Ready()) SetMeshUniforms(unlit, f, shadowMatrix);
+    if (litProgram.Ready()) SetMeshUniforms(litProgram, f, shadowMatrix);
     DrawBatches(plan.opaque, &litProgram, &litCutProgram, false);
     if (!plan.transparent.empty()) {
       SetBlend(Blend::Premultiplied);
@@ -675,6 +718,7 @@ GlRenderer::~GlRenderer() = default;
 void GlRenderer::BeginFrame() {
   impl_->stats = {};
   impl_->ReleaseDead();
+  impl_->BuildAhead();
 }
 
 void GlRenderer::Render(const RenderFrame& frame) { impl_->Render(frame); }
