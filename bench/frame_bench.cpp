@@ -50,10 +50,18 @@ void BM_Play(benchmark::State& state) {
   }
   if (slow > 0) {
     const double k = 1e3 / slow;
-    for (auto [name, v] : {std::pair{"scene_load", sum.sceneLoad}, {"input", sum.input}, {"starts", sum.starts},
-                           {"fixed_update", sum.fixedUpdate}, {"physics", sum.physics}, {"update", sum.update},
-                           {"routines", sum.routines}, {"late_update", sum.lateUpdate}, {"after_late", sum.afterLate},
-                           {"render", sum.render}, {"end_of_frame", sum.endOfFrame}, {"destroys", sum.destroys}})
+    for (auto [name, v] : {std::pair{"scene_load", sum.sceneLoad},
+                           {"input", sum.input},
+                           {"starts", sum.starts},
+                           {"fixed_update", sum.fixedUpdate},
+                           {"physics", sum.physics},
+                           {"update", sum.update},
+                           {"routines", sum.routines},
+                           {"late_update", sum.lateUpdate},
+                           {"after_late", sum.afterLate},
+                           {"render", sum.render},
+                           {"end_of_frame", sum.endOfFrame},
+                           {"destroys", sum.destroys}})
       state.counters[std::string("slowest_") + name + "_ms"] = v * k;
   }
   Spread allocations = SpreadOf(r.allocations);

@@ -38,8 +38,8 @@ struct TrackScene {
     for (int j = 0; j < resting; ++j) {
       GameObject* o = GameObject::Create("Obstacle");
       o->tag = "Obstacle";
-      o->transform()->SetPosition({-3.3f + 0.6f * static_cast<float>(j % kAcross), 0.2f,
-                                   4 + along * static_cast<float>(j / kAcross)});
+      o->transform()->SetPosition(
+          {-3.3f + 0.6f * static_cast<float>(j % kAcross), 0.2f, 4 + along * static_cast<float>(j / kAcross)});
       o->AddComponent<BoxCollider>(Vector3{0.4f, 0.4f, 0.4f});
       auto* rb = o->AddComponent<Rigidbody>();
       rb->SetKinematic(true);
@@ -57,8 +57,7 @@ struct TrackScene {
 
   void PutFallingBack() {
     for (int k = 0; k < kFalling; ++k) {
-      falling[k]->transform()->SetPosition({-3.0f + 0.2f * static_cast<float>(k), 8,
-                                            4.0f * static_cast<float>(k)});
+      falling[k]->transform()->SetPosition({-3.0f + 0.2f * static_cast<float>(k), 8, 4.0f * static_cast<float>(k)});
       falling[k]->GetComponent<Rigidbody>()->SetVelocity({});
     }
   }

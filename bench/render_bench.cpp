@@ -15,11 +15,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/render/internal/DrawPlanner.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Window.h"
+#include "platform/render/internal/DrawPlanner.h"
 #include "support/BenchPlay.h"
 
 namespace {
@@ -34,7 +34,8 @@ struct Scene {
   RenderFrame frame;
 
   explicit Scene(int width, int height, int shadowQuality) {
-    for (uint32_t hex : {0xf05a5au, 0x5ab4f0u, 0xffd23cu, 0x7ac74fu}) materials.push_back(Material::Create(Color::Hex(hex)));
+    for (uint32_t hex : {0xf05a5au, 0x5ab4f0u, 0xffd23cu, 0x7ac74fu})
+      materials.push_back(Material::Create(Color::Hex(hex)));
     frame.width = width;
     frame.height = height;
     frame.shadowQuality = shadowQuality;
@@ -166,7 +167,7 @@ void BM_PlayDrawn(benchmark::State& state) {
     state.counters[name + "_max"] = s.max;
   };
   report("wall_ms", r.wall);
-  report("cpu_ms", r.cpu);          // the main thread
+  report("cpu_ms", r.cpu);              // the main thread
   report("process_cpu_ms", r.process);  // llvmpipe's threads included
   report("draw_calls", r.drawCalls);
   report("state_changes", r.stateChanges);

@@ -15,9 +15,9 @@ constexpr int kReads = 10000;
 constexpr int kWrites = 1000;
 
 // The keys one play-scene load reads, more or less.
-const std::array<std::string, 12> kKeys = {
-    "Current_Level", "Current_Ball", "Current_Hole", "Unlock_Hole_0", "Unlock_Ball_0", "BestScore",
-    "Sound",         "Viberation",   "tutorial",     "fromStarting",  "RateDone",      "Unlock_Ball_12"};
+const std::array<std::string, 12> kKeys = {"Current_Level", "Current_Ball", "Current_Hole", "Unlock_Hole_0",
+                                           "Unlock_Ball_0", "BestScore",    "Sound",        "Viberation",
+                                           "tutorial",      "fromStarting", "RateDone",     "Unlock_Ball_12"};
 
 // A store in its own temp folder, filled like a player's after some play; removed after.
 class BenchStore {

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "gameplay/GameManager.h"
 #include "common/Tags.h"
+#include "gameplay/GameManager.h"
 #include "level/TrackStreamer.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"

@@ -22,8 +22,8 @@
 #include "platform/remoteconfig/BoundedJson.h"
 #include "services/PromotionReply.h"
 
-using quembly::fuzz::Expect;
 using nlohmann::json;
+using quembly::fuzz::Expect;
 
 namespace {
 
@@ -89,7 +89,8 @@ std::vector<quembly::fuzz::Seed> MakeSeeds() {
       {"truncated", Reply(Entry(R"("image")", store)).substr(0, 70)},
       {"deep", std::string(100, '[') + std::string(100, ']')},
       {"deep_in_string", "\"" + std::string(100, '[') + "\""},
-      {"numbers", R"({"unity_ads":[{"preview_priority":1e400,"image_preview":-0.0,"video_preview":18446744073709551616}]})"},
+      {"numbers",
+       R"({"unity_ads":[{"preview_priority":1e400,"image_preview":-0.0,"video_preview":18446744073709551616}]})"},
       {"bad_utf8", "{\"unity_ads\":[{\"preview_priority\":\"\xff\xfe\"}]}"},
       {"html_error_page", "<html><body>502 Bad Gateway</body></html>"},
       {"empty", ""},

@@ -105,7 +105,9 @@ std::vector<quembly::fuzz::Seed> MakeSeeds() {
       {"crlf", "title\r\n1 2\r\n3 4\r\n"},
       {"signs_and_tabs", "t\n+1 -2 \t3\t 0007\n-0 +-1 --2\n"},
       {"out_of_int", "t\n2147483647 2147483648 -2147483648 -2147483649 99999999999999999999\n"},
-      {"not_numbers", "t\n1a b2 0x10 1e3 1.5 \xc2\xa0" "1\n"},
+      {"not_numbers",
+       "t\n1a b2 0x10 1e3 1.5 \xc2\xa0"
+       "1\n"},
       {"empty_lines", "\n\n\n \n  \n"},
       {"leading_space", "t\n 1 2\n"},
       {"nul_inside", "t\n1\0002 3\n"s},
@@ -141,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Expect(!ls::ScriptedEntries(text, -1), "level -1 reads as scripted");
   Expect(!ls::ScriptedEntries(text, INT_MIN), "the lowest level reads as scripted");
   if (lines.size() <= static_cast<std::size_t>(INT_MAX)) {
-    Expect(!ls::ScriptedEntries(text, static_cast<int>(lines.size())), "the level past the last line reads as scripted");
+    Expect(!ls::ScriptedEntries(text, static_cast<int>(lines.size())),
+           "the level past the last line reads as scripted");
   }
   // One more level taken from the input itself, so odd numbers are tried too.
   if (size >= sizeof(int)) {

@@ -38,9 +38,28 @@ constexpr int kMaxReopens = 4;
 // bytes that are not UTF-8, a prefix of another key.
 const std::vector<std::string>& KnownKeys() {
   static const std::vector<std::string> keys = {
-      "Current_Level", "Current_Ball", "Current_Hole", "Unlock_Hole_3", "Unlock_Ball_12", "BestScore",
-      "Sound", "Viberation", "tutorial", "All_level_Txt", "incomplete_level", "RateDone",
-      "", "a", "A", "a\0b"s, "a\0"s, "\0"s, "Sound ", "\xff\xfe", "\xe2\x82\xac", "Unlock_Hole_",
+      "Current_Level",
+      "Current_Ball",
+      "Current_Hole",
+      "Unlock_Hole_3",
+      "Unlock_Ball_12",
+      "BestScore",
+      "Sound",
+      "Viberation",
+      "tutorial",
+      "All_level_Txt",
+      "incomplete_level",
+      "RateDone",
+      "",
+      "a",
+      "A",
+      "a\0b"s,
+      "a\0"s,
+      "\0"s,
+      "Sound ",
+      "\xff\xfe",
+      "\xe2\x82\xac",
+      "Unlock_Hole_",
   };
   return keys;
 }

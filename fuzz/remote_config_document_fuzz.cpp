@@ -29,8 +29,8 @@
 #include "platform/remoteconfig/RemoteConfig.h"
 #include "platform/remoteconfig/RetryAfter.h"
 
-using quembly::fuzz::Expect;
 using nlohmann::json;
+using quembly::fuzz::Expect;
 using namespace std::chrono_literals;
 
 namespace {
@@ -91,7 +91,9 @@ std::vector<quembly::fuzz::Seed> MakeSeeds() {
       {"full", Encode(Answer::Body, {}, full)},
       {"banner_only", Encode(Answer::Body, {}, R"({"top_ad_type":"banner"})")},
       {"empty_object", Encode(Answer::Body, {}, "{}")},
-      {"wrong_types", Encode(Answer::Body, {}, R"({"top_ad_type":["native"],"admob_banner":5,"admob_reward":null,"admob_native":{"id":1},"x":true})")},
+      {"wrong_types",
+       Encode(Answer::Body, {},
+              R"({"top_ad_type":["native"],"admob_banner":5,"admob_reward":null,"admob_native":{"id":1},"x":true})")},
       {"not_object", Encode(Answer::Body, {}, R"(["native"])")},
       {"bare_text", Encode(Answer::Body, {}, R"("native")")},
       {"duplicate_keys", Encode(Answer::Body, {}, R"({"top_ad_type":"banner","top_ad_type":"native"})")},

@@ -48,7 +48,10 @@ std::string HandMade(std::uint16_t formatTag, std::uint16_t channels, std::uint1
     fmt += "\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71"s;
   }
   std::string body = "WAVE";
-  if (extraChunks) body += "LIST\x03\x00\x00\x00" "abc\x00"s;  // odd size, one pad byte
+  if (extraChunks)
+    body +=
+        "LIST\x03\x00\x00\x00"
+        "abc\x00"s;  // odd size, one pad byte
   body += "fmt ";
   PutU32(body, static_cast<std::uint32_t>(fmt.size()));
   body += fmt;
@@ -86,7 +89,7 @@ std::vector<quembly::fuzz::Seed> MakeSeeds() {
   oddData[40] = static_cast<char>(oddData[40] - 1);  // data size no longer a whole number of frames
   std::string hugeChunk = good16;
   hugeChunk[16] = hugeChunk[17] = hugeChunk[18] = hugeChunk[19] = '\xFF';  // fmt chunk runs past the end
-  std::string wrongFormat = HandMade(3, 1, 16, sixteenStereo, false);       // IEEE float tag
+  std::string wrongFormat = HandMade(3, 1, 16, sixteenStereo, false);      // IEEE float tag
 
   return {
       {"synth_mono16.wav", good16},

@@ -9,11 +9,11 @@
 #include <fstream>
 
 #include "app/Services.h"
+#include "common/GameSettings.h"
+#include "common/PreferenceKeys.h"
 #include "content/Catalogue.h"
 #include "content/Scenes.h"
 #include "gameplay/GameManager.h"
-#include "common/GameSettings.h"
-#include "common/PreferenceKeys.h"
 #include "level/PrefabSpawner.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/RecordingAudioDevice.h"
@@ -133,7 +133,9 @@ Spread SpreadOf(std::vector<double> v) {
   s.count = v.size();
   if (v.empty()) return s;
   std::sort(v.begin(), v.end());
-  auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5))]; };
+  auto at = [&](double q) {
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5))];
+  };
   s.p50 = at(0.5);
   s.p99 = at(0.99);
   s.max = v.back();

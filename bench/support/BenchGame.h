@@ -18,10 +18,10 @@ class RenderSystem;
 namespace quembly::bench {
 
 struct BenchGameDef {
-  bool render = false;  // GL renderer into an offscreen 540 x 960 window; else the null renderer
-  int shadows = 2;      // shadow quality: 0 off, 1 hard, 2 soft
-  int msaaSamples = -1;     // -1: the window's default
-  int shadowMapSize = -1;   // -1: the renderer's default
+  bool render = false;     // GL renderer into an offscreen 540 x 960 window; else the null renderer
+  int shadows = 2;         // shadow quality: 0 off, 1 hard, 2 soft
+  int msaaSamples = -1;    // -1: the window's default
+  int shadowMapSize = -1;  // -1: the renderer's default
   std::uint32_t seed = 1234;
 };
 

@@ -30,10 +30,14 @@ std::string Number(double v) {
 
 double ToMs(double value, benchmark::TimeUnit unit) {
   switch (unit) {
-    case benchmark::kNanosecond: return value * 1e-6;
-    case benchmark::kMicrosecond: return value * 1e-3;
-    case benchmark::kMillisecond: return value;
-    case benchmark::kSecond: return value * 1e3;
+    case benchmark::kNanosecond:
+      return value * 1e-6;
+    case benchmark::kMicrosecond:
+      return value * 1e-3;
+    case benchmark::kMillisecond:
+      return value;
+    case benchmark::kSecond:
+      return value * 1e3;
   }
   return value;
 }

@@ -32,8 +32,9 @@ PlayRecord Play(BenchGame& game, int pieces, int frames) {
     const qb::Engine::StageTimes& t = engine.lastStageTimes();
     r.stages.push_back(t);
     r.physics.push_back(t.physics * 1e3);
-    r.game.push_back((t.sceneLoad + t.starts + t.fixedUpdate + t.update + t.routines + t.lateUpdate + t.endOfFrame +
-                      t.destroys) * 1e3);
+    r.game.push_back(
+        (t.sceneLoad + t.starts + t.fixedUpdate + t.update + t.routines + t.lateUpdate + t.endOfFrame + t.destroys) *
+        1e3);
     r.ui.push_back((t.input + t.afterLate) * 1e3);
     r.render.push_back(t.render * 1e3);
     if (game.drawing()) {

@@ -19,8 +19,8 @@ struct PlayRecord {
   std::vector<double> ui;       // input events and the systems after LateUpdate (UI layout, audio)
   std::vector<double> render;   // the render stage (planning; drawing too when there is a window)
   std::vector<double> drawCalls, stateChanges;  // per drawn frame
-  std::vector<qb::Engine::StageTimes> stages;    // per frame, as the engine timed them
-  std::vector<double> allocations;               // operator new calls per frame
+  std::vector<qb::Engine::StageTimes> stages;   // per frame, as the engine timed them
+  std::vector<double> allocations;              // operator new calls per frame
   int won = 0, lost = 0;
   double objects = 0, bodies = 0;  // at the end
 };

@@ -145,8 +145,8 @@ struct Autopilot::Seen {
   Vector3 position{};
   Vector3 velocity{};
   float halfExtent = 0.4f;
-  bool moving = false;   // seen moving on its own while standing on the track
-  bool sweeps = false;   // seen moving across the track on its own: it may come into the lane
+  bool moving = false;  // seen moving on its own while standing on the track
+  bool sweeps = false;  // seen moving across the track on its own: it may come into the lane
   int sweepFrames = 0;
   bool falling = false;  // taken by the hole (or knocked off): on its way down
   bool threat = false;   // was ever in the runner's way
@@ -247,8 +247,7 @@ Vector2 Autopilot::Glide(Vector2 to, float frameSeconds, Vector2& speed) const {
   Vector2 want{};
   if (dist > 1e-3f) {
     // Fast enough to arrive this frame, but no faster than can still stop at the point.
-    float v = std::min({kFingerPixelsPerSecond, dist / frameSeconds,
-                        std::sqrt(2 * kFingerPixelsPerSecond2 * dist)});
+    float v = std::min({kFingerPixelsPerSecond, dist / frameSeconds, std::sqrt(2 * kFingerPixelsPerSecond2 * dist)});
     want = {d.x / dist * v, d.y / dist * v};
   }
   Vector2 dv{want.x - s.speed.x, want.y - s.speed.y};

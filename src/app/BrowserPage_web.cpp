@@ -9,10 +9,13 @@
 namespace quembly {
 
 bool PageAsksForCoach() {
+  // clang-format off
   return EM_ASM_INT({ return new URLSearchParams(window.location.search).has('coach') ? 1 : 0; }) != 0;
+  // clang-format on
 }
 
 void PublishFrame(double milliseconds, const std::string& scene, int level) {
+  // clang-format off
   EM_ASM({
     var scene = UTF8ToString($1);
     Module.quemblyLevel = $2;
@@ -23,6 +26,7 @@ void PublishFrame(double milliseconds, const std::string& scene, int level) {
     f.push($0);
     if (f.length > 2000) f.splice(0, f.length - 2000);
   }, milliseconds, scene.c_str(), level);
+  // clang-format on
 }
 
 struct BrowserCoach::State {
@@ -34,7 +38,9 @@ struct BrowserCoach::State {
 namespace {
 
 int QueuedInstructions() {
+  // clang-format off
   return EM_ASM_INT({ return (Module.quemblyCoachQueue || (Module.quemblyCoachQueue = [])).length; });
+  // clang-format on
 }
 
 }  // namespace
@@ -70,15 +76,19 @@ bool BrowserCoach::BeforeFrame(const qb::Window& window) {
     kind = 1;
   }
   if (kind >= 0) {
+    // clang-format off
     EM_ASM({ Module.quemblyCoachQueue.push([ [ 'down', 'move', 'up' ][$0], $1, $2 ]); }, kind, at.x * sx,
            (static_cast<float>(window.drawableHeight()) - at.y) * sy);
+    // clang-format on
     stepOwed_ = true;
   }
   for (const LevelOutcome& o : s.pilot.TakeOutcomes()) {
+    // clang-format off
     EM_ASM({
       var seen = Module.quemblyOutcomes || (Module.quemblyOutcomes = []);
       seen.push([ $0, $1 != 0 ]);
     }, o.level, o.won ? 1 : 0);
+    // clang-format on
   }
   return !stepOwed_;
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -202,7 +202,10 @@ class WindowLoop {
   using Clock = std::chrono::steady_clock;
 
   WindowLoop(Services& s, const Options& options)
-      : s_(s), options_(options), last_(Clock::now()), opened_(last_),
+      : s_(s),
+        options_(options),
+        last_(Clock::now()),
+        opened_(last_),
         capture_(!options.screenshot.empty() && options.afterSeconds >= 0) {
     if (options.autoplay > 0) pilot_ = std::make_unique<Pilot>(s, options, &std::cout);
   }
@@ -217,7 +220,8 @@ class WindowLoop {
     PumpWindow(s_);
     if (s_.quitRequested()) return false;
     // --screenshot with --after-seconds: the picture of the real window, then a clean exit.
-    if (capture_ && !captureAsked_ && std::chrono::duration<double>(start_ - opened_).count() >= options_.afterSeconds) {
+    if (capture_ && !captureAsked_ &&
+        std::chrono::duration<double>(start_ - opened_).count() >= options_.afterSeconds) {
       captureAsked_ = true;
       s_.render().RequestScreenshot(options_.screenshot, [this](bool ok) {
         captureSaved_ = ok;
@@ -243,8 +247,7 @@ class WindowLoop {
     if (pilot_) pilot_->AfterFrame();
     ++frame_;
     slowestCpuMs_ = std::max(slowestCpuMs_, MainThreadCpuMs() - cpuStart);
-    slowestWallMs_ =
-        std::max(slowestWallMs_, std::chrono::duration<double, std::milli>(Clock::now() - start_).count());
+    slowestWallMs_ = std::max(slowestWallMs_, std::chrono::duration<double, std::milli>(Clock::now() - start_).count());
     return true;
   }
 
@@ -259,8 +262,8 @@ class WindowLoop {
   int Finish() {
     // The slowest frame of the window's life, in the main thread's CPU time (what a hitch costs
     // whatever else the machine runs) and on the wall clock; the startup benchmark reads the line.
-    qb::Log::Tellf("window closed after {} frames; slowest frame {:.2f} ms of main-thread CPU, {:.2f} ms wall",
-                   frame_, slowestCpuMs_, slowestWallMs_);
+    qb::Log::Tellf("window closed after {} frames; slowest frame {:.2f} ms of main-thread CPU, {:.2f} ms wall", frame_,
+                   slowestCpuMs_, slowestWallMs_);
     if (capture_) {
       if (!captureSaved_) qb::Log::Warnf("the window's picture was not saved to {}", options_.screenshot);
       return captureSaved_ ? 0 : 1;
@@ -455,7 +458,8 @@ int RunGame(const Options& options) {
   Services& services = *game;
   qb::Log::Tellf("Quembly {}: saves and the log in {}", GameVersion(), services.dataDir());
   if (mode == Mode::Screenshot) {
-    qb::Log::Tellf("drawing offscreen: frame {} goes to {}", options.atFrame < 1 ? 1 : options.atFrame, options.screenshot);
+    qb::Log::Tellf("drawing offscreen: frame {} goes to {}", options.atFrame < 1 ? 1 : options.atFrame,
+                   options.screenshot);
   } else if (mode == Mode::Window && services.window()) {
     qb::Log::Tell("the game is open in its window; closing the window ends it");
   } else if (options.autoplay > 0) {
@@ -464,8 +468,10 @@ int RunGame(const Options& options) {
     qb::Log::Tellf("no window: {} frames of 0.02 s", options.frames < 0 ? 600 : options.frames);
   }
   switch (mode) {
-    case Mode::Headless: return RunHeadless(services, options);
-    case Mode::Screenshot: return RunScreenshot(services, options);
+    case Mode::Headless:
+      return RunHeadless(services, options);
+    case Mode::Screenshot:
+      return RunScreenshot(services, options);
     case Mode::Window:
       if (!services.window()) return RunHeadless(services, options);
 #ifdef __EMSCRIPTEN__

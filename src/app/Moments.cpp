@@ -22,9 +22,9 @@ struct Named {
   const char* name;
   Moment moment;
 };
-constexpr Named kMoments[] = {{"start", Moment::Start},       {"play", Moment::Play},       {"swallow", Moment::Swallow},
-                              {"sink", Moment::Sink},         {"hit", Moment::Hit},         {"win", Moment::Win},
-                              {"winpanel", Moment::WinPanel}, {"death", Moment::Death},     {"shop", Moment::Shop},
+constexpr Named kMoments[] = {{"start", Moment::Start},       {"play", Moment::Play},   {"swallow", Moment::Swallow},
+                              {"sink", Moment::Sink},         {"hit", Moment::Hit},     {"win", Moment::Win},
+                              {"winpanel", Moment::WinPanel}, {"death", Moment::Death}, {"shop", Moment::Shop},
                               {"settings", Moment::Settings}};
 
 // Frames at the game's fixed 0.02 s.
@@ -98,12 +98,22 @@ bool MomentWatcher::AfterFrame() {
   if (moment_ == Moment::Play && countdown_ >= 0 && !Watch()) countdown_ = -1;
   if (countdown_ < 0 && Watch()) {
     switch (moment_) {
-      case Moment::Play: countdown_ = kPlaySettle; break;
-      case Moment::Hit: countdown_ = kHitSettle; break;
-      case Moment::Win: countdown_ = kWinSettle; break;
+      case Moment::Play:
+        countdown_ = kPlaySettle;
+        break;
+      case Moment::Hit:
+        countdown_ = kHitSettle;
+        break;
+      case Moment::Win:
+        countdown_ = kWinSettle;
+        break;
       case Moment::Shop:
-      case Moment::Settings: countdown_ = kPanelSettle; break;
-      default: countdown_ = 0; break;
+      case Moment::Settings:
+        countdown_ = kPanelSettle;
+        break;
+      default:
+        countdown_ = 0;
+        break;
     }
   }
   if (countdown_ < 0) return false;
@@ -118,7 +128,8 @@ bool MomentWatcher::Watch() {
   BallController* runner = BallController::Instance.get();
   const bool playing = gm->GameStarted && !gm->GameEnded;
   switch (moment_) {
-    case Moment::Start: return Opaque(gm->StartPanel.get());
+    case Moment::Start:
+      return Opaque(gm->StartPanel.get());
     case Moment::Play: {
       const GameObject* t0 = gm->TutorialPanel.get();
       const GameObject* t1 = gm->TutorialPanel1.get();
@@ -126,7 +137,8 @@ bool MomentWatcher::Watch() {
       return playing && !tutorial && Opaque(gm->PlayPanel.get());
     }
     case Moment::Swallow: {
-      if (lastScore_ >= 0 && ScoreCheck::Score > lastScore_) scores_.push_back({frame_, ScoreCheck::Score - lastScore_});
+      if (lastScore_ >= 0 && ScoreCheck::Score > lastScore_)
+        scores_.push_back({frame_, ScoreCheck::Score - lastScore_});
       lastScore_ = ScoreCheck::Score;
       int recent = 0;
       for (const auto& [at, rise] : scores_)
@@ -150,12 +162,18 @@ bool MomentWatcher::Watch() {
       return sank;
     }
     // A hit stops the camera; a win leaves it rolling (and the runner with it).
-    case Moment::Hit: return gm->GameEnded && runner && runner->cameraSpeed == 0;
-    case Moment::Win: return gm->GameEnded && runner && runner->cameraSpeed > 0;
-    case Moment::WinPanel: return Opaque(gm->winPanel.get());
-    case Moment::Death: return Opaque(gm->diePanel.get());
-    case Moment::Shop: return presses_ >= 2 && gap_ >= 2 && Opaque(gm->skinPanel.get());
-    case Moment::Settings: return presses_ >= 1 && gap_ >= 2 && Opaque(gm->settingPanel.get());
+    case Moment::Hit:
+      return gm->GameEnded && runner && runner->cameraSpeed == 0;
+    case Moment::Win:
+      return gm->GameEnded && runner && runner->cameraSpeed > 0;
+    case Moment::WinPanel:
+      return Opaque(gm->winPanel.get());
+    case Moment::Death:
+      return Opaque(gm->diePanel.get());
+    case Moment::Shop:
+      return presses_ >= 2 && gap_ >= 2 && Opaque(gm->skinPanel.get());
+    case Moment::Settings:
+      return presses_ >= 1 && gap_ >= 2 && Opaque(gm->settingPanel.get());
   }
   return false;
 }

@@ -50,9 +50,9 @@ class MomentWatcher {
 
   Moment moment_;
   qb::ScriptedInput* taps_;
-  int countdown_ = -1;  // frames still to run once the moment was seen; -1: not yet seen
-  int presses_ = 0;     // shop and settings: controls pressed so far
-  int gap_ = 0;         // frames since the last press
+  int countdown_ = -1;                             // frames still to run once the moment was seen; -1: not yet seen
+  int presses_ = 0;                                // shop and settings: controls pressed so far
+  int gap_ = 0;                                    // frames since the last press
   std::vector<std::pair<long long, int>> scores_;  // swallow: (frame, score) of each rise
   long long frame_ = 0;
   int lastScore_ = -1;

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
-#include <type_traits>
 #include <sstream>
 #include <string_view>
+#include <type_traits>
 
 #include "app/Moments.h"
 #include "common/GameSettings.h"
@@ -170,8 +170,10 @@ const std::vector<Flag>& Flags() {
       {"--ad-length-s", "N", "seconds a full-screen ad runs (default 5)",
        Number<double>(&O::adLengthSeconds, 0, 600, "a number of seconds from 0 to 600")},
       {"--reminders", nullptr, "list the pending reminders (due time, title, message) and exit", Switch(&O::reminders)},
-      {"--show-due-reminders", nullptr, "show the reminders that are due (a desktop notification and a line each)\n"
-       "and drop them, then exit: for a timer of the session while the game is closed", Switch(&O::showDueReminders)},
+      {"--show-due-reminders", nullptr,
+       "show the reminders that are due (a desktop notification and a line each)\n"
+       "and drop them, then exit: for a timer of the session while the game is closed",
+       Switch(&O::showDueReminders)},
       {"--autoplay", "N", "the autopilot plays N levels from the save, one line per level, then a summary",
        Range(&O::autoplay, 1, 100000)},
       {"--autoplay-no-steer", nullptr,

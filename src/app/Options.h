@@ -11,17 +11,17 @@ struct GameSettings;
 
 struct Options {
   bool headless = false;
-  long long frames = -1;          // -1: until the window is closed (windowed) / 600 (headless)
-  std::string dataDir;            // empty: the XDG data folder, quembly below it
-  std::uint32_t seed = 0;         // 0: seeded from the clock
-  std::string screenshot;         // write a PNG of frame `atFrame` and exit
+  long long frames = -1;   // -1: until the window is closed (windowed) / 600 (headless)
+  std::string dataDir;     // empty: the XDG data folder, quembly below it
+  std::uint32_t seed = 0;  // 0: seeded from the clock
+  std::string screenshot;  // write a PNG of frame `atFrame` and exit
   long long atFrame = 60;
-  std::string shotAt;             // non-empty: the moment (app/Moments.h) whose next frame is saved instead
+  std::string shotAt;  // non-empty: the moment (app/Moments.h) whose next frame is saved instead
   int width = 540;
   int height = 960;
   bool offline = false;
-  int memoryMB = -1;              // -1: the machine's
-  std::string levelUrl;           // empty: the build's level-script address
+  int memoryMB = -1;     // -1: the machine's
+  std::string levelUrl;  // empty: the build's level-script address
   // Online services; an unset address keeps the build's (GameSettings).
   std::optional<std::string> promoUrl;   // cross-promotion server: scheme and host
   std::optional<std::string> configUrl;  // remote configuration document; "" turns it off
@@ -34,19 +34,19 @@ struct Options {
   bool reminders = false;                // list the pending reminders and exit
   bool showDueReminders = false;         // show the due reminders (the game closed: a session timer) and exit
   // The autopilot and the level validator.
-  int autoplay = 0;                      // > 0: the autopilot plays this many levels, one line each
-  bool autoplaySteer = true;             // false: it parks the hole at the side (to reach the death panel)
-  int startLevel = 0;                    // > 0: written to the save as the current level before the start
-  bool validate = false;                 // play each shipped level from a fresh save and report
-  int levelsFrom = 1;                    // the shipped levels --validate plays (inclusive)
-  int levelsTo = -1;                     // -1: to the last line of the script
-  int generated = 0;                     // --validate: also this many generated layouts per theme
-  std::string report;                    // --validate: also write one CSV row per shipped level here
-  double afterSeconds = -1;              // with --screenshot: the real window, saved after this long
-  std::string writeIcon;                 // write the game's icon (PNG) here and exit
+  int autoplay = 0;           // > 0: the autopilot plays this many levels, one line each
+  bool autoplaySteer = true;  // false: it parks the hole at the side (to reach the death panel)
+  int startLevel = 0;         // > 0: written to the save as the current level before the start
+  bool validate = false;      // play each shipped level from a fresh save and report
+  int levelsFrom = 1;         // the shipped levels --validate plays (inclusive)
+  int levelsTo = -1;          // -1: to the last line of the script
+  int generated = 0;          // --validate: also this many generated layouts per theme
+  std::string report;         // --validate: also write one CSV row per shipped level here
+  double afterSeconds = -1;   // with --screenshot: the real window, saved after this long
+  std::string writeIcon;      // write the game's icon (PNG) here and exit
   int iconSize = 256;
-  int reportWritesFd = -1;               // >= 0: report every store write to this descriptor (kill tests)
-  bool verbose = false;                  // the whole log on the terminal, not only the brief account
+  int reportWritesFd = -1;  // >= 0: report every store write to this descriptor (kill tests)
+  bool verbose = false;     // the whole log on the terminal, not only the brief account
   bool help = false;
   bool version = false;
 };

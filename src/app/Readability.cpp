@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gameplay/GameManager.h"
 #include "common/Tags.h"
+#include "gameplay/GameManager.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/render/HoleCut.h"

@@ -249,9 +249,7 @@ qb::RecordingDevice* Services::recordingDevice() {
   return def_.recordingDevice ? static_cast<qb::RecordingDevice*>(device_.get()) : nullptr;
 }
 
-qb::RecordingAudioDevice* Services::recordingAudio() {
-  return dynamic_cast<qb::RecordingAudioDevice*>(audio_.get());
-}
+qb::RecordingAudioDevice* Services::recordingAudio() { return dynamic_cast<qb::RecordingAudioDevice*>(audio_.get()); }
 
 bool Services::quitRequested() const {
   return (engine_ && engine_->quitRequested()) || (device_ && device_->QuitRequested()) ||

@@ -55,17 +55,17 @@ struct ServicesDef {
   // Where saves (prefs.db), reminders (reminders.db) and the log (quembly.log) live; made if
   // missing. Empty: saves in memory, no log file. Used by the kinds that keep files.
   std::string dataDir;
-  bool logToFolder = false;       // open quembly.log in dataDir (the kinds that keep files)
+  bool logToFolder = false;                               // open quembly.log in dataDir (the kinds that keep files)
   qb::Log::Terminal terminal = qb::Log::Terminal::Brief;  // with logToFolder: what standard error shows
-  bool storeInFolder = false;     // SQLite in dataDir; else a store in memory
-  bool storeInBrowser = false;    // the web build: the browser's local storage, before storeInFolder
-  int reportWritesFd = -1;        // >= 0: every write is also reported on this descriptor
-  bool makeStore = true;          // false: none is made; the store the caller offered stays in use
+  bool storeInFolder = false;                             // SQLite in dataDir; else a store in memory
+  bool storeInBrowser = false;  // the web build: the browser's local storage, before storeInFolder
+  int reportWritesFd = -1;      // >= 0: every write is also reported on this descriptor
+  bool makeStore = true;        // false: none is made; the store the caller offered stays in use
 
-  bool recordingDevice = false;   // a device that records what the game asks of it (tests)
-  qb::DeviceOverrides device;     // its dataFolder unset: dataDir (the kinds that keep files)
+  bool recordingDevice = false;  // a device that records what the game asks of it (tests)
+  qb::DeviceOverrides device;    // its dataFolder unset: dataDir (the kinds that keep files)
 
-  qb::EngineDef engine;           // its dataDir empty: dataDir, else the device's data folder
+  qb::EngineDef engine;  // its dataDir empty: dataDir, else the device's data folder
   qb::HttpSettings http;
   bool httpFollowsRealTime = false;  // frames wait for real time while a request is pending
 
@@ -73,16 +73,16 @@ struct ServicesDef {
   Display display = Display::None;  // Offscreen: SDL's offscreen driver, no display needed
   qb::WindowDef window;             // its offscreen flag follows `display`
   qb::GlRendererDef renderer;
-  bool sayWhenNoWindow = false;     // log an error when a window was asked for and none opened
-  bool pointerFromWindow = false;   // the window's pointer drives the engine's input
+  bool sayWhenNoWindow = false;    // log an error when a window was asked for and none opened
+  bool pointerFromWindow = false;  // the window's pointer drives the engine's input
 
-  bool ads = false;               // the ad network (drawn over the game, under the UI)
+  bool ads = false;  // the ad network (drawn over the game, under the UI)
   qb::AdNetworkDef adNetwork;
   bool remoteConfig = false;
   qb::RemoteConfigDef config;
-  bool reminders = false;         // daily reminders kept in dataDir
+  bool reminders = false;                   // daily reminders kept in dataDir
   qb::StoredNotificationDef reminderStore;  // its folder empty: dataDir
-  bool speakers = false;          // a real sound device when a window is open; else recorded
+  bool speakers = false;                    // a real sound device when a window is open; else recorded
 
   // The usual set for `kind`; the caller fills in what depends on the run (folders, addresses).
   static ServicesDef For(ServicesKind kind);

@@ -80,8 +80,8 @@ std::string Line(const ValidatedLevel& v) {
     return text;
   }
   std::snprintf(text, sizeof text, "%slevel %3d: %s  tightest %s  standing %3d  score %3d  pieces %2d  %5lld frames",
-                v.generated ? "generated " : "", v.level, o.won ? "won " : (o.broken ? "BROKEN (no track)" : "LOST"), Margin(o.tightestMargin).c_str(),
-                o.standing, o.score, o.pieces, o.frames);
+                v.generated ? "generated " : "", v.level, o.won ? "won " : (o.broken ? "BROKEN (no track)" : "LOST"),
+                Margin(o.tightestMargin).c_str(), o.standing, o.score, o.pieces, o.frames);
   std::string line = text;
   line += TimeField(o);
   line += ReadabilityColumns(v.readability);
@@ -153,7 +153,8 @@ ValidatedLevel ValidateLevel(const Options& options, int level, bool generated) 
   o.startLevel = level;
   o.autoplay = 1;
   ReadabilityMeter meter;
-  v.ended = PlayHeadless(o, 1, [&](const LevelOutcome& out) { v.outcome = out; }, [&] { meter.AfterFrame(); });
+  v.ended = PlayHeadless(
+      o, 1, [&](const LevelOutcome& out) { v.outcome = out; }, [&] { meter.AfterFrame(); });
   v.readability = meter.figures();
   if (!folder.empty()) {
     std::error_code ec;

@@ -20,10 +20,10 @@
 namespace quembly::content {
 
 struct CameraFramingDef {
-  float height = 11.0f;          // above the track surface
-  float behindRunner = 7.5f;     // how far the camera starts behind the runner's start
-  float pitch = 36.0f;           // degrees down from level
-  float fieldOfView = 56.0f;     // vertical degrees on a screen of referenceAspect or wider
+  float height = 11.0f;                  // above the track surface
+  float behindRunner = 7.5f;             // how far the camera starts behind the runner's start
+  float pitch = 36.0f;                   // degrees down from level
+  float fieldOfView = 56.0f;             // vertical degrees on a screen of referenceAspect or wider
   float referenceAspect = 9.0f / 16.0f;  // width / height
 };
 

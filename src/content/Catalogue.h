@@ -52,8 +52,31 @@ const std::array<qb::Color, kThemeCount>& SkyColors();
 
 // What the piece of one slot carries, for tools and tests.
 enum class PieceKind {
-  Runway, Row, TwoRows, Lanes, Pyramid, Grid, WallWithGap, Sliders, Spinner, Bobbers, Windmill, SpeedWay,
-  Towers, Cones, SolidWall, Closing, ZigZag, FastSpinner, Scatter, Chevron, Columns, Starter, Droppers, Curtain, Pistons
+  Runway,
+  Row,
+  TwoRows,
+  Lanes,
+  Pyramid,
+  Grid,
+  WallWithGap,
+  Sliders,
+  Spinner,
+  Bobbers,
+  Windmill,
+  SpeedWay,
+  Towers,
+  Cones,
+  SolidWall,
+  Closing,
+  ZigZag,
+  FastSpinner,
+  Scatter,
+  Chevron,
+  Columns,
+  Starter,
+  Droppers,
+  Curtain,
+  Pistons
 };
 struct PieceInfo {
   const qb::Template* piece = nullptr;

@@ -158,8 +158,8 @@ GameObject* SkinGrid(GameObject* card, const char* name, bool holes, SkinControl
     GameObject* glyph = FillNode(badge, "Icon", video ? 20 : 22);
     Picture(glyph, content::IconSprite(video ? content::Icon::Play : content::Icon::Lock, 128));
     GameObject* caption = Node(lock, "Caption", anchor::Bottom, {0, 36}, {240, 50});
-    Label(caption, video ? "WATCH AD" : LockCaption(holes, i), 32, qb::Color::white(), TextAnchor::MiddleCenter,
-          true, true);
+    Label(caption, video ? "WATCH AD" : LockCaption(holes, i), 32, qb::Color::white(), TextAnchor::MiddleCenter, true,
+          true);
     lock->SetActive(i != 0);
   }
   return grid;
@@ -225,8 +225,10 @@ GameObject* BuildSkinPanel(GameObject* canvas, GameManager* gm) {
   GameObject* card = Card(panel, "Card", {0, -20}, {980, 1440});
   GameObject* title = Node(card, "Title", anchor::Top, {0, -100}, {700, 110});
   Label(title, "SKINS", 84, colors::Ink, TextAnchor::MiddleCenter, true);
-  skins->HoleBtn_Image = Tab(card, "HoleTab", -200, "HOLE", content::Icon::Home, Call(skins, &SkinController::Enable_HolePanel), true);
-  skins->BallBtn_Image = Tab(card, "BallTab", 200, "BALL", content::Icon::Shirt, Call(skins, &SkinController::Enable_BallPanel), false);
+  skins->HoleBtn_Image =
+      Tab(card, "HoleTab", -200, "HOLE", content::Icon::Home, Call(skins, &SkinController::Enable_HolePanel), true);
+  skins->BallBtn_Image =
+      Tab(card, "BallTab", 200, "BALL", content::Icon::Shirt, Call(skins, &SkinController::Enable_BallPanel), false);
   skins->Hole_Panel = SkinGrid(card, "Hole_Panel", true, skins);
   GameObject* balls = SkinGrid(card, "Ball_Panel", false, skins);
   balls->SetActive(false);
@@ -339,12 +341,19 @@ void DrawBall(Canvas& c, Rgba shell, Rgba accent, Pattern pattern) {
       float px = dx, py = dy * ct + nz * st, pz = -dy * st + nz * ct;
       bool onAccent = false;
       switch (pattern) {
-        case Pattern::Band: onAccent = std::fabs(py) < 0.2f; break;
-        case Pattern::TwoBands: onAccent = std::fabs(py - 0.36f) < 0.12f || std::fabs(py + 0.36f) < 0.12f; break;
-        case Pattern::Cross: onAccent = std::fabs(py) < 0.16f || std::fabs(px) < 0.16f; break;
+        case Pattern::Band:
+          onAccent = std::fabs(py) < 0.2f;
+          break;
+        case Pattern::TwoBands:
+          onAccent = std::fabs(py - 0.36f) < 0.12f || std::fabs(py + 0.36f) < 0.12f;
+          break;
+        case Pattern::Cross:
+          onAccent = std::fabs(py) < 0.16f || std::fabs(px) < 0.16f;
+          break;
         case Pattern::Dots: {
-          const float dots[][3] = {{0, 0, 1}, {0.7f, 0.5f, 0.5f}, {-0.7f, 0.5f, 0.5f}, {0.6f, -0.6f, 0.5f},
-                                   {-0.6f, -0.6f, 0.5f}, {0, 0.95f, 0.3f}, {0, -0.95f, 0.3f}, {1, 0, 0}, {-1, 0, 0}};
+          const float dots[][3] = {
+              {0, 0, 1},        {0.7f, 0.5f, 0.5f}, {-0.7f, 0.5f, 0.5f}, {0.6f, -0.6f, 0.5f}, {-0.6f, -0.6f, 0.5f},
+              {0, 0.95f, 0.3f}, {0, -0.95f, 0.3f},  {1, 0, 0},           {-1, 0, 0}};
           for (const auto& dot : dots) {
             float len = std::sqrt(dot[0] * dot[0] + dot[1] * dot[1] + dot[2] * dot[2]);
             if ((px * dot[0] + py * dot[1] + pz * dot[2]) / len > 0.95f) onAccent = true;
@@ -414,15 +423,33 @@ const std::vector<std::shared_ptr<qb::Sprite>>& RunnerPreviews() {
     for (int i = 0; i < content::kRunnerCount; ++i) {
       Canvas c;
       switch (i) {
-        case 0: DrawBall(c, Hex(0xff5a5f), Hex(0xffffff), Pattern::Band); break;
-        case 1: DrawBall(c, Hex(0xffd23f), Hex(0x3d7bff), Pattern::TwoBands); break;
-        case 2: DrawCharacter(c, Hex(0xb8c4d6), Hex(0x5b6b82), Hex(0x3df2ff), Extra::Antenna); break;
-        case 3: DrawBall(c, Hex(0xffffff), Hex(0xff4d5e), Pattern::Cross); break;
-        case 4: DrawCharacter(c, Hex(0x2b2d42), Hex(0x1b1c2b), Hex(0xff3b3b), Extra::Headband); break;
-        case 5: DrawBall(c, Hex(0x3ddc97), Hex(0xffffff), Pattern::Dots); break;
-        case 6: DrawCharacter(c, Hex(0xffd23f), Hex(0xff9f1c), Hex(0xff7a00), Extra::Tuft); break;
-        case 7: DrawCharacter(c, Hex(0xd9dde5), Hex(0x8d99ae), Hex(0x3a86ff), Extra::Plume); break;
-        default: DrawBall(c, Hex(0xf5c542), Hex(0x7a4b00), Pattern::Band); break;
+        case 0:
+          DrawBall(c, Hex(0xff5a5f), Hex(0xffffff), Pattern::Band);
+          break;
+        case 1:
+          DrawBall(c, Hex(0xffd23f), Hex(0x3d7bff), Pattern::TwoBands);
+          break;
+        case 2:
+          DrawCharacter(c, Hex(0xb8c4d6), Hex(0x5b6b82), Hex(0x3df2ff), Extra::Antenna);
+          break;
+        case 3:
+          DrawBall(c, Hex(0xffffff), Hex(0xff4d5e), Pattern::Cross);
+          break;
+        case 4:
+          DrawCharacter(c, Hex(0x2b2d42), Hex(0x1b1c2b), Hex(0xff3b3b), Extra::Headband);
+          break;
+        case 5:
+          DrawBall(c, Hex(0x3ddc97), Hex(0xffffff), Pattern::Dots);
+          break;
+        case 6:
+          DrawCharacter(c, Hex(0xffd23f), Hex(0xff9f1c), Hex(0xff7a00), Extra::Tuft);
+          break;
+        case 7:
+          DrawCharacter(c, Hex(0xd9dde5), Hex(0x8d99ae), Hex(0x3a86ff), Extra::Plume);
+          break;
+        default:
+          DrawBall(c, Hex(0xf5c542), Hex(0x7a4b00), Pattern::Band);
+          break;
       }
       out.push_back(c.Finish(i));
     }

@@ -16,8 +16,7 @@ namespace {
 
 // Segments a..g, bit 0 = a (top), clockwise, g the middle bar.
 constexpr unsigned char kSegments[10] = {
-    0b0111111, 0b0000110, 0b1011011, 0b1001111, 0b1100110,
-    0b1101101, 0b1111101, 0b0000111, 0b1111111, 0b1101111,
+    0b0111111, 0b0000110, 0b1011011, 0b1001111, 0b1100110, 0b1101101, 0b1111101, 0b0000111, 0b1111111, 0b1101111,
 };
 
 void BuildDigit(qb::GameObject& root, int d) {
@@ -30,20 +29,21 @@ void BuildDigit(qb::GameObject& root, int d) {
     bool across;
   };
   const Seg segs[7] = {
-      {0, h * 0.5f - t * 0.5f, true},            // a, the far end
-      {w * 0.5f - t * 0.5f, h * 0.25f, false},   // b
-      {w * 0.5f - t * 0.5f, -h * 0.25f, false},  // c
-      {0, -h * 0.5f + t * 0.5f, true},           // d, the near end
-      {-w * 0.5f + t * 0.5f, -h * 0.25f, false}, // e
-      {-w * 0.5f + t * 0.5f, h * 0.25f, false},  // f
-      {0, 0, true},                              // g
+      {0, h * 0.5f - t * 0.5f, true},             // a, the far end
+      {w * 0.5f - t * 0.5f, h * 0.25f, false},    // b
+      {w * 0.5f - t * 0.5f, -h * 0.25f, false},   // c
+      {0, -h * 0.5f + t * 0.5f, true},            // d, the near end
+      {-w * 0.5f + t * 0.5f, -h * 0.25f, false},  // e
+      {-w * 0.5f + t * 0.5f, h * 0.25f, false},   // f
+      {0, 0, true},                               // g
   };
   const auto& mat = SharedMaterials().digit;
   for (int s = 0; s < 7; ++s) {
     if (!(kSegments[d] & (1u << s))) continue;
     qb::GameObject* seg = qb::GameObject::Create("Segment", root.transform());
     seg->transform()->SetLocalPosition({segs[s].x, y, segs[s].z});
-    seg->transform()->SetLocalScale(segs[s].across ? qb::Vector3{w, thickness, t} : qb::Vector3{t, thickness, h * 0.5f});
+    seg->transform()->SetLocalScale(segs[s].across ? qb::Vector3{w, thickness, t}
+                                                   : qb::Vector3{t, thickness, h * 0.5f});
     auto* paint = seg->AddComponent<qb::MeshRenderer>(qb::Mesh::Shared(qb::PrimitiveShape::Box), mat);
     paint->castShadows = false;
   }
@@ -55,7 +55,8 @@ const std::vector<const qb::Template*>& DigitTemplates() {
   static const std::vector<const qb::Template*> digits = [] {
     std::vector<const qb::Template*> out;
     for (int d = 0; d < 10; ++d)
-      out.push_back(qb::Template::Register("Digit_" + std::to_string(d), [d](qb::GameObject& root) { BuildDigit(root, d); }));
+      out.push_back(
+          qb::Template::Register("Digit_" + std::to_string(d), [d](qb::GameObject& root) { BuildDigit(root, d); }));
     return out;
   }();
   return digits;

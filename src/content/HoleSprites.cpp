@@ -99,8 +99,12 @@ std::shared_ptr<qb::Sprite> Draw(const HoleLook& look, int index) {
       float lip = std::clamp((r - (kRimIn - 0.14f)) / 0.14f, 0.0f, 1.0f);
       out = Over(out, shade, 0.75f * lip * lip * Band(r, -1.0f, kRimIn + 0.01f));
       switch (look.rim) {
-        case Rim::Solid: out = Over(out, c1, Band(r, kRimIn, kRimOut)); break;
-        case Rim::Thick: out = Over(out, c1, Band(r, kRimIn - 0.03f, kRimOut + 0.06f)); break;
+        case Rim::Solid:
+          out = Over(out, c1, Band(r, kRimIn, kRimOut));
+          break;
+        case Rim::Thick:
+          out = Over(out, c1, Band(r, kRimIn - 0.03f, kRimOut + 0.06f));
+          break;
         case Rim::Dashed: {
           bool on = std::fmod(turn * 16, 1.0f) < 0.6f;
           out = Over(out, c2, Band(r, kMouth - 0.05f, kMouth + 0.03f));
@@ -136,7 +140,9 @@ std::shared_ptr<qb::Sprite> Draw(const HoleLook& look, int index) {
           out = Over(out, c1, Band(r, kRimIn, kRimOut + 0.1f - 0.14f * zig));
           break;
         }
-        case Rim::Rainbow: out = Over(out, Hue(turn), Band(r, kRimIn, kRimOut)); break;
+        case Rim::Rainbow:
+          out = Over(out, Hue(turn), Band(r, kRimIn, kRimOut));
+          break;
       }
       out = Lit(out, dx, dy, r);
       std::size_t i = static_cast<std::size_t>((y * kSize + x) * 4);
@@ -156,9 +162,9 @@ std::shared_ptr<qb::Sprite> Draw(const HoleLook& look, int index) {
 const std::vector<std::shared_ptr<qb::Sprite>>& HoleSprites() {
   static const std::vector<std::shared_ptr<qb::Sprite>> sprites = [] {
     const HoleLook looks[kHoleCount] = {
-        {Rim::Solid, 0xffffff, 0xffffff},   {Rim::Thick, 0x3df2ff, 0x3df2ff}, {Rim::Dashed, 0xffa62b, 0x5a3a1a},
-        {Rim::Double, 0xff5fa2, 0xffffff},  {Rim::Glow, 0x7dff6a, 0x7dff6a},  {Rim::Dotted, 0xffd23f, 0x4a3b10},
-        {Rim::Candy, 0xff3b3b, 0xffffff},   {Rim::Spiky, 0xa06bff, 0xa06bff}, {Rim::Rainbow, 0xffffff, 0xffffff},
+        {Rim::Solid, 0xffffff, 0xffffff},  {Rim::Thick, 0x3df2ff, 0x3df2ff}, {Rim::Dashed, 0xffa62b, 0x5a3a1a},
+        {Rim::Double, 0xff5fa2, 0xffffff}, {Rim::Glow, 0x7dff6a, 0x7dff6a},  {Rim::Dotted, 0xffd23f, 0x4a3b10},
+        {Rim::Candy, 0xff3b3b, 0xffffff},  {Rim::Spiky, 0xa06bff, 0xa06bff}, {Rim::Rainbow, 0xffffff, 0xffffff},
     };
     std::vector<std::shared_ptr<qb::Sprite>> out;
     for (int i = 0; i < kHoleCount; ++i) out.push_back(Draw(looks[i], i));

@@ -8,18 +8,18 @@
 namespace quembly::content {
 
 enum class Icon {
-  Play,        // a triangle pointing right
-  Gear,        // settings
+  Play,  // a triangle pointing right
+  Gear,  // settings
   SpeakerOn,
   SpeakerOff,
   Vibration,
   Lock,
   Check,
-  Arrow,       // pointing right
-  Close,       // an X
+  Arrow,  // pointing right
+  Close,  // an X
   Share,
   Home,
-  Shirt,       // skins
+  Shirt,  // skins
 };
 
 // A simple pictogram on a square `size` pixels wide.

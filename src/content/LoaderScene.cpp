@@ -2,18 +2,18 @@
 // level script is fetched.
 #include <cmath>
 
+#include "common/Tags.h"
 #include "content/LoadingSpinner.h"
 #include "content/Scenes.h"
 #include "content/UiKit.h"
-#include "common/Tags.h"
 #include "level/LoadingScreenController.h"
 #include "level/StartingGuidManager.h"
-#include "services/GoogleMobileAdsDemoScript.h"
-#include "services/NotificationTest.h"
-#include "platform/ui/EventSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Shapes.h"
+#include "services/GoogleMobileAdsDemoScript.h"
+#include "services/NotificationTest.h"
 
 namespace quembly {
 

@@ -31,7 +31,7 @@ const Materials& SharedMaterials() {
     out.ground->cutByHole = true;
     out.rail = Make(0xffffff, "rail", 0.1f);
     out.digit = Make(0x4a3f8f, "digit", 0.3f);  // deep indigo: reads on every theme's ground
-    out.digit->cutByHole = true;                 // the level's number is inlaid in the track
+    out.digit->cutByHole = true;                // the level's number is inlaid in the track
     out.speedPad = Make(0x3df2ff, "speed pad", 0.0f);
     out.speedPad->unlit = true;
     out.speedPad->cutByHole = true;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/Tags.h"
 #include "content/Catalogue.h"
 #include "gameplay/Boundary_Collider.h"
 #include "gameplay/LeftRightMove.h"
@@ -13,7 +14,6 @@
 #include "gameplay/ObstacleController_Demo.h"
 #include "gameplay/RotatorY.h"
 #include "gameplay/RotatorZ.h"
-#include "common/Tags.h"
 #include "gameplay/UpDown.h"
 #include "platform/engine/GameObject.h"
 #include "platform/physics/BoxCollider.h"
@@ -89,10 +89,14 @@ GameObject* Obstacle(GameObject& parent, Shape shape, float x, float z, float si
 // The shape family of a theme: boxes, balls, drums, then all three in turn.
 Shape ThemeShape(int theme, int k) {
   switch (theme) {
-    case 0: return Shape::Box;
-    case 1: return Shape::Ball;
-    case 2: return Shape::Drum;
-    default: return static_cast<Shape>(k % 3);
+    case 0:
+      return Shape::Box;
+    case 1:
+      return Shape::Ball;
+    case 2:
+      return Shape::Drum;
+    default:
+      return static_cast<Shape>(k % 3);
   }
 }
 float ShapeSize(Shape s) { return s == Shape::Box ? 0.8f : (s == Shape::Ball ? 0.85f : 0.75f); }
@@ -294,7 +298,8 @@ void SolidWall(Piece& p) {
   const float cube = 0.8f, step = 0.85f;
   for (int layer = 0; layer < 2; ++layer)
     for (int c = 0; c < 9; ++c)
-      Obstacle(p.root, Shape::Box, -3.4f + step * c, 8.0f, cube, p.Colour(layer + c), kSurface + cube * 0.5f + layer * cube);
+      Obstacle(p.root, Shape::Box, -3.4f + step * c, 8.0f, cube, p.Colour(layer + c),
+               kSurface + cube * 0.5f + layer * cube);
 }
 
 void Closing(Piece& p) {
@@ -472,12 +477,13 @@ void BuildStraight(GameObject& root, float length) {
   Slab(root, "Floor", {0, kSurface - 0.5f, length * 0.5f}, {half * 2, 1.0f, length}, m.ground, true);
   for (int side = -1; side <= 1; side += 2) {
     // The rail is solid: obstacles that bump into it are flagged and later fall without a push.
-    GameObject* rail = Slab(root, side < 0 ? "RailL" : "RailR",
-                            {side * (half + 0.15f), kSurface + kRailHeight * 0.5f, length * 0.5f},
-                            {0.3f, kRailHeight, length}, m.rail, true);
+    GameObject* rail =
+        Slab(root, side < 0 ? "RailL" : "RailR", {side * (half + 0.15f), kSurface + kRailHeight * 0.5f, length * 0.5f},
+             {0.3f, kRailHeight, length}, m.rail, true);
     rail->AddComponent<Boundary_Collider>();
     // Beyond the rail: whatever gets pushed over it stops colliding and drops out of the world.
-    GameObject* edge = Child(root, side < 0 ? "EdgeL" : "EdgeR", {side * (half + 1.4f), kSurface + 1.5f, length * 0.5f});
+    GameObject* edge =
+        Child(root, side < 0 ? "EdgeL" : "EdgeR", {side * (half + 1.4f), kSurface + 1.5f, length * 0.5f});
     auto* box = edge->AddComponent<qb::BoxCollider>(Vector3{2.2f, 4.0f, length});
     box->SetTrigger(true);
     edge->AddComponent<Boundary_Collider>();

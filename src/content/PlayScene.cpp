@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/SoundManager.h"
+#include "common/Tags.h"
 #include "content/AdPanels.h"
 #include "content/CameraFraming.h"
 #include "content/CameraShake.h"
@@ -22,7 +23,6 @@
 #include "gameplay/HoleController.h"
 #include "gameplay/HoleController_Tutorial.h"
 #include "gameplay/ScoreCheck.h"
-#include "common/Tags.h"
 #include "level/CameraController.h"
 #include "level/ChangeMaterial.h"
 #include "level/PrefabSpawner.h"
@@ -187,7 +187,8 @@ const std::shared_ptr<qb::Material>& WellMaterial() {
         float lip = v < 0.03f ? 1.25f : 1.0f;
         const float stone[3] = {0.46f, 0.45f, 0.58f};
         for (int k = 0; k < 3; ++k)
-          px.push_back(static_cast<std::uint8_t>(std::lround(std::clamp(stone[k] * ring * rib * lip, 0.0f, 1.0f) * 255)));
+          px.push_back(
+              static_cast<std::uint8_t>(std::lround(std::clamp(stone[k] * ring * rib * lip, 0.0f, 1.0f) * 255)));
         px.push_back(255);
       }
     }
@@ -251,8 +252,9 @@ GameObject* BuildHole(qb::SpriteRenderer*& picture) {
   // a little further forward than the mouth. Its pull is gentle enough that what goes down is
   // seen sinking into the well for a few frames.
   GameObject* throat = Child(hole, "Throat", {});
-  throat->AddComponent<qb::CapsuleCollider>(kHoleRadius, 3.2f, qb::CapsuleCollider::Direction::Y,
-                                            Vector3{0, 1.4f, kThroatAhead})
+  throat
+      ->AddComponent<qb::CapsuleCollider>(kHoleRadius, 3.2f, qb::CapsuleCollider::Direction::Y,
+                                          Vector3{0, 1.4f, kThroatAhead})
       ->SetTrigger(true);
   auto* pull = throat->AddComponent<Force_Down_Obstacle>();
   pull->force_value = 0.8f;

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "audio/SoundManager.h"
+#include "common/PreferenceKeys.h"
 #include "content/Catalogue.h"
 #include "content/DeathAndSkinUi.h"
 #include "content/UiKit.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/MenuController.h"
-#include "common/PreferenceKeys.h"
 #include "gameplay/ShareAndRate.h"
 #include "platform/anim/Tween.h"
 #include "platform/engine/Time.h"
@@ -155,9 +155,11 @@ GameObject* DragArea(GameObject* panel, GameManager* gm) {
   // The whole panel takes the drag; it is see-through.
   Fill(panel, colors::Clear, 0, true);
   auto* drag = panel->AddComponent<qb::EventTrigger>();
-  drag->onBeginDrag.AddPersistent([f = Call(gm, &GameManager::FingerDragStart_Tutorial)](const qb::PointerEventData&) { f(); });
+  drag->onBeginDrag.AddPersistent(
+      [f = Call(gm, &GameManager::FingerDragStart_Tutorial)](const qb::PointerEventData&) { f(); });
   drag->onDrag.AddPersistent([f = Call(gm, &GameManager::FingerDrag_Tutorial)](const qb::PointerEventData&) { f(); });
-  drag->onEndDrag.AddPersistent([f = Call(gm, &GameManager::FingerDragFinish_Tutorial)](const qb::PointerEventData&) { f(); });
+  drag->onEndDrag.AddPersistent(
+      [f = Call(gm, &GameManager::FingerDragFinish_Tutorial)](const qb::PointerEventData&) { f(); });
   return panel;
 }
 
@@ -261,8 +263,8 @@ GameObject* BuildWinPanel(GameObject* canvas, GameManager* gm, ShareAndRate* sha
 
 // A sound or vibration toggle: a button whose child 0 shows "on" and child 1 "off"; exactly one
 // is active (the menu controller shows the stored setting before the first frame).
-GameObject* Toggle(GameObject* parent, const char* name, qb::Vector2 at, qb::Vector2 pos, float diameter, content::Icon on,
-                   content::Icon off, std::function<void()> onClick) {
+GameObject* Toggle(GameObject* parent, const char* name, qb::Vector2 at, qb::Vector2 pos, float diameter,
+                   content::Icon on, content::Icon off, std::function<void()> onClick) {
   GameObject* toggle = Node(parent, name, at, pos, {diameter, diameter});
   Picture(toggle, qb::Shapes::Disc(256), colors::Blue)->raycastTarget = true;
   auto* button = toggle->AddComponent<qb::Button>();
@@ -315,8 +317,9 @@ GameObject* BuildSettingPanel(GameObject* canvas, GameManager* gm, MenuControlle
   Label(title, "SETTINGS", 76, colors::Ink, TextAnchor::MiddleCenter, true);
   ui.SoundBtn = Toggle(SettingRow(card, "SoundRow", "Sound", -265), "SoundBtn", {1, 0.5f}, {-110, 0}, 130,
                        content::Icon::SpeakerOn, content::Icon::SpeakerOff, Call(menu, &MenuController::SoundOnOff));
-  ui.VibrationBtn = Toggle(SettingRow(card, "VibrationRow", "Vibration", -455), "VibrationBtn", {1, 0.5f}, {-110, 0},
-                           130, content::Icon::Vibration, content::Icon::Vibration, Call(menu, &MenuController::ViberationOnOff));
+  ui.VibrationBtn =
+      Toggle(SettingRow(card, "VibrationRow", "Vibration", -455), "VibrationBtn", {1, 0.5f}, {-110, 0}, 130,
+             content::Icon::Vibration, content::Icon::Vibration, Call(menu, &MenuController::ViberationOnOff));
   GameObject* version = Node(card, "Version", anchor::Top, {0, -630}, {700, 60});
   Label(version, "Quembly " QUEMBLY_VERSION, 38, colors::Muted, TextAnchor::MiddleCenter);
   PillButton(card, "PrivacyButton", anchor::Bottom, {0, 250}, {600, 120}, colors::Violet, "PRIVACY POLICY",
@@ -392,7 +395,8 @@ GameObject* BuildRatePanel(GameObject* canvas, ShareAndRate* share) {
   GameObject* starBack = Node(panel, "StarBack", anchor::Centre, {0, 160}, {300, 300});
   Picture(starBack, qb::Shapes::Star(256), qb::Color::Hex(0xe6e9f2));
   GameObject* holder = Node(panel, "starfill", anchor::Centre, {0, 160}, {300, 300});
-  qb::Image* star = Picture(Node(holder, "Star", anchor::Centre, {0, 0}, {300, 300}), qb::Shapes::Star(256), colors::Amber);
+  qb::Image* star =
+      Picture(Node(holder, "Star", anchor::Centre, {0, 0}, {300, 300}), qb::Shapes::Star(256), colors::Amber);
   star->type = qb::Image::Type::Filled;
   star->fillMethod = qb::Image::FillMethod::Vertical;
   star->fillOrigin = qb::Image::kOriginBottom;

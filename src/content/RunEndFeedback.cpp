@@ -44,8 +44,10 @@ void RunEndFeedback::LateUpdate() {
   if (!gm || ended_ || !gm->GameEnded) return;
   ended_ = true;
   // A loss opens the death screen's flag at once; a win does not.
-  if (gm->Isdiepanelopen) Hit();
-  else Celebrate();
+  if (gm->Isdiepanelopen)
+    Hit();
+  else
+    Celebrate();
 }
 
 void RunEndFeedback::Sound(const std::shared_ptr<qb::AudioClip>& clip, int semitones) {
@@ -105,7 +107,8 @@ qb::Routine RunEndFeedback::Fireworks() {
     ps->additive = false;
     ps->palette = {kSparks[static_cast<std::size_t>(i) % kSparks.size()], qb::Color::white()};
     Go(ps, 1.6f);
-    Sound(fireworkSound, fireworkPitches.empty() ? 0 : fireworkPitches[static_cast<std::size_t>(i) % fireworkPitches.size()]);
+    Sound(fireworkSound,
+          fireworkPitches.empty() ? 0 : fireworkPitches[static_cast<std::size_t>(i) % fireworkPitches.size()]);
     co_await qb::WaitForSeconds(fireworkEvery);
   }
 }

@@ -30,7 +30,7 @@ class RunEndFeedback : public qb::Component {
   float shakeAmplitude = 0.22f;  // world units
   float shakeSeconds = 0.4f;
   int burstCount = 60;
-  int fireworkCount = 5;         // rockets, one every fireworkEvery seconds
+  int fireworkCount = 5;  // rockets, one every fireworkEvery seconds
   float fireworkEvery = 0.22f;
 
   // What it has started, for those who check: the hit's burst and the finish's fireworks.

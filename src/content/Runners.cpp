@@ -7,10 +7,10 @@
 // "Protect" is the bubble the runner stands in until play starts.
 #include <string>
 
+#include "common/Tags.h"
 #include "content/Catalogue.h"
 #include "content/CharacterClips.h"
 #include "gameplay/BallController.h"
-#include "common/Tags.h"
 #include "gameplay/TemplatePose.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
@@ -97,8 +97,11 @@ void BuildBall(GameObject& root, const BallLook& look, const BallPaints& paints)
     Part(*body, "Band", PrimitiveShape::Cylinder, {}, {1.03f, 0.07f, 1.03f}, m, euler);
   };
   switch (look.pattern) {
-    case BallLook::Plain: break;
-    case BallLook::Band: band({0, 0, 90}, accent); break;
+    case BallLook::Plain:
+      break;
+    case BallLook::Band:
+      band({0, 0, 90}, accent);
+      break;
     case BallLook::TwoBands:
       band({0, 20, 90}, accent);
       band({0, -20, 90}, accent);
@@ -109,8 +112,15 @@ void BuildBall(GameObject& root, const BallLook& look, const BallPaints& paints)
       band({0, 90, 90}, shell);
       break;
     case BallLook::Dots: {
-      const Vector3 dirs[] = {{0, 1, 0}, {0, -1, 0}, {1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1},
-                              {0.58f, 0.58f, 0.58f}, {-0.58f, -0.58f, 0.58f}, {0.58f, -0.58f, -0.58f},
+      const Vector3 dirs[] = {{0, 1, 0},
+                              {0, -1, 0},
+                              {1, 0, 0},
+                              {-1, 0, 0},
+                              {0, 0, 1},
+                              {0, 0, -1},
+                              {0.58f, 0.58f, 0.58f},
+                              {-0.58f, -0.58f, 0.58f},
+                              {0.58f, -0.58f, -0.58f},
                               {-0.58f, 0.58f, -0.58f}};
       for (Vector3 d : dirs) Part(*body, "Dot", PrimitiveShape::Sphere, d * 0.43f, {0.24f, 0.24f, 0.24f}, accent);
       break;
@@ -208,12 +218,12 @@ const std::vector<const qb::Template*>& RunnerTemplates() {
       const qb::Template* t = nullptr;
       if (e.character) {
         CharacterPaints paints{Paint(e.figure.body), Paint(e.figure.limbs), Paint(e.figure.accent)};
-        t = qb::Template::Register(e.name, [look = e.figure, paints](GameObject& root) {
-          BuildCharacter(root, look, paints);
-        });
+        t = qb::Template::Register(e.name,
+                                   [look = e.figure, paints](GameObject& root) { BuildCharacter(root, look, paints); });
       } else {
         BallPaints paints{Paint(e.ball.shell, 0.5f), Paint(e.ball.accent, 0.4f)};
-        t = qb::Template::Register(e.name, [look = e.ball, paints](GameObject& root) { BuildBall(root, look, paints); });
+        t = qb::Template::Register(e.name,
+                                   [look = e.ball, paints](GameObject& root) { BuildBall(root, look, paints); });
       }
       SetTemplatePose(t, {kRunnerStart, {}});
       out.push_back(t);

@@ -35,12 +35,12 @@ class SwallowFeedback : public qb::Component {
  public:
   qb::Ref<qb::GameObject> layer;  // a full-screen UI object the labels go on
   qb::Ref<qb::Transform> hole;
-  qb::Ref<qb::AudioSource> voice;         // the feedback's own source, for the combo's sound
+  qb::Ref<qb::AudioSource> voice;  // the feedback's own source, for the combo's sound
   std::shared_ptr<qb::AudioClip> comboSound;
-  float comboGap = 0.8f;          // seconds
-  float mergeWindow = 0.3f;       // swallows this close add to the last "+N"
+  float comboGap = 0.8f;     // seconds
+  float mergeWindow = 0.3f;  // swallows this close add to the last "+N"
   std::vector<ComboWord> words{{6, "Nice!"}, {12, "Great!"}, {20, "Awesome!"}, {30, "Amazing!"}};
-  int repeatEvery = 15;           // past the last word, it comes again every this many swallows
+  int repeatEvery = 15;  // past the last word, it comes again every this many swallows
   std::vector<int> pickupScale{0, 2, 4, 5, 7, 9, 11, 12};  // semitones
 
   // The run so far (0 when none), the step of the scale the next pick-up sounds at, and the last

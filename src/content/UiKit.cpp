@@ -76,8 +76,7 @@ qb::Color Darker(qb::Color c) { return {c.r * 0.72f, c.g * 0.72f, c.b * 0.72f, c
 // The button object: its face is the graphic the pointer hits and the press tints; a darker lip
 // under the face gives it depth. Both are children, so hiding the button hides all of it.
 qb::GameObject* ButtonHolder(qb::GameObject* parent, const std::string& name, qb::Vector2 at, qb::Vector2 pos,
-                             qb::Vector2 size, std::function<void()> onClick, qb::Image*& face,
-                             qb::GameObject*& lip) {
+                             qb::Vector2 size, std::function<void()> onClick, qb::Image*& face, qb::GameObject*& lip) {
   qb::GameObject* go = Node(parent, name, at, pos, size);
   lip = Node(go, "Lip", anchor::Centre, {0, -size.y * 0.08f}, size);
   qb::GameObject* faceObject = FillNode(go, "Face");

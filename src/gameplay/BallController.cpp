@@ -2,8 +2,8 @@
 
 #include "gameplay/HoleController.h"
 
-#include "gameplay/GameManager.h"
 #include "common/Tags.h"
+#include "gameplay/GameManager.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
 #include "platform/engine/GameObject.h"

@@ -1,7 +1,7 @@
 #include "gameplay/Boundary_Collider.h"
 
-#include "gameplay/ObstacleController.h"
 #include "common/Tags.h"
+#include "gameplay/ObstacleController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"

@@ -1,7 +1,7 @@
 #include "gameplay/Force_Down_Obstacle.h"
 
-#include "gameplay/GameManager.h"
 #include "common/Tags.h"
+#include "gameplay/GameManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"

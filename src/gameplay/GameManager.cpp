@@ -5,13 +5,13 @@
 #include <string>
 
 #include "audio/SoundManager.h"
-#include "gameplay/BallController.h"
 #include "common/Children.h"
 #include "common/GameSettings.h"
 #include "common/PreferenceKeys.h"
+#include "common/Tags.h"
+#include "gameplay/BallController.h"
 #include "gameplay/ScoreCheck.h"
 #include "gameplay/SkinController.h"
-#include "common/Tags.h"
 #include "gameplay/TemplatePose.h"
 #include "level/PrefabSpawner.h"
 #include "platform/device/Device.h"

@@ -72,7 +72,7 @@ class GameManager : public qb::Component {
   bool Isdiepanelopen = false;
   bool Istutorialstart = false;
   static bool _is_incomplete_level;  // carried over
-  static int Continue_Count;          // carried over
+  static int Continue_Count;         // carried over
   int level_no = 0;
   qb::Ref<qb::GameObject> player;
   static Call_Back_Delegate call_back_delegate;  // carried over

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "audio/SoundManager.h"
-#include "gameplay/GameManager.h"
 #include "common/PreferenceKeys.h"
+#include "common/Tags.h"
+#include "gameplay/GameManager.h"
 #include "gameplay/LevelProgress.h"
 #include "gameplay/ScoreCheck.h"
-#include "common/Tags.h"
 #include "level/PrefabSpawner.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"

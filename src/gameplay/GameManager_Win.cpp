@@ -3,8 +3,8 @@
 #include <string>
 
 #include "audio/SoundManager.h"
-#include "gameplay/GameManager.h"
 #include "common/PreferenceKeys.h"
+#include "gameplay/GameManager.h"
 #include "gameplay/LevelProgress.h"
 #include "gameplay/ScoreCheck.h"
 #include "platform/engine/GameObject.h"
@@ -24,9 +24,7 @@ void SetTextAt(qb::GameObject* root, const char* path, const std::string& text) 
   if (auto* label = t->gameObject()->GetComponent<qb::Text>()) label->text = text;
 }
 
-bool IsRatingLevel(int level) {
-  return level == 6 || level == 14 || level == 27 || level == 40 || level == 55;
-}
+bool IsRatingLevel(int level) { return level == 6 || level == 14 || level == 27 || level == 40 || level == 55; }
 
 // The active object named `panelName` that has an active child "starfill": the star's holder.
 qb::GameObject* FindStarFill(const std::string& panelName) {

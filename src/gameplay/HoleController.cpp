@@ -1,8 +1,8 @@
 #include "gameplay/HoleController.h"
 
+#include "common/Tags.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/ObstacleController.h"
-#include "common/Tags.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Time.h"

@@ -33,11 +33,11 @@ class HoleController : public qb::Component {
   float holeSpeed = 0;  // forward glide with the finger up, units per second; 2 from Start on
   qb::Ref<qb::Camera> MainCamera;
   bool _is_mouse_down = false;
-  qb::Vector3 FirstPos{};  // kept for the scene's sake; nothing reads it
-  qb::Vector3 LastPos{};   // kept for the scene's sake; nothing reads it
-  qb::Vector3 _a{};        // pointer at the press, then at the previous physics step
-  qb::Vector3 _b{};        // pointer at the current physics step
-  Plane plane;             // kept for the scene's sake; nothing reads it
+  qb::Vector3 FirstPos{};             // kept for the scene's sake; nothing reads it
+  qb::Vector3 LastPos{};              // kept for the scene's sake; nothing reads it
+  qb::Vector3 _a{};                   // pointer at the press, then at the previous physics step
+  qb::Vector3 _b{};                   // pointer at the current physics step
+  Plane plane;                        // kept for the scene's sake; nothing reads it
   qb::Ref<qb::GameObject> obj;        // the obstacle that last entered the trigger
   qb::Ref<qb::Rigidbody> Rigid_Body;  // its rigid body
 

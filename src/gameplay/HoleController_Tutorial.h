@@ -24,7 +24,7 @@ class HoleController_Tutorial : public qb::Component {
 
   // Fields in the game's declaration order.
   static qb::Ref<HoleController_Tutorial> Instance;
-  float holeSpeed = 0;  // 2.1 from Start on; kept for the scene's sake, nothing reads it
+  float holeSpeed = 0;             // 2.1 from Start on; kept for the scene's sake, nothing reads it
   qb::Ref<qb::Camera> MainCamera;  // kept for the scene's sake; nothing reads it
   bool _is_mouse_down = false;     // a tutorial drag is in progress
   qb::Vector3 _a{};                // pointer at the previous physics step of the drag

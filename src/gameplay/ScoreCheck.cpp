@@ -3,9 +3,9 @@
 #include <string>
 
 #include "audio/SoundManager.h"
-#include "gameplay/GameManager.h"
 #include "common/PreferenceKeys.h"
 #include "common/Tags.h"
+#include "gameplay/GameManager.h"
 #include "platform/anim/Tween.h"
 #include "platform/engine/GameObject.h"
 #include "platform/physics/Collider.h"
@@ -38,8 +38,7 @@ void ScoreCheck::CountScore(int add) {
   if (ScoreText) ScoreText->text = std::to_string(Score);
   if (IsAnim) return;
   IsAnim = true;
-  if (ScoreText)
-    qb::Tween::ScaleTo(ScoreText->transform(), {ScoreTextScale.x, ScoreTextScale.y, 0}, 0.1f, 2, true);
+  if (ScoreText) qb::Tween::ScaleTo(ScoreText->transform(), {ScoreTextScale.x, ScoreTextScale.y, 0}, 0.1f, 2, true);
   Invoke("CanPlayAnim", 0.21f);
 }
 

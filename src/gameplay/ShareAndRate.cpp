@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "audio/SoundManager.h"
-#include "gameplay/GameManager.h"
 #include "common/GameSettings.h"
 #include "common/PreferenceKeys.h"
+#include "gameplay/GameManager.h"
 #include "platform/device/Device.h"
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"

@@ -19,7 +19,7 @@ class ShareAndRate : public qb::Component {
  public:
   // Fields in the game's declaration order.
   std::string subject = "Velmora";
-  std::string body;  // the store page address of the running build, unless the scene sets one
+  std::string body;             // the store page address of the running build, unless the scene sets one
   bool _ratebtn_click = false;  // the rate button was pressed and the probe answered
   // Where the device's notice after a share is shown (a toast with a Text below it); may be empty.
   qb::Ref<qb::GameObject> shareNotice;

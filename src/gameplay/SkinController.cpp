@@ -4,9 +4,9 @@
 #include <string>
 
 #include "audio/SoundManager.h"
-#include "gameplay/GameManager.h"
 #include "common/Children.h"
 #include "common/PreferenceKeys.h"
+#include "gameplay/GameManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PlayerPrefs.h"

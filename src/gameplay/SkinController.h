@@ -42,8 +42,8 @@ class SkinController : public qb::Component {
   qb::Ref<qb::Image> BallBtn_Image;
   std::vector<std::shared_ptr<qb::Sprite>> Holes;    // preview of each hole skin, by index
   std::vector<std::shared_ptr<qb::Sprite>> Players;  // preview of each runner skin, by index
-  std::string name;  // kind of the skin waiting for a video unlock: "Hole" or "Ball"
-  int index = 0;     // and its index
+  std::string name;                                  // kind of the skin waiting for a video unlock: "Hole" or "Ball"
+  int index = 0;                                     // and its index
 
   // The kinds, as the unlock keys spell them.
   static constexpr const char* kHole = "Hole";

@@ -40,9 +40,7 @@ std::vector<std::string_view> SplitEntries(std::string_view s) {
 }
 
 namespace {
-bool IsWhite(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
+bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 }  // namespace
 
 std::optional<int> ParseEntry(std::string_view e) {

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "common/Resources.h"
 #include "common/GameSettings.h"
 #include "common/PreferenceKeys.h"
+#include "common/Resources.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Scene.h"
 #include "platform/log/Log.h"

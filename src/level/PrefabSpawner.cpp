@@ -114,9 +114,10 @@ qb::Routine PrefabSpawner::Generate_Platform() {
       bool valid = !cut && std::all_of(entries.begin(), entries.end(),
                                        [&](const std::string& e) { return NamesAPiece(e, Generated_Platform); });
       if (!valid) {
-        qb::Log::Errorf("level {}: the stored layout '{}' does not read as pieces of its theme: deleted, a fresh "
-                        "one is made",
-                        level_no, Shortened(stored));
+        qb::Log::Errorf(
+            "level {}: the stored layout '{}' does not read as pieces of its theme: deleted, a fresh "
+            "one is made",
+            level_no, Shortened(stored));
         qb::PlayerPrefs::DeleteKey(keys::incomplete_level);
         stored.clear();
         entries.clear();
@@ -153,8 +154,7 @@ qb::Routine PrefabSpawner::Generate_Platform() {
     Generated_Platform_1.emplace_back(piece);
     qb::Transform* end = piece->transform()->Find("end");
     if (!end) {
-      qb::Log::Errorf("level {}: platform piece '{}' has no 'end' child; the track ends here", level_no,
-                      piece->name);
+      qb::Log::Errorf("level {}: platform piece '{}' has no 'end' child; the track ends here", level_no, piece->name);
       co_return;
     }
     z = end->position().z;

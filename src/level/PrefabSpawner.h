@@ -24,9 +24,9 @@ class PrefabSpawner : public qb::Component {
   // Fields in the game's declaration order.
   static qb::Ref<PrefabSpawner> Instance;
   qb::Ref<qb::GameObject> FinishLine;
-  std::vector<const qb::Template*> Level_No_Prefabs;    // the figure of digit d at index d
-  std::vector<const qb::Template*> Platform_Prefabs;    // every piece of all four themes
-  std::vector<const qb::Template*> Generated_Platform;  // this level's theme, in Platform_Prefabs order
+  std::vector<const qb::Template*> Level_No_Prefabs;          // the figure of digit d at index d
+  std::vector<const qb::Template*> Platform_Prefabs;          // every piece of all four themes
+  std::vector<const qb::Template*> Generated_Platform;        // this level's theme, in Platform_Prefabs order
   std::vector<qb::Ref<qb::GameObject>> Generated_Platform_1;  // pieces placed, in order
   qb::Ref<qb::GameObject> Prev_Obj;
   static int starting_platform;  // carried over

@@ -22,7 +22,7 @@ namespace quembly {
 class CustomAds : public qb::Component {
  public:
   // Fields in the game's declaration order; set by the scene.
-  qb::Ref<qb::GameObject> custom_ad;     // the panel, with a Button
+  qb::Ref<qb::GameObject> custom_ad;      // the panel, with a Button
   qb::Ref<qb::GameObject> download_butn;  // a second control, with a Button
   qb::Ref<qb::VideoPlayer> video_player;
   qb::Ref<qb::GameObject> Image;  // the picture slot, with an Image

@@ -51,9 +51,8 @@ class AutopilotTest : public ::testing::Test {
         float speed = std::hypot(velocity.x, velocity.y);
         EXPECT_LE(speed, 500.5f) << "at frame " << i;
         float change = std::hypot(velocity.x - lastVelocity.x, velocity.y - lastVelocity.y) / dt;
-        EXPECT_LE(change, 5050.0f)
-            << "at frame " << i << " from " << lastVelocity.x << "," << lastVelocity.y << " to " << velocity.x << ","
-            << velocity.y;
+        EXPECT_LE(change, 5050.0f) << "at frame " << i << " from " << lastVelocity.x << "," << lastVelocity.y << " to "
+                                   << velocity.x << "," << velocity.y;
         fastest_ = std::max(fastest_, speed);
       }
       wasHeld = p.held;

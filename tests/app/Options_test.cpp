@@ -10,9 +10,8 @@ using quembly::Options;
 using quembly::ParseCommandLine;
 
 TEST(CommandLine, UnderstandsEveryFlag) {
-  auto r = ParseCommandLine({"--headless", "--frames", "120", "--data-dir", "/tmp/q", "--seed", "42",
-                             "--size", "720x1280", "--screenshot", "out.png", "--at-frame", "7",
-                             "--offline"});
+  auto r = ParseCommandLine({"--headless", "--frames", "120", "--data-dir", "/tmp/q", "--seed", "42", "--size",
+                             "720x1280", "--screenshot", "out.png", "--at-frame", "7", "--offline"});
   ASSERT_EQ(r.error, "");
   const Options& o = r.options;
   EXPECT_TRUE(o.headless);
@@ -32,14 +31,10 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
     const char* errorPart;
   };
   const Case cases[] = {
-      {{"--frames"}, "needs a value"},
-      {{"--frames", "-3"}, "whole number"},
-      {{"--frames", "12x"}, "whole number"},
-      {{"--seed", "4294967296"}, "--seed"},
-      {{"--seed", "abc"}, "--seed"},
-      {{"--size", "540"}, "WIDTHxHEIGHT"},
-      {{"--size", "10x10"}, "WIDTHxHEIGHT"},
-      {{"--data-dir", ""}, "needs a folder"},
+      {{"--frames"}, "needs a value"},       {{"--frames", "-3"}, "whole number"},
+      {{"--frames", "12x"}, "whole number"}, {{"--seed", "4294967296"}, "--seed"},
+      {{"--seed", "abc"}, "--seed"},         {{"--size", "540"}, "WIDTHxHEIGHT"},
+      {{"--size", "10x10"}, "WIDTHxHEIGHT"}, {{"--data-dir", ""}, "needs a folder"},
       {{"--fly"}, "unknown option"},
   };
   for (const Case& c : cases) {
@@ -50,12 +45,22 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
 
 TEST(CommandLine, HelpListsTheFlags) {
   std::string usage = quembly::UsageText();
-  for (const char* flag :
-       {"--headless", "--frames", "--data-dir", "--seed", "--size", "--screenshot", "--at-frame", "--offline",
-        "--memory-mb", "--level-url", "--promo-url", "--config-url", "--probe-url", "--store-url", "--ca-file", "--ads",
-        "--ad-load-ms", "--ad-length-s", "--reminders", "--show-due-reminders", "--autoplay", "--autoplay-no-steer",
-        "--level", "--validate",
-        "--levels", "--generated", "--after-seconds", "--write-icon", "--icon-size", "--help", "--version"})
+  for (const char* flag : {"--headless",      "--frames",
+                           "--data-dir",      "--seed",
+                           "--size",          "--screenshot",
+                           "--at-frame",      "--offline",
+                           "--memory-mb",     "--level-url",
+                           "--promo-url",     "--config-url",
+                           "--probe-url",     "--store-url",
+                           "--ca-file",       "--ads",
+                           "--ad-load-ms",    "--ad-length-s",
+                           "--reminders",     "--show-due-reminders",
+                           "--autoplay",      "--autoplay-no-steer",
+                           "--level",         "--validate",
+                           "--levels",        "--generated",
+                           "--after-seconds", "--write-icon",
+                           "--icon-size",     "--help",
+                           "--version"})
     EXPECT_NE(usage.find(std::string("  ") + flag + " "), std::string::npos) << flag;
   // And every flag the help lists is one the command line takes.
   std::size_t at = 0;
@@ -69,9 +74,9 @@ TEST(CommandLine, HelpListsTheFlags) {
 }
 
 TEST(CommandLine, AutopilotValidatorAndDesktopFlags) {
-  auto r = ParseCommandLine({"--autoplay", "5", "--autoplay-no-steer", "--level", "12", "--validate", "--levels",
-                             "3-9", "--generated", "2", "--screenshot", "w.png", "--after-seconds", "2.5",
-                             "--write-icon", "icon.png", "--icon-size", "48"});
+  auto r = ParseCommandLine({"--autoplay", "5", "--autoplay-no-steer", "--level", "12", "--validate", "--levels", "3-9",
+                             "--generated", "2", "--screenshot", "w.png", "--after-seconds", "2.5", "--write-icon",
+                             "icon.png", "--icon-size", "48"});
   ASSERT_EQ(r.error, "");
   const Options& o = r.options;
   EXPECT_EQ(o.autoplay, 5);
@@ -100,16 +105,11 @@ TEST(CommandLine, AutopilotValidatorAndDesktopFlags) {
     const char* errorPart;
   };
   const Case cases[] = {
-      {{"--autoplay", "0"}, "from 1"},
-      {{"--autoplay", "x"}, "whole number"},
-      {{"--level", "-1"}, "whole number"},
-      {{"--levels", "9-3"}, "range of levels"},
-      {{"--levels", "0-3"}, "range of levels"},
-      {{"--levels", "1-"}, "range of levels"},
-      {{"--generated", "-2"}, "whole number"},
-      {{"--after-seconds", "-1"}, "seconds"},
-      {{"--icon-size", "8"}, "from 16"},
-      {{"--write-icon", ""}, "needs a file"},
+      {{"--autoplay", "0"}, "from 1"},          {{"--autoplay", "x"}, "whole number"},
+      {{"--level", "-1"}, "whole number"},      {{"--levels", "9-3"}, "range of levels"},
+      {{"--levels", "0-3"}, "range of levels"}, {{"--levels", "1-"}, "range of levels"},
+      {{"--generated", "-2"}, "whole number"},  {{"--after-seconds", "-1"}, "seconds"},
+      {{"--icon-size", "8"}, "from 16"},        {{"--write-icon", ""}, "needs a file"},
   };
   for (const Case& c : cases) {
     auto bad = ParseCommandLine(c.args);
@@ -129,10 +129,10 @@ TEST(CommandLine, DataFolderFollowsXdg) {
 }
 
 TEST(CommandLine, OnlineServiceFlags) {
-  auto r = ParseCommandLine({"--promo-url", "http://127.0.0.1:8080", "--config-url", "http://127.0.0.1:8080/config.json",
-                             "--probe-url", "https://127.0.0.1:8443/", "--store-url",
-                             "https://127.0.0.1:8443/store/apps/details?id=com.quembly.game", "--ca-file", "/tmp/ca.pem",
-                             "--ads", "nofill", "--ad-load-ms", "0", "--ad-length-s", "2.5", "--reminders"});
+  auto r = ParseCommandLine(
+      {"--promo-url", "http://127.0.0.1:8080", "--config-url", "http://127.0.0.1:8080/config.json", "--probe-url",
+       "https://127.0.0.1:8443/", "--store-url", "https://127.0.0.1:8443/store/apps/details?id=com.quembly.game",
+       "--ca-file", "/tmp/ca.pem", "--ads", "nofill", "--ad-load-ms", "0", "--ad-length-s", "2.5", "--reminders"});
   ASSERT_EQ(r.error, "");
   const Options& o = r.options;
   EXPECT_EQ(o.promoUrl, "http://127.0.0.1:8080");

@@ -25,14 +25,14 @@ int CountMatches(const std::string& text, const std::regex& re) {
 
 TEST(Program, AutoplayPrintsALinePerLevelAndLeavesTheSaveWritten) {
   TempFolder data;
-  ProgramRun run = RunProgram({GameProgram(), "--headless", "--offline", "--seed", "7", "--data-dir", data.path(),
-                               "--autoplay", "2"},
-                              seconds(120));
+  ProgramRun run = RunProgram(
+      {GameProgram(), "--headless", "--offline", "--seed", "7", "--data-dir", data.path(), "--autoplay", "2"},
+      seconds(120));
   ASSERT_TRUE(run.started);
   ASSERT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_EQ(CountMatches(run.output, std::regex(R"(level \d+: (won|lost)  score \d+  best \d+  pieces \d+  \d+ frames)")),
-            2)
+  EXPECT_EQ(
+      CountMatches(run.output, std::regex(R"(level \d+: (won|lost)  score \d+  best \d+  pieces \d+  \d+ frames)")), 2)
       << run.output;
   EXPECT_NE(run.output.find("level 1: won"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("2 won, 0 lost"), std::string::npos) << run.output;
@@ -58,7 +58,8 @@ TEST(Program, ValidatorWinsTheFirstTwentyShippedLevels) {
   ASSERT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(CountMatches(run.output, std::regex(R"(level +\d+: won   tightest)")), last) << run.output;
-  EXPECT_NE(run.output.find("shipped levels " + range + ": " + std::to_string(last) + " won, 0 lost"), std::string::npos)
+  EXPECT_NE(run.output.find("shipped levels " + range + ": " + std::to_string(last) + " won, 0 lost"),
+            std::string::npos)
       << run.output;
   // The start of the curve: a first level of under 20 s, and first levels with room to spare
   // (the whole curve is checked by scripts/level-check).
@@ -101,7 +102,10 @@ TEST(Program, ValidatorExitsWithOneWhenAShippedLevelIsLost) {
   const std::string never = "fixture\n0\n" + endless + "\n";
   const Case cases[] = {
       {"runways only", "fixture\n0\n0 0\n", {}, 0, "shipped levels 1-2: 2 won, 0 lost"},
-      {"a row met unsteered", "fixture\n0\n0 1\n", {"--autoplay-no-steer"}, 1,
+      {"a row met unsteered",
+       "fixture\n0\n0 1\n",
+       {"--autoplay-no-steer"},
+       1,
        "shipped levels 1-2 (no steering): 1 won, 1 lost"},
       {"a level with no end in time", never.c_str(), {}, 1, "shipped levels 1-2: 1 won, 1 lost"},
   };
@@ -135,7 +139,8 @@ TEST(Program, ValidatorGivesEachLevelsTimeAndWritesTheReport) {
   std::string text = run.output;
   for (int level = 1; level <= 2; ++level) {
     SCOPED_TRACE(level);
-    ASSERT_TRUE(std::regex_search(text, m, std::regex("level +" + std::to_string(level) + ": won .* time +([0-9.]+) s")))
+    ASSERT_TRUE(
+        std::regex_search(text, m, std::regex("level +" + std::to_string(level) + ": won .* time +([0-9.]+) s")))
         << run.output;
     EXPECT_NEAR(std::stod(m[1]), expected[level - 1], 0.4) << run.output;
   }
@@ -172,8 +177,9 @@ TEST(Program, ValidatorMeasuresReadabilityOnTheScreenSizeAsked) {
     EXPECT_EQ(CountMatches(run.output, std::regex(R"(level +\d+: won .* hidden +[0-9.]+%  seen +[0-9.]+%)")), 3)
         << run.output;
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(run.output, m,
-                                  std::regex(R"(worst hidden +([0-9.]+)% \(level (\d+)\); worst seen +([0-9.]+)% \(level (\d+)\))")))
+    ASSERT_TRUE(std::regex_search(
+        run.output, m,
+        std::regex(R"(worst hidden +([0-9.]+)% \(level (\d+)\); worst seen +([0-9.]+)% \(level (\d+)\))")))
         << run.output;
     const double hidden = std::stod(m[1]), seen = std::stod(m[3]);
     if (c.clear) {
@@ -224,8 +230,8 @@ TEST(Icon, IsARoundedTileWithTheHoleInIt) {
 // status 2 at once; a screenshot needs no display and goes on.
 TEST(Program, AWindowedStartWithNoDisplaySaysSoAndEndsWithStatusTwo) {
   TempFolder data;
-  const std::vector<std::string> noDisplay = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=",
-                                              "SDL_AUDIODRIVER=dummy"};
+  const std::vector<std::string> noDisplay = {
+      "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"};
   ProgramRun plain = RunProgram({GameProgram(), "--offline", "--data-dir", data.path()}, seconds(60), noDisplay);
   ASSERT_TRUE(plain.started);
   ASSERT_FALSE(plain.timedOut) << "it must not run on invisibly";
@@ -234,9 +240,9 @@ TEST(Program, AWindowedStartWithNoDisplaySaysSoAndEndsWithStatusTwo) {
     EXPECT_NE(plain.errors.find(said), std::string::npos) << said << " in: " << plain.errors;
 
   const std::string shot = data.path() + "/shot.png";
-  ProgramRun screenshot = RunProgram(
-      {GameProgram(), "--offline", "--data-dir", data.path(), "--screenshot", shot, "--at-frame", "3"}, seconds(120),
-      noDisplay);
+  ProgramRun screenshot =
+      RunProgram({GameProgram(), "--offline", "--data-dir", data.path(), "--screenshot", shot, "--at-frame", "3"},
+                 seconds(120), noDisplay);
   ASSERT_FALSE(screenshot.timedOut);
   EXPECT_NE(screenshot.exitCode, 2) << screenshot.errors;
   EXPECT_EQ(screenshot.errors.find("no display"), std::string::npos) << screenshot.errors;
@@ -249,8 +255,8 @@ TEST(Program, ADataFolderThatCannotBeMadeEndsWithStatusTwo) {
   std::ofstream(file) << "not a folder";
   for (const std::string& dir : {file, file + "/below"}) {
     SCOPED_TRACE(dir);
-    ProgramRun run = RunProgram({GameProgram(), "--headless", "--offline", "--frames", "1", "--data-dir", dir},
-                                seconds(60));
+    ProgramRun run =
+        RunProgram({GameProgram(), "--headless", "--offline", "--frames", "1", "--data-dir", dir}, seconds(60));
     ASSERT_TRUE(run.started);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 2) << run.errors;
@@ -298,8 +304,8 @@ TEST(Program, TheTerminalGivesABriefAccountAndTheLogFileKeepsEveryLine) {
   for (bool verbose : {false, true}) {
     SCOPED_TRACE(verbose ? "--verbose" : "by default");
     TempFolder data;
-    std::vector<std::string> argv = {GameProgram(), "--headless", "--offline", "--frames", "120", "--data-dir",
-                                     data.path()};
+    std::vector<std::string> argv = {GameProgram(), "--headless", "--offline", "--frames",
+                                     "120",         "--data-dir", data.path()};
     if (verbose) argv.push_back("--verbose");
     ProgramRun run = RunProgram(argv, seconds(60));
     ASSERT_TRUE(run.started);
@@ -346,8 +352,7 @@ TEST(Program, TheWindowShowsTheGame) {
   // Not blank: many different colours, as the track, the panels and the text make.
   std::set<std::uint32_t> colours;
   const std::vector<std::uint8_t>& p = picture->pixels();
-  for (std::size_t i = 0; i + 3 < p.size(); i += 4 * 7)
-    colours.insert((p[i] << 16) | (p[i + 1] << 8) | p[i + 2]);
+  for (std::size_t i = 0; i + 3 < p.size(); i += 4 * 7) colours.insert((p[i] << 16) | (p[i + 1] << 8) | p[i + 2]);
   EXPECT_GT(colours.size(), 200u);
   qb::SqlitePreferenceStore saved(data.path());
   EXPECT_TRUE(saved.HasKey(keys::All_level_Txt)) << "the loader's copy of the level script was not kept";

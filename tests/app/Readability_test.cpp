@@ -7,10 +7,10 @@
 
 #include "app/Autopilot.h"
 #include "app/Readability.h"
-#include "common/Resources.h"
-#include "gameplay/GameManager.h"
 #include "common/PreferenceKeys.h"
+#include "common/Resources.h"
 #include "common/Tags.h"
+#include "gameplay/GameManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/prefs/PlayerPrefs.h"

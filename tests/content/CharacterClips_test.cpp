@@ -45,8 +45,7 @@ TEST_F(RunningCharacter, IdleThenRunSwingsLegsAndArmsInOpposition) {
   auto* animator = runner->AddComponent<Animator>(MakeRunController(def()));
   Frames(5);
   EXPECT_EQ("Idle", animator->currentState());
-  for (const char* limb : {"LegL", "LegR", "ArmL", "ArmR"})
-    EXPECT_NEAR(0, Reach(runner, limb), 1e-5f);
+  for (const char* limb : {"LegL", "LegR", "ArmL", "ArmR"}) EXPECT_NEAR(0, Reach(runner, limb), 1e-5f);
 
   animator->SetBool("run", true);
   Frames(5);
@@ -63,8 +62,7 @@ TEST_F(RunningCharacter, IdleThenRunSwingsLegsAndArmsInOpposition) {
 
   animator->SetBool("run", false);
   Frames(1);
-  for (const char* limb : {"LegL", "LegR", "ArmL", "ArmR"})
-    EXPECT_NEAR(0, Reach(runner, limb), 1e-5f);
+  for (const char* limb : {"LegL", "LegR", "ArmL", "ArmR"}) EXPECT_NEAR(0, Reach(runner, limb), 1e-5f);
 }
 
 TEST_F(RunningCharacter, TheRunClipPlaysOnAnAnimationPlayerWithOtherLimbNames) {

@@ -6,24 +6,24 @@
 #include <set>
 #include <string>
 
-#include "content/Catalogue.h"
+#include "audio/SoundManager.h"
 #include "common/Resources.h"
+#include "common/Tags.h"
+#include "content/Catalogue.h"
 #include "content/Scenes.h"
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/ObstacleController.h"
-#include "common/Tags.h"
 #include "gameplay/TemplatePose.h"
 #include "level/LevelScript.h"
 #include "level/PrefabSpawner.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/render/Camera.h"
-#include "audio/SoundManager.h"
 #include "platform/engine/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Button.h"
@@ -242,7 +242,8 @@ TEST_F(Content, HolePicturesAreClearInTheMiddleAndDifferAtTheRim) {
     std::vector<std::uint8_t> rim;
     for (int k = 0; k < 32; ++k) {
       float a = k * (2.0f * qb::kPi) / 32;
-      const std::uint8_t* p = at(static_cast<int>(w / 2 + std::cos(a) * w * 0.43f), static_cast<int>(w / 2 + std::sin(a) * w * 0.43f));
+      const std::uint8_t* p =
+          at(static_cast<int>(w / 2 + std::cos(a) * w * 0.43f), static_cast<int>(w / 2 + std::sin(a) * w * 0.43f));
       rim.insert(rim.end(), p, p + 4);
     }
     rims.insert(rim);
@@ -282,16 +283,17 @@ TEST_F(Content, ThePlaySceneSetsEveryReferenceOfTheController) {
   EXPECT_EQ(gm->All_Players.size(), static_cast<std::size_t>(content::kRunnerCount));
   EXPECT_EQ(gm->All_Hole_Sprites.size(), static_cast<std::size_t>(content::kHoleCount));
   EXPECT_TRUE(gm->Finishline && gm->HoleSpriteRender && gm->Trail && gm->StartPanel && gm->ContinuePanel &&
-              gm->PlayPanel && gm->TutorialPanel && gm->TutorialPanel1 && gm->skipbtn && gm->skipbtn1 &&
-              gm->winPanel && gm->settingPanel && gm->skinPanel && gm->diePanel && gm->NoThanksButton &&
-              gm->NoInetenet && gm->RatePanel && gm->scoreCheck && gm->DistenceTipFill && gm->RoundFillImage &&
-              gm->To && gm->From && gm->TimeGoBackNumber && gm->UI_text && gm->UI_text2 && gm->player);
+              gm->PlayPanel && gm->TutorialPanel && gm->TutorialPanel1 && gm->skipbtn && gm->skipbtn1 && gm->winPanel &&
+              gm->settingPanel && gm->skinPanel && gm->diePanel && gm->NoThanksButton && gm->NoInetenet &&
+              gm->RatePanel && gm->scoreCheck && gm->DistenceTipFill && gm->RoundFillImage && gm->To && gm->From &&
+              gm->TimeGoBackNumber && gm->UI_text && gm->UI_text2 && gm->player);
   EXPECT_EQ(gm->DistenceTipFill->type, qb::Image::Type::Filled);
   EXPECT_EQ(gm->DistenceTipFill->fillMethod, qb::Image::FillMethod::Horizontal);
   EXPECT_EQ(gm->RoundFillImage->fillMethod, qb::Image::FillMethod::Radial360);
   EXPECT_NE(gm->winPanel->transform()->Find("Tip/BestTip"), nullptr);
   EXPECT_NE(gm->winPanel->transform()->Find("Tip/ScoreTip"), nullptr);
-  EXPECT_NE(gm->RatePanel->transform()->Find("starfill")->GetChild(0)->gameObject()->GetComponent<qb::Image>(), nullptr);
+  EXPECT_NE(gm->RatePanel->transform()->Find("starfill")->GetChild(0)->gameObject()->GetComponent<qb::Image>(),
+            nullptr);
   EXPECT_GE(gm->diePanel->transform()->childCount(), 4);
   EXPECT_GE(gm->Finishline->childCount(), 4);
   EXPECT_FALSE(gm->Finishline->GetChild(2)->gameObject()->activeSelf());
@@ -318,8 +320,8 @@ TEST_F(Content, ThePlaySceneSetsEveryReferenceOfTheController) {
 
 TEST_F(Content, EveryControlOfThePlaySceneCanBeReachedByThePointer) {
   game.OpenPlay("title\n1", 1);
-  for (const char* path : {"Canvas/StartPanel/PlayButton", "Canvas/StartPanel/SettingsButton",
-                           "Canvas/StartPanel/SkinsButton"}) {
+  for (const char* path :
+       {"Canvas/StartPanel/PlayButton", "Canvas/StartPanel/SettingsButton", "Canvas/StartPanel/SkinsButton"}) {
     auto centre = game.ScreenCentre(path);
     ASSERT_TRUE(centre.has_value()) << path;
     qb::Graphic* hit = game.ui().Raycast(*centre);

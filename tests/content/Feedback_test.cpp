@@ -85,7 +85,8 @@ TEST_F(Feedback, ASwallowRaisesAPlusOneFromTheHoleThatFloatsUpAndGoes) {
   EXPECT_EQ(plus[0]->text, "+1");
   EXPECT_EQ(ScoreCheck::Score, 1) << "the label is an answer, not a point";
   // It starts over the hole, on the screen.
-  qb::Vector3 hole = qb::Camera::main()->WorldToScreenPoint(qb::GameObject::FindWithTag(tags::Hole)->transform()->position());
+  qb::Vector3 hole =
+      qb::Camera::main()->WorldToScreenPoint(qb::GameObject::FindWithTag(tags::Hole)->transform()->position());
   auto* rt = plus[0]->GetComponent<qb::RectTransform>();
   auto* floating = plus[0]->GetComponent<FloatingText>();
   float scale = qb::GameObject::Find("FeedbackCanvas")->GetComponent<qb::Canvas>()->scaleFactor();
@@ -173,7 +174,8 @@ TEST_F(Feedback, AHitShakesTheViewAndBurstsThenTheCameraIsExactlyWhereItWas) {
   ASSERT_NE(burst, nullptr);
   EXPECT_EQ(burst->GetComponent<qb::ParticleSystem>()->particleCount(), static_cast<std::size_t>(ends->burstCount))
       << "its own burst, and nothing of a default one";
-  EXPECT_LT(qb::Vector3::Distance(burst->transform()->position(), BallController::Instance->transform()->position()), 1);
+  EXPECT_LT(qb::Vector3::Distance(burst->transform()->position(), BallController::Instance->transform()->position()),
+            1);
   float moved = 0;
   for (int i = 0; i < 10; ++i) {
     game.Frame();

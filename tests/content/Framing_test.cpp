@@ -47,7 +47,8 @@ TEST(Framing, TheBandSitsBetweenTheHudAndTheRunnerOnEveryPhone) {
     ASSERT_TRUE(gm && gm->PlayPanel);
     float hudBottom = h;
     for (qb::Transform* t : gm->PlayPanel->transform()->children())
-      if (auto* rt = t->gameObject()->GetComponent<qb::RectTransform>()) hudBottom = std::min(hudBottom, rt->GetWorldRect().y);
+      if (auto* rt = t->gameObject()->GetComponent<qb::RectTransform>())
+        hudBottom = std::min(hudBottom, rt->GetWorldRect().y);
     EXPECT_GT(hudBottom, 0.8f * h) << "a thin strip at the top";
 
     const float camZ = camera->transform()->position().z, mouth = 0.85f, reach = 3.2f + mouth;

@@ -31,8 +31,8 @@ TEST(IconsTest, TheSameIconAndSizeGiveTheSameSprite) {
 }
 
 TEST(IconsTest, EveryIconIsADistinctPictogram) {
-  const Icon icons[] = {Icon::Play, Icon::Gear,  Icon::SpeakerOn, Icon::SpeakerOff, Icon::Vibration, Icon::Lock,
-                        Icon::Check, Icon::Arrow, Icon::Close,    Icon::Share,      Icon::Home,      Icon::Shirt};
+  const Icon icons[] = {Icon::Play,  Icon::Gear,  Icon::SpeakerOn, Icon::SpeakerOff, Icon::Vibration, Icon::Lock,
+                        Icon::Check, Icon::Arrow, Icon::Close,     Icon::Share,      Icon::Home,      Icon::Shirt};
   std::set<std::vector<uint8_t>> seen;
   for (Icon icon : icons) {
     SCOPED_TRACE(IconName(icon));
@@ -64,8 +64,8 @@ TEST(IconsTest, EveryIconIsADistinctPictogram) {
 using IconsOnScreen = PanelOnScreenTest;
 
 TEST_F(IconsOnScreen, EveryIconShowsOnAButton) {
-  const Icon icons[] = {Icon::Play, Icon::Gear,  Icon::SpeakerOn, Icon::SpeakerOff, Icon::Vibration, Icon::Lock,
-                        Icon::Check, Icon::Arrow, Icon::Close,    Icon::Share,      Icon::Home,      Icon::Shirt};
+  const Icon icons[] = {Icon::Play,  Icon::Gear,  Icon::SpeakerOn, Icon::SpeakerOff, Icon::Vibration, Icon::Lock,
+                        Icon::Check, Icon::Arrow, Icon::Close,     Icon::Share,      Icon::Home,      Icon::Shirt};
   Transform* root = canvasObject->transform();
   std::vector<Vector2> centres;
   for (int i = 0; i < 12; ++i) {

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 
-#include "content/Catalogue.h"
-#include "gameplay/GameManager.h"
 #include "common/PreferenceKeys.h"
 #include "common/Tags.h"
+#include "content/Catalogue.h"
+#include "gameplay/GameManager.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -53,8 +53,8 @@ class Looks : public ::testing::Test {
 
 TEST_F(Looks, TheTrackTheHoleAndTheStartPanel) {
   qb::PlayerPrefs::SetInt(keys::tutorial, 3);
-  game->OpenPlay("title\n" + std::to_string(content::PieceIndex(1, 5)) + " " +
-                     std::to_string(content::PieceIndex(1, 8)), 2);
+  game->OpenPlay(
+      "title\n" + std::to_string(content::PieceIndex(1, 5)) + " " + std::to_string(content::PieceIndex(1, 8)), 2);
   game->Frames(20);
   Picture p = Shot("start");
   ASSERT_FALSE(p.px.empty());
@@ -310,4 +310,3 @@ TEST_F(Looks, TheWinPanel) {
 
 }  // namespace
 }  // namespace quembly
-

@@ -5,17 +5,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <string>
 
+#include "common/PreferenceKeys.h"
 #include "content/Catalogue.h"
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/SkinController.h"
-#include "common/PreferenceKeys.h"
 #include "gameplay/ScoreCheck.h"
+#include "gameplay/SkinController.h"
 #include "level/PrefabSpawner.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/engine/Scene.h"
@@ -55,7 +55,6 @@ class DeathScreen : public ::testing::Test, protected test::GameWithAds {
   bool Until(const std::function<bool()>& done, int maxFrames = 1500) { return GameWithAds::Until(done, maxFrames); }
 
   GameManager* gm() { return GameManager::Instance.get(); }
-
 
   void Open(int level = 1) { game.OpenPlay(kScript, level); }
   // Ads of the kinds asked for loaded, as once the remote configuration has been applied. After
@@ -166,8 +165,8 @@ TEST_F(DeathScreen, FromTheThirdDeathOfALevelTheHintShowsAcrossRetriesAndContinu
     bool hint;
   };
   // The skip goes on to level 2, laid out as level 1.
-  const Death deaths[] = {{kNoThanks, 1, false}, {kContinue, 2, false}, {kContinue, 3, true},
-                          {kSkip, 4, true},      {kNoThanks, 1, false}};
+  const Death deaths[] = {
+      {kNoThanks, 1, false}, {kContinue, 2, false}, {kContinue, 3, true}, {kSkip, 4, true}, {kNoThanks, 1, false}};
   Open();
   for (const Death& d : deaths) {
     SCOPED_TRACE(std::string("death ") + std::to_string(d.count) + ", then " + d.then);
@@ -245,9 +244,9 @@ TEST_F(DeathScreen, NoThanksResetsTheScoreContinueAndSkipKeepIt) {
 TEST_F(DeathScreen, ContinueSearchesFromTheLastPieceAndTakesOneStartedExactlyAtTheRunner) {
   struct Case {
     const char* where;
-    int piece;      // placed piece the runner stands by (-1: before the first)
-    float offset;   // from that piece's start z
-    int expected;   // starting_platform after, from 0
+    int piece;     // placed piece the runner stands by (-1: before the first)
+    float offset;  // from that piece's start z
+    int expected;  // starting_platform after, from 0
   };
   const Case cases[] = {
       {"exactly at a piece's start", 3, 0, 3},
@@ -419,9 +418,8 @@ TEST_F(DeathScreen, EachAdPaysForItsActionOnlyWhenItShould) {
   // Interstitial first: no rewarded ad has been asked for yet, and once one has, the ad manager
   // keeps one loaded.
   const Case cases[] = {
-      {kContinue, false, true, true, 1}, {kSkip, false, false, false, 2},
-      {kContinue, true, false, true, 1}, {kContinue, true, true, false, 1},
-      {kSkip, true, false, false, 2},    {kSkip, true, true, false, 1},
+      {kContinue, false, true, true, 1}, {kSkip, false, false, false, 2}, {kContinue, true, false, true, 1},
+      {kContinue, true, true, false, 1}, {kSkip, true, false, false, 2},  {kSkip, true, true, false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.press) + (c.rewarded ? ", rewarded" : ", interstitial") +
@@ -504,7 +502,6 @@ TEST_F(DeathScreen, TheHandOverSetsTheRewardFlagFirstAndRunsALiveCallbackOnce) {
 }
 
 // --- how it looks ---
-
 
 // Where a point of a UI object's rect lands in the picture: (fx, fy) in -1..1 from its centre.
 std::pair<int, int> PointOf(GameHarness& game, const char* path, float fx, float fy) {

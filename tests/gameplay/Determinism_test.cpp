@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/PreferenceKeys.h"
 #include "content/Catalogue.h"
 #include "gameplay/GameManager.h"
-#include "common/PreferenceKeys.h"
 #include "gameplay/ScoreCheck.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
@@ -43,7 +43,7 @@ std::uint64_t PositionsHash() {
 
 struct Recorded {
   std::vector<std::uint64_t> hashes;  // one a frame, from the press of play on
-  std::string layout;  // the pieces the seed drew
+  std::string layout;                 // the pieces the seed drew
   int score = 0;
   bool ended = false;
 };

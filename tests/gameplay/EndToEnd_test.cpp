@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "common/PreferenceKeys.h"
+#include "common/Tags.h"
 #include "content/Catalogue.h"
 #include "content/Scenes.h"
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
-#include "common/PreferenceKeys.h"
 #include "gameplay/ScoreCheck.h"
-#include "common/Tags.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/physics/Rigidbody.h"

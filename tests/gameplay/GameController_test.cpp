@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/PreferenceKeys.h"
 #include "content/Catalogue.h"
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
-#include "common/PreferenceKeys.h"
 #include "gameplay/ScoreCheck.h"
 #include "level/PrefabSpawner.h"
 #include "platform/engine/Scene.h"
@@ -27,8 +27,8 @@ namespace {
 using test::GameHarness;
 using test::HarnessDef;
 
-const std::string kScript = "title\n" + std::to_string(content::PieceIndex(0, 0)) + "\n" +
-                            std::to_string(content::PieceIndex(1, 0));
+const std::string kScript =
+    "title\n" + std::to_string(content::PieceIndex(0, 0)) + "\n" + std::to_string(content::PieceIndex(1, 0));
 
 class Controller : public ::testing::Test {
  protected:
@@ -241,7 +241,9 @@ TEST_F(Controller, AWinShowsTheCelebrationSavesTheBestAndMovesTheLevelOn) {
   EXPECT_EQ(qb::PlayerPrefs::GetInt(keys::BestScore), 12);
   EXPECT_EQ(qb::PlayerPrefs::GetInt(keys::Current_Level), 2);
   EXPECT_EQ(gm->UI_text->text, "Level 1");
-  auto text = [&](const char* path) { return gm->winPanel->transform()->Find(path)->gameObject()->GetComponent<qb::Text>()->text; };
+  auto text = [&](const char* path) {
+    return gm->winPanel->transform()->Find(path)->gameObject()->GetComponent<qb::Text>()->text;
+  };
   EXPECT_EQ(text("Tip/BestTip"), "BEST: 12");
   EXPECT_EQ(text("Tip/ScoreTip"), "Your Score 12");
   game.Frames(99);
@@ -274,7 +276,8 @@ TEST_F(Controller, RatingLevelsShowThePromptFirstUntilTheGameIsRated) {
     EXPECT_EQ(gm->winPanel->activeSelf(), !prompt);
     if (prompt) {
       // The star fills a hundredth a frame.
-      qb::Image* star = gm->RatePanel->transform()->Find("starfill")->GetChild(0)->gameObject()->GetComponent<qb::Image>();
+      qb::Image* star =
+          gm->RatePanel->transform()->Find("starfill")->GetChild(0)->gameObject()->GetComponent<qb::Image>();
       for (int frame = 0; frame < 10; ++frame) {
         const float before = star->fillAmount.value();
         ASSERT_LT(before, 0.98f) << "the fill restarts past 1: this check wants it in between";

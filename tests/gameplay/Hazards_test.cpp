@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "common/Tags.h"
 #include "gameplay/Boundary_Collider.h"
 #include "gameplay/Force_Down_Obstacle.h"
 #include "gameplay/GameManager.h"
@@ -12,7 +13,6 @@
 #include "gameplay/ObstacleController_Demo.h"
 #include "gameplay/RotatorY.h"
 #include "gameplay/RotatorZ.h"
-#include "common/Tags.h"
 #include "gameplay/UpDown.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
@@ -117,8 +117,8 @@ TEST_F(Hazards, ABoundaryFlagsWhatBumpsIntoItsSolidSide) {
 }
 
 TEST_F(Hazards, TheVariantTurnsToATriggerOnlyBeyondTenUnitsAcross) {
-  for (auto [x, trigger] : {std::pair{10.0f, false}, std::pair{-10.0f, false}, std::pair{10.01f, true},
-                            std::pair{-10.5f, true}}) {
+  for (auto [x, trigger] :
+       {std::pair{10.0f, false}, std::pair{-10.0f, false}, std::pair{10.01f, true}, std::pair{-10.5f, true}}) {
     GameObject* go = GameObject::Create("Variant");
     go->tag = tags::Obstacle;
     go->transform()->SetPosition({x, 0.5f, 0});

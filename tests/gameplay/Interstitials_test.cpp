@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "common/PreferenceKeys.h"
 #include "content/Catalogue.h"
 #include "gameplay/GameManager.h"
-#include "common/PreferenceKeys.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "support/GameWithAds.h"
 
@@ -33,7 +33,8 @@ TEST_F(Interstitials, EnteringPlayFromTheLoaderShowsALoadedOneOnce) {
     bool fromStarting, loaded, shown;
   };
   for (Case c : {Case{true, false, false}, Case{false, true, false}, Case{true, true, true}}) {
-    SCOPED_TRACE(std::string(c.fromStarting ? "from the loader" : "a reload") + (c.loaded ? ", loaded" : ", none loaded"));
+    SCOPED_TRACE(std::string(c.fromStarting ? "from the loader" : "a reload") +
+                 (c.loaded ? ", loaded" : ", none loaded"));
     qb::PlayerPrefs::SetInt(keys::fromStarting, c.fromStarting ? 1 : 0);
     if (c.loaded) LoadInterstitial();
     game.OpenPlay(kScript, 1);

@@ -10,11 +10,11 @@
 #include <string>
 #include <thread>
 
+#include "common/GameSettings.h"
+#include "common/PreferenceKeys.h"
 #include "content/Catalogue.h"
 #include "content/Scenes.h"
 #include "gameplay/GameManager.h"
-#include "common/GameSettings.h"
-#include "common/PreferenceKeys.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/engine/Scene.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -43,7 +43,8 @@ class Servers {
  public:
   Servers() {
     auto& s = local_.server();
-    s.Get("/Levels.txt", [](const httplib::Request&, httplib::Response& res) { res.set_content(kScript, "text/plain"); });
+    s.Get("/Levels.txt",
+          [](const httplib::Request&, httplib::Response& res) { res.set_content(kScript, "text/plain"); });
     s.Get("/config.json", [this](const httplib::Request&, httplib::Response& res) {
       local_.CountHit();
       res.set_content(R"({"top_ad_type":"banner","admob_interstitial":")" + kRemoteInterstitial +

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
+#include "common/PreferenceKeys.h"
 #include "content/Catalogue.h"
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
-#include "common/PreferenceKeys.h"
 #include "level/PrefabSpawner.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"

@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "audio/SoundManager.h"
-#include "gameplay/GameManager.h"
 #include "common/PreferenceKeys.h"
-#include "gameplay/ScoreCheck.h"
 #include "common/Tags.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/ScoreCheck.h"
 #include "platform/anim/Tween.h"
 #include "platform/engine/World.h"
 #include "platform/physics/BoxCollider.h"

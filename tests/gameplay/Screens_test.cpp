@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "common/GameSettings.h"
+#include "common/PreferenceKeys.h"
 #include "content/Catalogue.h"
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
-#include "common/GameSettings.h"
 #include "gameplay/MenuController.h"
-#include "common/PreferenceKeys.h"
 #include "gameplay/ScoreCheck.h"
 #include "gameplay/ShareAndRate.h"
 #include "platform/engine/Scene.h"
@@ -32,8 +32,8 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 #include "support/GameHarness.h"
-#include "support/Tools.h"
 #include "support/TempFolder.h"
+#include "support/Tools.h"
 
 extern char** environ;
 
@@ -43,8 +43,8 @@ namespace {
 using test::GameHarness;
 namespace fs = std::filesystem;
 
-const std::string kScript = "title\n" + std::to_string(content::PieceIndex(0, 0)) + "\n" +
-                            std::to_string(content::PieceIndex(1, 0));
+const std::string kScript =
+    "title\n" + std::to_string(content::PieceIndex(0, 0)) + "\n" + std::to_string(content::PieceIndex(1, 0));
 
 constexpr const char* kSettingsButton = "Canvas/StartPanel/SettingsButton";
 constexpr const char* kSkinsButton = "Canvas/StartPanel/SkinsButton";
@@ -439,9 +439,9 @@ TEST_F(Screens, TheRatingPromptComesOnFiveFixedLevelsOnlyAndNeverAfterRating) {
     int rateDone;
     bool prompt;
   };
-  const Case cases[] = {{6, 0, true},   {14, 0, true},  {27, 0, true},  {40, 0, true},  {55, 0, true},
-                        {1, 0, false},  {5, 0, false},  {7, 0, false},  {13, 0, false}, {28, 0, false},
-                        {56, 0, false}, {70, 0, false}, {6, 1, false},  {40, 1, false}, {55, 2, false}};
+  const Case cases[] = {{6, 0, true},   {14, 0, true},  {27, 0, true}, {40, 0, true},  {55, 0, true},
+                        {1, 0, false},  {5, 0, false},  {7, 0, false}, {13, 0, false}, {28, 0, false},
+                        {56, 0, false}, {70, 0, false}, {6, 1, false}, {40, 1, false}, {55, 2, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level) + ", RateDone " + std::to_string(c.rateDone));
     qb::PlayerPrefs::SetInt(keys::RateDone, c.rateDone);
@@ -522,8 +522,8 @@ class Rating : public Screens {
   static void SetUpTestSuite() {
     folder_ = std::make_unique<test::TempFolder>("quembly-rate");
     dir_ = folder_->dir();
-    ready_ = !dir_.empty() &&
-             test::MakeSelfSignedCertificate((dir_ / "probe.key").string(), (dir_ / "probe.pem").string());
+    ready_ =
+        !dir_.empty() && test::MakeSelfSignedCertificate((dir_ / "probe.key").string(), (dir_ / "probe.pem").string());
   }
   static void TearDownTestSuite() { folder_.reset(); }
 

@@ -10,11 +10,11 @@
 #include <set>
 #include <string>
 
+#include "common/PreferenceKeys.h"
 #include "content/Catalogue.h"
 #include "content/DeathAndSkinUi.h"
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
-#include "common/PreferenceKeys.h"
 #include "gameplay/SkinController.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/engine/World.h"
@@ -44,7 +44,9 @@ std::string Entry(const char* kind, int i) {
          std::to_string(i);
 }
 
-int Flag(const char* kind, int i) { return qb::PlayerPrefs::GetInt(std::string("Unlock_") + kind + "_" + std::to_string(i)); }
+int Flag(const char* kind, int i) {
+  return qb::PlayerPrefs::GetInt(std::string("Unlock_") + kind + "_" + std::to_string(i));
+}
 
 class Skins : public ::testing::Test, protected test::GameWithAds {
  protected:
@@ -201,7 +203,8 @@ TEST_F(Skins, RunnerPreviewsOneFourAndSixShowLargerThanFiveAndEight) {
     game.prefs().Clear();
     qb::PlayerPrefs::SetInt(keys::tutorial, 3);
     // Everything below this rung announced already.
-    for (const auto& rung : SkinController::HoleLadder()) qb::PlayerPrefs::SetInt("Unlock_Hole_" + std::to_string(rung.skin), 1);
+    for (const auto& rung : SkinController::HoleLadder())
+      qb::PlayerPrefs::SetInt("Unlock_Hole_" + std::to_string(rung.skin), 1);
     for (const auto& rung : SkinController::BallLadder())
       if (rung.skin != c.runner) qb::PlayerPrefs::SetInt("Unlock_Ball_" + std::to_string(rung.skin), 1);
     OpenAndSettle(c.level);
@@ -390,7 +393,8 @@ TEST_F(SkinsNoFill, AVideoSkinWithNoAdShowsTheNoticeForTwoSecondsAndAsksForOne) 
 
 // --- how it looks ---
 
-qb::Color ColourAt(GameHarness& game, const std::vector<std::uint8_t>& px, const std::string& path, float fx, float fy) {
+qb::Color ColourAt(GameHarness& game, const std::vector<std::uint8_t>& px, const std::string& path, float fx,
+                   float fy) {
   qb::Rect2D r = qb::GameObject::Find(path)->GetComponent<qb::RectTransform>()->GetWorldRect();
   int w = game.engine().def().screenWidth, h = game.engine().def().screenHeight;
   int x = static_cast<int>(r.x + r.width * (0.5f + fx / 2));

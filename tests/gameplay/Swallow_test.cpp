@@ -1,13 +1,13 @@
 // The hole taking obstacles off the track: they drop through it into the score volume below.
 #include <gtest/gtest.h>
 
+#include "common/PreferenceKeys.h"
+#include "common/Tags.h"
 #include "content/Catalogue.h"
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/HoleController.h"
-#include "common/PreferenceKeys.h"
 #include "gameplay/ScoreCheck.h"
-#include "common/Tags.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "support/GameHarness.h"
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "common/PreferenceKeys.h"
 #include "content/Catalogue.h"
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/HoleController.h"
 #include "gameplay/HoleController_Tutorial.h"
-#include "common/PreferenceKeys.h"
 #include "level/PrefabSpawner.h"
 #include "platform/engine/GameObject.h"
 #include "platform/prefs/PlayerPrefs.h"

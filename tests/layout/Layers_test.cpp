@@ -19,12 +19,12 @@ namespace fs = std::filesystem;
 
 // Folders of the same rank stand side by side and do not see each other.
 const std::map<std::string, int> kRank = {
-    {"platform", 0},                                  // the engine
-    {"common", 1},                                    // settings, keys, tags, resources, callbacks
-    {"audio", 2},    {"level", 2}, {"services", 2},   // sounds; the level; ads and reminders
-    {"gameplay", 3},                                  // the game controller and its parts
-    {"content", 4},                                   // scenes, templates, panels, art
-    {"app", 5},                                       // main(), command line, autopilot, validator
+    {"platform", 0},                                 // the engine
+    {"common", 1},                                   // settings, keys, tags, resources, callbacks
+    {"audio", 2},    {"level", 2}, {"services", 2},  // sounds; the level; ads and reminders
+    {"gameplay", 3},                                 // the game controller and its parts
+    {"content", 4},                                  // scenes, templates, panels, art
+    {"app", 5},                                      // main(), command line, autopilot, validator
 };
 
 // "file:line: includes dir/..." for every include of `text` (a file in `folder`) that goes to a

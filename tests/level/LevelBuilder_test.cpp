@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "common/GameSettings.h"
+#include "common/PreferenceKeys.h"
 #include "content/Catalogue.h"
 #include "gameplay/BallController.h"
 #include "gameplay/GameManager.h"
-#include "common/GameSettings.h"
-#include "common/PreferenceKeys.h"
 #include "level/LevelScript.h"
 #include "level/PrefabSpawner.h"
 #include "platform/engine/World.h"
@@ -154,7 +154,7 @@ TEST_F(LevelBuilder, AStoredLayoutThatDoesNotReadIsDeletedAndDrawnAfresh) {
     bool error;
   };
   const Case cases[] = {
-      {"letters", "abc", true},         {"a letter later on", "5 x", true}, {"past the theme", "5 99", true},
+      {"letters", "abc", true},        {"a letter later on", "5 x", true}, {"past the theme", "5 99", true},
       {"leading space", " 5 6", true}, {"empty: no layout", "", false},
   };
   for (const Case& c : cases) {
@@ -191,7 +191,7 @@ TEST_F(LevelBuilder, ALevelLaysAtMostItsCapOfPieces) {
 }
 
 TEST_F(LevelBuilder, GeneratedLevelSizesFollowTheTableAtEveryBound) {
-  const std::pair<int, int> table[] = {{10, 2},  {11, 3},  {30, 3},  {31, 4},  {300, 8},  {301, 9},
+  const std::pair<int, int> table[] = {{10, 2},  {11, 3},   {30, 3},   {31, 4},   {300, 8},  {301, 9},
                                        {350, 9}, {351, 10}, {400, 10}, {401, 11}, {500, 11}, {501, 12}};
   for (auto [level, pieces] : table) {
     SCOPED_TRACE("level " + std::to_string(level));
@@ -330,7 +330,8 @@ TEST_F(LevelBuilder, AGeneratedLayoutIsKeptThroughRetriesUntilAWinDeletesIt) {
   qb::PlayerPrefs::SetString(keys::incomplete_level, "5 6");
   game.OpenPlay(script, 7);
   LetItBuild(game, 2);
-  EXPECT_EQ(PlacedNames(), (std::vector<std::string>{NameOf(content::PieceIndex(2, 5)), NameOf(content::PieceIndex(2, 6))}));
+  EXPECT_EQ(PlacedNames(),
+            (std::vector<std::string>{NameOf(content::PieceIndex(2, 5)), NameOf(content::PieceIndex(2, 6))}));
 
   // A win deletes it: the next generated level draws and stores a new one.
   GameManager::Instance->Game_Over(true);

@@ -7,9 +7,7 @@
 using namespace quembly::levelscript;
 
 namespace {
-std::vector<std::string> Strings(const std::vector<std::string_view>& v) {
-  return {v.begin(), v.end()};
-}
+std::vector<std::string> Strings(const std::vector<std::string_view>& v) { return {v.begin(), v.end()}; }
 using Lines = std::vector<std::string>;
 }  // namespace
 
@@ -28,14 +26,14 @@ TEST(LevelScript, EntriesOfALine) {
   };
   const Case cases[] = {
       {"4 9", {4, 9}},
-      {"4 9  ", {4, 9}},                        // trailing spaces go
-      {"4 9\r", {4, 9}},                        // a CR is white space around the last number
-      {" 4 9", {std::nullopt, 4, 9}},           // a leading space: empty first entry
-      {"4  9", {4, std::nullopt, 9}},           // a double space: empty middle entry
-      {"4 9 \r", {4, 9, std::nullopt}},         // the space before CR is not trailing
-      {"4\t9", {std::nullopt}},                 // tabs do not separate
-      {"", {std::nullopt}},                     // an empty line
-      {"   ", {std::nullopt}},                  // spaces only: one empty entry
+      {"4 9  ", {4, 9}},                 // trailing spaces go
+      {"4 9\r", {4, 9}},                 // a CR is white space around the last number
+      {" 4 9", {std::nullopt, 4, 9}},    // a leading space: empty first entry
+      {"4  9", {4, std::nullopt, 9}},    // a double space: empty middle entry
+      {"4 9 \r", {4, 9, std::nullopt}},  // the space before CR is not trailing
+      {"4\t9", {std::nullopt}},          // tabs do not separate
+      {"", {std::nullopt}},              // an empty line
+      {"   ", {std::nullopt}},           // spaces only: one empty entry
       {"+7 -2 x", {7, -2, std::nullopt}},
       {"2147483647 2147483648", {2147483647, std::nullopt}},
   };
@@ -66,11 +64,10 @@ TEST(LevelScript, ScriptedAndGeneratedLevels) {
 }
 
 TEST(LevelScript, GeneratedLevelSizes) {
-  const std::pair<int, int> table[] = {{1, 2},    {10, 2},   {11, 3},   {30, 3},   {31, 4},
-                                       {50, 4},   {51, 5},   {80, 5},   {81, 6},   {100, 6},
-                                       {101, 7},  {200, 7},  {201, 8},  {300, 8},  {301, 9},
-                                       {350, 9},  {351, 10}, {400, 10}, {401, 11}, {500, 11},
-                                       {501, 12}, {100000, 12}};
+  const std::pair<int, int> table[] = {{1, 2},    {10, 2},   {11, 3},   {30, 3},     {31, 4},   {50, 4},
+                                       {51, 5},   {80, 5},   {81, 6},   {100, 6},    {101, 7},  {200, 7},
+                                       {201, 8},  {300, 8},  {301, 9},  {350, 9},    {351, 10}, {400, 10},
+                                       {401, 11}, {500, 11}, {501, 12}, {100000, 12}};
   for (auto [level, pieces] : table) EXPECT_EQ(GeneratedLevelSize(level), pieces) << level;
 }
 
@@ -82,10 +79,10 @@ TEST(LevelScript, Themes) {
   EXPECT_EQ(ThemeOf(5), 0);
   EXPECT_LT(ThemeOf(0), 0);
   EXPECT_LT(ThemeOf(-1), 0);
-  EXPECT_EQ(ThemeOf(-3), 0);  // -4 mod 4 is 0, not negative
+  EXPECT_EQ(ThemeOf(-3), 0);        // -4 mod 4 is 0, not negative
   EXPECT_EQ(ThemeOf(INT_MIN), -1);  // a corrupted stored level: no overflow, no theme
   EXPECT_EQ(ThemeOf(INT_MAX), 2);
-  EXPECT_TRUE(NameInTheme("Platform_12", 1));   // "_1" followed by 2 is theme 1
+  EXPECT_TRUE(NameInTheme("Platform_12", 1));  // "_1" followed by 2 is theme 1
   EXPECT_FALSE(NameInTheme("Platform_12", 2));
   EXPECT_TRUE(NameInTheme("a_0_3", 0));
   EXPECT_TRUE(NameInTheme("a_0_3", 3));

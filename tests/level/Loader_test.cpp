@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "common/PreferenceKeys.h"
 #include "common/Resources.h"
 #include "content/Scenes.h"
-#include "common/PreferenceKeys.h"
 #include "level/LoadingScreenController.h"
 #include "platform/engine/Scene.h"
 #include "platform/log/Log.h"
@@ -86,13 +86,12 @@ TEST_P(LoaderFetch, StoresTheBodyOfAnAnswerAndThePackagedScriptOnAnError) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, LoaderFetch,
-    ::testing::Values(Reply{"ok", 200, "from the server\n5 6\r\n7 ", true},
-                      Reply{"empty", 200, "", true},
-                      Reply{"not_found", 404, "no such file", false},
-                      Reply{"server_error", 500, "oops", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Replies, LoaderFetch,
+                         ::testing::Values(Reply{"ok", 200, "from the server\n5 6\r\n7 ", true},
+                                           Reply{"empty", 200, "", true},
+                                           Reply{"not_found", 404, "no such file", false},
+                                           Reply{"server_error", 500, "oops", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Loader, WithNoNetworkThePackagedScriptIsStoredAndPlayOpensASecondLater) {
   GameHarness game;  // offline

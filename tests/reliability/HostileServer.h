@@ -172,10 +172,13 @@ class HostileServer {
     const std::string path = ReadRequest(fd);
     if (path.empty()) return;
     switch (mode_) {
-      case Mode::Silent: Hold(fd); return;
+      case Mode::Silent:
+        Hold(fd);
+        return;
       case Mode::Trickle: {
         const std::string answer =
-            "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 12\r\nConnection: close\r\n\r\ntitle\n1 2 3\n";
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 12\r\nConnection: close\r\n\r\ntitle\n1 2 "
+            "3\n";
         for (char c : answer) {
           if (!Send(fd, std::string_view(&c, 1))) return;
           for (int i = 0; i < 50 && !stop_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -195,7 +198,8 @@ class HostileServer {
         Send(fd, "HTTP/1.1 302 Found\r\nLocation: " + path + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         return;
       case Mode::RedirectToFile:
-        Send(fd, "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        Send(fd,
+             "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         return;
       case Mode::Fixed: {
         std::pair<int, std::string> answer{404, "not here"};
@@ -203,9 +207,9 @@ class HostileServer {
           std::lock_guard lock(mutex_);
           if (auto it = fixed_.find(path); it != fixed_.end()) answer = it->second;
         }
-        Send(fd, "HTTP/1.1 " + std::to_string(answer.first) + " Whatever\r\nContent-Type: application/octet-stream\r\n" +
-                     "Content-Length: " + std::to_string(answer.second.size()) + "\r\nConnection: close\r\n\r\n" +
-                     answer.second);
+        Send(fd, "HTTP/1.1 " + std::to_string(answer.first) +
+                     " Whatever\r\nContent-Type: application/octet-stream\r\n" + "Content-Length: " +
+                     std::to_string(answer.second.size()) + "\r\nConnection: close\r\n\r\n" + answer.second);
         return;
       }
     }

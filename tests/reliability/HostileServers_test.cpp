@@ -22,10 +22,10 @@
 #include <httplib.h>
 
 #include "HostileServer.h"
-#include "common/Resources.h"
-#include "content/Scenes.h"
 #include "common/GameSettings.h"
 #include "common/PreferenceKeys.h"
+#include "common/Resources.h"
+#include "content/Scenes.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/log/Log.h"
@@ -38,8 +38,8 @@
 #include "services/GoogleMobileAdsDemoScript.h"
 #include "support/GameHarness.h"
 #include "support/PromotionPanel.h"
-#include "support/Tools.h"
 #include "support/TempFolder.h"
+#include "support/Tools.h"
 
 extern char** environ;
 
@@ -54,8 +54,8 @@ using Mode = HostileServer::Mode;
 // time. Past this the game has hung on a server.
 constexpr double kGiveUpSeconds = 12;
 // A frame this long (scene-building frames aside) has waited on the network rather than worked: no
-// server answer is needed to draw a frame, and the slowest server here holds its answer for 5 s. Sanitized builds work some
-// five times slower. (The frame budget itself is measured by the benchmarks, not asserted here.)
+// server answer is needed to draw a frame, and the slowest server here holds its answer for 5 s. Sanitized builds work
+// some five times slower. (The frame budget itself is measured by the benchmarks, not asserted here.)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr double kBlockedFrameMs = 4000;
 #else
@@ -104,7 +104,8 @@ class SelfSignedServer {
   SelfSignedServer() {
     if (folder_.path().empty() || !MakeSelfSigned(dir_)) return;
     server_ = std::make_unique<httplib::SSLServer>((dir_ / "cert.pem").c_str(), (dir_ / "key.pem").c_str());
-    server_->Get(kLevelPath, [](const httplib::Request&, httplib::Response& res) { res.set_content(kScript, "text/plain"); });
+    server_->Get(kLevelPath,
+                 [](const httplib::Request&, httplib::Response& res) { res.set_content(kScript, "text/plain"); });
     server_->Get(kConfigPath, [](const httplib::Request&, httplib::Response& res) {
       res.set_content(R"({"admob_banner":"from the untrusted server"})", "application/json");
     });
@@ -140,8 +141,8 @@ struct Addresses {
 
 // How a start against the server went.
 struct Start {
-  bool done = false;      // in play, the configuration fetch ended, the promotion routine ended
-  double seconds = 0;     // until then
+  bool done = false;   // in play, the configuration fetch ended, the promotion routine ended
+  double seconds = 0;  // until then
   double longestFrameMs = 0;
   long long frames = 0;
   long residentGrowthKiB = 0;  // most memory above the start while it ran
@@ -188,8 +189,7 @@ Start StartAgainst(const Addresses& to, qb::LogCapture& log) {
       out.residentGrowthKiB = std::max(out.residentGrowthKiB, ResidentKiB() - residentAtStart);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     };
-    while (!(out.done = finished()) &&
-           std::chrono::duration<double>(Clock::now() - started).count() < kGiveUpSeconds) {
+    while (!(out.done = finished()) && std::chrono::duration<double>(Clock::now() - started).count() < kGiveUpSeconds) {
       frame();
     }
     out.seconds = std::chrono::duration<double>(Clock::now() - started).count();
@@ -197,7 +197,8 @@ Start StartAgainst(const Addresses& to, qb::LogCapture& log) {
     out.frames = game.frames();
     out.storedScript = qb::PlayerPrefs::GetString(keys::All_level_Txt);
     out.bannerId = GoogleMobileAdsDemoScript::BannerId;
-    if (GoogleMobileAdsDemoScript* ads = GoogleMobileAdsDemoScript::Instance.get()) out.nativeChoice = ads->is_native_enable;
+    if (GoogleMobileAdsDemoScript* ads = GoogleMobileAdsDemoScript::Instance.get())
+      out.nativeChoice = ads->is_native_enable;
     out.panelShown = promoRef && promoRef->custom_ad->activeSelf();
     out.scene = qb::SceneManager::GetActiveScene().name;
   }
@@ -278,8 +279,8 @@ const Case kCases[] = {
      },
      kSmallScript, "5", "no \"unity_ads\" entry"},
     {"LevelScriptOfTenMegabytesOfDigits",
-     [](auto& s, auto&) { return Fixed(s, kDigits, "<html>not here</html>", R"({"unity_ads":[]})"); },
-     kDigits, "", "no \"unity_ads\" entry"},
+     [](auto& s, auto&) { return Fixed(s, kDigits, "<html>not here</html>", R"({"unity_ads":[]})"); }, kDigits, "",
+     "no \"unity_ads\" entry"},
 };
 
 class HostileServerTest : public testing::TestWithParam<Case> {};
@@ -305,8 +306,8 @@ TEST_P(HostileServerTest, TheGameGoesOnAsForAFailedReply) {
   EXPECT_LT(start.longestFrameMs, kBlockedFrameMs) << "a frame waited for the server";
   EXPECT_EQ(start.scene, kPlayScene);
   if (c.script.empty()) {
-    EXPECT_TRUE(start.storedScript == Packaged()) << "stored instead of the shipped script: "
-                                                  << start.storedScript.substr(0, 200);
+    EXPECT_TRUE(start.storedScript == Packaged())
+        << "stored instead of the shipped script: " << start.storedScript.substr(0, 200);
   } else {
     EXPECT_TRUE(start.storedScript == c.script) << "stored: " << start.storedScript.substr(0, 200);
   }

@@ -60,10 +60,13 @@ std::string GameBinary() {
 
 std::string Describe(const ReportedValue& v) {
   switch (v.kind) {
-    case ReportedValue::Kind::Absent: return "absent";
-    case ReportedValue::Kind::Int: return "int " + std::to_string(v.number);
+    case ReportedValue::Kind::Absent:
+      return "absent";
+    case ReportedValue::Kind::Int:
+      return "int " + std::to_string(v.number);
     case ReportedValue::Kind::Text:
-      return "text of " + std::to_string(v.text.size()) + " bytes \"" + qb::EscapeForReport(v.text.substr(0, 60)) + "\"";
+      return "text of " + std::to_string(v.text.size()) + " bytes \"" + qb::EscapeForReport(v.text.substr(0, 60)) +
+             "\"";
   }
   return "?";
 }
@@ -107,9 +110,9 @@ class GameProcess {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     read_ = fds[0];
-    const std::vector<std::string> args = {GameBinary(), "--headless", "--offline", "--autoplay", "100000",
-                                           "--data-dir", dataDir, "--seed", std::to_string(seed),
-                                           "--report-writes", "3"};
+    const std::vector<std::string> args = {
+        GameBinary(), "--headless", "--offline",          "--autoplay",      "100000", "--data-dir",
+        dataDir,      "--seed",     std::to_string(seed), "--report-writes", "3"};
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -248,7 +251,8 @@ class KillLine {
     {
       qb::SqlitePreferenceStore store(check.string());
       for (const qb::LogLine& line : log.Lines()) {
-        if (line.level == qb::LogLevel::Error) faults.push_back(where.str() + ": opening the save logged: " + line.text);
+        if (line.level == qb::LogLevel::Error)
+          faults.push_back(where.str() + ": opening the save logged: " + line.text);
       }
       const std::string integrity = store.IntegrityCheck();
       if (integrity != "ok") faults.push_back(where.str() + ": integrity check: " + integrity);
@@ -277,7 +281,8 @@ class KillLine {
     // Nothing the game never wrote.
     for (const std::string& key : KeysIn((check / qb::SqlitePreferenceStore::kFileName).string())) {
       if (!expected_.count(key))
-        faults.push_back(where.str() + ": the save holds \"" + qb::EscapeForReport(key) + "\", which no write put there");
+        faults.push_back(where.str() + ": the save holds \"" + qb::EscapeForReport(key) +
+                         "\", which no write put there");
     }
   }
 
@@ -290,10 +295,12 @@ class KillLine {
 
 TEST(KillTest, NothingThatWasSavedIsLostToAKill) {
   const std::string binary = GameBinary();
-  ASSERT_TRUE(fs::exists(binary)) << "the game is not built: " << binary << " (build the quembly target, or set QUEMBLY_BINARY)";
+  ASSERT_TRUE(fs::exists(binary)) << "the game is not built: " << binary
+                                  << " (build the quembly target, or set QUEMBLY_BINARY)";
   const int kills = std::max(1, EnvInt("QUEMBLY_KILLS", 20));
   const int jobs = std::clamp(EnvInt("QUEMBLY_KILL_JOBS", 4), 1, kills);
-  const unsigned seed = static_cast<unsigned>(EnvInt("QUEMBLY_KILL_SEED", static_cast<int>(std::random_device{}() & 0x7fffffff)));
+  const unsigned seed =
+      static_cast<unsigned>(EnvInt("QUEMBLY_KILL_SEED", static_cast<int>(std::random_device{}() & 0x7fffffff)));
   TempFolder folder("quembly-killtest");
   ASSERT_FALSE(folder.path().empty());
   const fs::path root = folder.dir();
@@ -335,10 +342,11 @@ TEST(KillTest, NothingThatWasSavedIsLostToAKill) {
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
 
-  std::printf("kill test: %d kills (seed %u, %d at once) in %.1f s; %d mid-write, %d before the first write; "
-              "%lld reported writes, %lld stored values checked; %zu faults\n",
-              totals.kills, seed, jobs, seconds, totals.killedMidWrite, totals.beforeFirstWrite, totals.writesChecked,
-              totals.keysChecked, faults.size());
+  std::printf(
+      "kill test: %d kills (seed %u, %d at once) in %.1f s; %d mid-write, %d before the first write; "
+      "%lld reported writes, %lld stored values checked; %zu faults\n",
+      totals.kills, seed, jobs, seconds, totals.killedMidWrite, totals.beforeFirstWrite, totals.writesChecked,
+      totals.keysChecked, faults.size());
   for (const std::string& f : faults) ADD_FAILURE() << f;
   EXPECT_EQ(totals.kills, kills + extraKills);
   EXPECT_GE(totals.killedMidWrite, 1) << "no kill landed while a write was under way: the saves were never tested "

@@ -19,9 +19,9 @@ const std::string kRemoteRewarded = "qbads-pub-1111111111111111/1000000003";
 const std::string kRemoteNative = "qbads-pub-1111111111111111/1000000004";
 
 std::string Config(const std::string& topAdType) {
-  return R"({"top_ad_type":")" + topAdType + R"(","admob_banner":")" + kRemoteBanner +
-         R"(","admob_interstitial":")" + kRemoteInterstitial + R"(","admob_reward":")" + kRemoteRewarded +
-         R"(","admob_native":")" + kRemoteNative + R"("})";
+  return R"({"top_ad_type":")" + topAdType + R"(","admob_banner":")" + kRemoteBanner + R"(","admob_interstitial":")" +
+         kRemoteInterstitial + R"(","admob_reward":")" + kRemoteRewarded + R"(","admob_native":")" + kRemoteNative +
+         R"("})";
 }
 
 class AdManagerTest : public ServicesTest {
@@ -66,10 +66,10 @@ TEST_F(AdManagerTest, StartUpFetchesOnceThenAppliesTheRemoteValuesInOrder) {
   Ads* ads = StartedWith(Config("banner"));
   EXPECT_EQ(ads->dependencyStatus, qb::DependencyStatus::Available);
   EXPECT_TRUE(ads->_btn_clicked == false);
-  EXPECT_EQ(qb::AdNetwork::Current()->mediationPartnerUnits(),
-            (std::vector<std::string>{GameSettings::Current().partnerBannerId,
-                                      GameSettings::Current().partnerInterstitialId,
-                                      GameSettings::Current().partnerRewardedId}));
+  EXPECT_EQ(
+      qb::AdNetwork::Current()->mediationPartnerUnits(),
+      (std::vector<std::string>{GameSettings::Current().partnerBannerId, GameSettings::Current().partnerInterstitialId,
+                                GameSettings::Current().partnerRewardedId}));
   EXPECT_TRUE(qb::AdNetwork::Current()->pauseOnBackground());
   EXPECT_TRUE(log.Contains(qb::LogLevel::Error, "Tolvin + "));
 
@@ -106,8 +106,8 @@ TEST_F(AdManagerTest, ARunWhoseFetchNeverSucceedsKeepsTheBuiltInsAndRequestsNoth
     qb::LogLevel level;
   };
   const Case cases[] = {
-      {"no address", "ftp://config.example/c.json", 200, "", "Tolvin + Could not resolve all remote config dependencies: 2",
-       qb::LogLevel::Error},
+      {"no address", "ftp://config.example/c.json", 200, "",
+       "Tolvin + Could not resolve all remote config dependencies: 2", qb::LogLevel::Error},
       {"server error", "", 500, Config("native"), "Fetch failed for unknown reason", qb::LogLevel::Info},
       {"not JSON", "", 200, "<html>", "Fetch failed for unknown reason", qb::LogLevel::Info},
       {"too deep", "", 200, std::string(80, '[') + std::string(80, ']'), "Fetch failed for unknown reason",
@@ -176,7 +176,7 @@ TEST_F(AdManagerTest, ABannerMadeBeforeNativeArrivedStaysOnScreen) {
   server.SetConfig(Config("native"));
   Up();
   Ads* ads = MakeAdManager();
-  Frames(1);  // start-up: the fetch is on its way
+  Frames(1);                                  // start-up: the fetch is on its way
   AdmobNativeAds* panel = MakeNativePanel();  // the play scene's, made after the ad manager started
   ads->RequestBanner();
   ASSERT_TRUE(ads->bannerView);
@@ -359,7 +359,8 @@ TEST_F(AdManagerTest, OnlyARewardedAdWatchedToItsEndEarnsTheReward) {
   ASSERT_TRUE(WaitForFlags(ads));
   ads->ShowRewardedAd();
   ASSERT_TRUE(FramesUntil([&] { return earned.size() == 1; }));
-  EXPECT_TRUE(log.Contains("HandleRewardedAdRewarded event received for 10 coins==== 1111111111111111111111111111111111"));
+  EXPECT_TRUE(
+      log.Contains("HandleRewardedAdRewarded event received for 10 coins==== 1111111111111111111111111111111111"));
   int rewardLine = LineOf("HandleRewardedAdRewarded event received");
   int closedLine = LineOf("HandleRewardedAdClosed event received ==== 222222222222222222222222222222222222");
   EXPECT_LT(rewardLine, closedLine);

@@ -30,9 +30,9 @@ constexpr int kScreenW = 540, kScreenH = 960;
 std::string Jpeg(int w, int h) {
   std::vector<uint8_t> rgb(static_cast<std::size_t>(w) * h * 3, 180);
   std::string out;
-  stbi_write_jpg_to_func(
-      [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
-      &out, w, h, 3, rgb.data(), 90);
+  stbi_write_jpg_to_func([](void* context, void* data,
+                            int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
+                         &out, w, h, 3, rgb.data(), 90);
   return out;
 }
 
@@ -139,11 +139,12 @@ TEST_F(AdPanelsTest, ANativeAdFillsTheBannersPlaceAndCoversNoControlOfPlay) {
   EXPECT_FLOAT_EQ(strip.y, 0);
   EXPECT_FLOAT_EQ(strip.width, kScreenW);
   qb::AdSize banner = qb::AdSize::AnchoredAdaptive(qb::AdSize::FullWidth, kScreenW, kScreenH);
-  EXPECT_GE(strip.height, banner.height * qb::AdSize::PixelsPerDp(kScreenW)) << "the strip stands where the banner would";
+  EXPECT_GE(strip.height, banner.height * qb::AdSize::PixelsPerDp(kScreenW))
+      << "the strip stands where the banner would";
 
   AdmobNativeAds* n = panels.native;
-  for (qb::GameObject* slot : {n->appIcon.get(), n->headlines.get(), n->bodyText.get(), n->buttonText.get(),
-                               n->adChoiceTexture.get()}) {
+  for (qb::GameObject* slot :
+       {n->appIcon.get(), n->headlines.get(), n->bodyText.get(), n->buttonText.get(), n->adChoiceTexture.get()}) {
     EXPECT_TRUE(slot->activeInHierarchy()) << slot->name;
     EXPECT_TRUE(Inside(RectOf(slot), strip)) << slot->name;
   }

@@ -91,14 +91,24 @@ TEST_F(NativePanelTest, MissingPartsLeaveTheirSlotsAsTheyWere) {
          EXPECT_EQ(Label(p->buttonText)->text, "scene text");
          EXPECT_EQ(ad.Registered(Part::CallToAction), p->buttonText.get()) << "registered in every case";
        }},
-      {"no headline or body", [](qb::NativeAdAssets& a) { a.headline.reset(); a.body.reset(); }, false,
+      {"no headline or body",
+       [](qb::NativeAdAssets& a) {
+         a.headline.reset();
+         a.body.reset();
+       },
+       false,
        [](AdmobNativeAds* p, qb::NativeAd& ad, const std::shared_ptr<qb::Texture>&) {
          EXPECT_EQ(Label(p->headlines)->text, "scene text");
          EXPECT_EQ(Label(p->bodyText)->text, "scene text");
          EXPECT_EQ(ad.Registered(Part::Headline), nullptr);
          EXPECT_EQ(ad.Registered(Part::Body), nullptr);
        }},
-      {"no images", [](qb::NativeAdAssets& a) { a.imageCount = 0; a.adChoicesLogo = false; }, false,
+      {"no images",
+       [](qb::NativeAdAssets& a) {
+         a.imageCount = 0;
+         a.adChoicesLogo = false;
+       },
+       false,
        [](AdmobNativeAds* p, qb::NativeAd& ad, const std::shared_ptr<qb::Texture>& marker) {
          EXPECT_EQ(Picture(p->bigImage)->texture, marker);
          EXPECT_EQ(Picture(p->adChoiceTexture)->texture, marker);

@@ -23,9 +23,9 @@ namespace {
 std::string Jpeg(int w, int h) {
   std::vector<uint8_t> rgb(static_cast<std::size_t>(w) * h * 3, 200);
   std::string out;
-  stbi_write_jpg_to_func(
-      [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
-      &out, w, h, 3, rgb.data(), 90);
+  stbi_write_jpg_to_func([](void* context, void* data,
+                            int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
+                         &out, w, h, 3, rgb.data(), 90);
   return out;
 }
 
@@ -145,7 +145,8 @@ TEST_F(CustomAdsTest, RepliesItCannotUseEndWithAnErrorAndNoPanel) {
       {"list of texts", R"({"unity_ads":["image"]})", "no \"unity_ads\""},
       {"no priority", R"({"unity_ads":[{"image_preview":"x"}]})", "no \"preview_priority\""},
       {"no picture address", R"({"unity_ads":[{"preview_priority":"image"}]})", "no \"image_preview\""},
-      {"no video address", R"({"unity_ads":[{"preview_priority":"video","image_preview":"x"}]})", "no \"video_preview\""},
+      {"no video address", R"({"unity_ads":[{"preview_priority":"video","image_preview":"x"}]})",
+       "no \"video_preview\""},
   };
   Up();
   for (const Case& c : cases) {

@@ -28,12 +28,12 @@
 #include "platform/net/HttpSystem.h"
 #include "platform/net/LocalHttpServer.h"
 #include "platform/notify/StoredNotificationScheduler.h"
-#include "support/TempFolder.h"
 #include "platform/remoteconfig/RemoteConfig.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "services/AdmobNativeAds.h"
+#include "support/TempFolder.h"
 
 namespace quembly::servicestest {
 

@@ -5,10 +5,10 @@
 
 #include <unistd.h>
 
-#include "content/Scenes.h"
-#include "gameplay/GameManager.h"
 #include "common/GameSettings.h"
 #include "common/PreferenceKeys.h"
+#include "content/Scenes.h"
+#include "gameplay/GameManager.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/World.h"
@@ -133,7 +133,8 @@ std::vector<std::uint8_t> GameHarness::Capture(const std::string& savePath) {
   }
   std::string path = savePath;
   if (path.empty())
-    path = (std::filesystem::temp_directory_path() / ("quembly-capture-" + std::to_string(::getpid()) + ".png")).string();
+    path =
+        (std::filesystem::temp_directory_path() / ("quembly-capture-" + std::to_string(::getpid()) + ".png")).string();
   bool saved = false;
   render().RequestScreenshot(path, [&](bool ok) { saved = ok; });
   Frame();

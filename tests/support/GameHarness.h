@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/Services.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/RecordingAudioDevice.h"
@@ -21,12 +22,11 @@
 #include "platform/net/HttpSystem.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
+#include "platform/remoteconfig/RemoteConfig.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/remoteconfig/RemoteConfig.h"
 #include "platform/render/Window.h"
 #include "platform/ui/UiSystem.h"
-#include "app/Services.h"
 #include "support/Picture.h"
 
 namespace quembly {
@@ -36,9 +36,9 @@ struct GameSettings;
 namespace quembly::test {
 
 struct HarnessDef {
-  bool offline = true;     // every HTTP request fails as with no connection
-  int memoryMB = 4096;     // what the device reports
-  std::string levelUrl;    // empty: the build's address (unreachable while offline)
+  bool offline = true;   // every HTTP request fails as with no connection
+  int memoryMB = 4096;   // what the device reports
+  std::string levelUrl;  // empty: the build's address (unreachable while offline)
   std::uint32_t seed = 1234;
   // Draw with the GL renderer into an offscreen window (540 x 960), for tests that look at the
   // picture. Falls back to the null renderer where no GL ES 3.0 context can be made.

@@ -31,6 +31,7 @@ void Report(const std::string& name, bool ok, const std::string& why = {}) {
 }
 
 std::string PageParam(const char* name) {
+  // clang-format off
   char* v = reinterpret_cast<char*>(EM_ASM_INT({
     var v = new URLSearchParams(window.location.search).get(UTF8ToString($0)) || "";
     var n = lengthBytesUTF8(v) + 1;
@@ -38,6 +39,7 @@ std::string PageParam(const char* name) {
     stringToUTF8(v, p, n);
     return p;
   }, name));
+  // clang-format on
   std::string out(v);
   std::free(v);
   return out;
@@ -106,8 +108,9 @@ void HttpStep(void* arg) {
     const qb::HttpResult& r = c.request->result();
     bool ok = c.request->IsDone() && r.kind == c.kind && (c.error.empty() || r.error == c.error) &&
               (c.body.empty() || r.body == c.body);
-    Report(c.name, ok, "kind " + std::to_string(static_cast<int>(r.kind)) + ", error '" + r.error + "', " +
-                           std::to_string(r.body.size()) + " bytes");
+    Report(c.name, ok,
+           "kind " + std::to_string(static_cast<int>(r.kind)) + ", error '" + r.error + "', " +
+               std::to_string(r.body.size()) + " bytes");
   }
   std::printf("web-backends: done %d failed\n", failed);
   std::fflush(stdout);
@@ -130,9 +133,12 @@ int main() {
   run->client = std::make_unique<qb::HttpClient>(settings);
   using Kind = qb::HttpResult::Kind;
   run->cases.push_back(Case("http answers with its body", base + "/test/small", Kind::Ok, "", "hello"));
-  run->cases.push_back(Case("http tells an error status from a body", base + "/test/missing", Kind::HttpError, "HTTP 404"));
-  run->cases.push_back(Case("http stops a body past the cap", base + "/test/big", Kind::NetworkError, "body too large"));
-  run->cases.push_back(Case("http gives up on a silent server at the time-out", base + "/test/silent", Kind::NetworkError));
+  run->cases.push_back(
+      Case("http tells an error status from a body", base + "/test/missing", Kind::HttpError, "HTTP 404"));
+  run->cases.push_back(
+      Case("http stops a body past the cap", base + "/test/big", Kind::NetworkError, "body too large"));
+  run->cases.push_back(
+      Case("http gives up on a silent server at the time-out", base + "/test/silent", Kind::NetworkError));
   run->cases.push_back(Case("http refuses other schemes", "data:text/plain,hello", Kind::NetworkError,
                             "only http and https addresses are fetched"));
 

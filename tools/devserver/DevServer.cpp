@@ -1,8 +1,8 @@
 #include "DevServer.h"
 
 #include <httplib.h>
-#include <nlohmann/json.hpp>
 #include <stdlib.h>
+#include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <csignal>
@@ -41,12 +41,23 @@ std::string HtmlEscape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -178,12 +189,13 @@ int Serve(const Options& options) {
 
   httplib::Server http;
   http.Get("/", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_content("Quembly dev server\n"
-                    "GET  /Quembly/Levels.txt\n"
-                    "GET  /config.json\n"
-                    "POST /UnityApp/getUnityAds.php  (form field pkg_name)\n"
-                    "GET  /media/promo.jpg, /media/promo.mp4\n",
-                    "text/plain");
+    res.set_content(
+        "Quembly dev server\n"
+        "GET  /Quembly/Levels.txt\n"
+        "GET  /config.json\n"
+        "POST /UnityApp/getUnityAds.php  (form field pkg_name)\n"
+        "GET  /media/promo.jpg, /media/promo.mp4\n",
+        "text/plain");
   });
   http.Get("/Quembly/Levels.txt", [&](const httplib::Request&, httplib::Response& res) {
     // Read on every request, so an edited script shows at the next start of the game.
@@ -220,9 +232,8 @@ int Serve(const Options& options) {
     nlohmann::json reply = {{"unity_ads", nlohmann::json::array({entry})}};
     res.set_content(reply.dump(), "application/json");
   });
-  http.Get("/media/promo.jpg", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_content(jpeg, "image/jpeg");
-  });
+  http.Get("/media/promo.jpg",
+           [&](const httplib::Request&, httplib::Response& res) { res.set_content(jpeg, "image/jpeg"); });
   http.Get("/media/promo.mp4", [&](const httplib::Request&, httplib::Response& res) {
     if (videoBytes.empty()) {
       res.status = 404;
@@ -265,9 +276,10 @@ int Serve(const Options& options) {
   } else {
     std::printf("  no HTTPS: the openssl program could not make a certificate\n");
   }
-  std::printf("\nPlay against it:\n  quembly --level-url %s/Quembly/Levels.txt --config-url %s/config.json \\\n"
-              "          --promo-url %s",
-              base.c_str(), base.c_str(), base.c_str());
+  std::printf(
+      "\nPlay against it:\n  quembly --level-url %s/Quembly/Levels.txt --config-url %s/config.json \\\n"
+      "          --promo-url %s",
+      base.c_str(), base.c_str(), base.c_str());
   if (haveCert)
     std::printf(" --probe-url %s/ \\\n          --store-url '%s/store/apps/details?id=com.quembly.game' --ca-file %s",
                 secure.c_str(), secure.c_str(), cert.c_str());

@@ -13,10 +13,10 @@ struct Options {
   int port = 8080;
   int httpsPort = 8443;
   std::filesystem::path levels = std::filesystem::path(QUEMBLY_SOURCE_DIR) / "assets" / "Levels.txt";
-  std::filesystem::path config;  // empty: the built-in sample
-  std::string promo = "image";   // what the promotion reply prefers: image or video
-  int throttleSeconds = 0;       // > 0: the configuration answers 429 with this Retry-After
-  std::filesystem::path workDir; // empty: a fresh folder under the temporary one
+  std::filesystem::path config;   // empty: the built-in sample
+  std::string promo = "image";    // what the promotion reply prefers: image or video
+  int throttleSeconds = 0;        // > 0: the configuration answers 429 with this Retry-After
+  std::filesystem::path workDir;  // empty: a fresh folder under the temporary one
   bool help = false;
 };
 

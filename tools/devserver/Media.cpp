@@ -56,8 +56,8 @@ std::string MakePromoJpeg(int width, int height) {
 }
 
 bool MakePromoVideo(const std::filesystem::path& path) {
-  return Run({"ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
-              "testsrc=size=320x240:rate=15", "-t", "2", "-c:v", "libx264", "-pix_fmt", "yuv420p", path.string()}) &&
+  return Run({"ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=15",
+              "-t", "2", "-c:v", "libx264", "-pix_fmt", "yuv420p", path.string()}) &&
          std::filesystem::exists(path);
 }
 

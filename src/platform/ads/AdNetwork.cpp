@@ -17,7 +17,6 @@
 namespace qb {
 namespace {
 
-
 // An identifier as it may appear in a message: printable ASCII only, and not too long.
 std::string Printable(std::string_view text) {
   constexpr std::size_t kMax = 96;
@@ -161,8 +160,8 @@ bool AdNetwork::BeginCover(CoverRequest request) {
   c.onLeaving = std::move(request.onLeaving);
   covering_ = true;
   HookRenderSystem();
-  Log::Infof("ad network: {} ad {} covers the game for {} s", c.rewarded ? "rewarded" : "interstitial",
-             c.adUnitId, def_.adLengthSeconds);
+  Log::Infof("ad network: {} ad {} covers the game for {} s", c.rewarded ? "rewarded" : "interstitial", c.adUnitId,
+             def_.adLengthSeconds);
   if (request.onOpening) Post(std::move(request.onOpening));
   return true;
 }
@@ -332,8 +331,8 @@ void AdNetwork::Draw(RenderFrame& frame) {
     AddPanel(frame, badgeRect, Color::Hex(0xf5c542), badge * 0.2f);
     AddText(frame, art_->Text("Ad", static_cast<int>(badge * 0.7f)),
             {badgeRect.x + badgeRect.width / 2, badgeRect.y + badgeRect.height / 2}, Color::Hex(0x222222));
-    AddText(frame, art_->Text("Sample ad", static_cast<int>(r.height * 0.38f)),
-            {r.x + r.width / 2, r.y + r.height / 2}, Color::white());
+    AddText(frame, art_->Text("Sample ad", static_cast<int>(r.height * 0.38f)), {r.x + r.width / 2, r.y + r.height / 2},
+            Color::white());
   }
   const struct CoverRun& c = *cover_;
   if (!c.active) return;
@@ -347,7 +346,8 @@ void AdNetwork::Draw(RenderFrame& frame) {
   AddText(frame, art_->Text(kind, static_cast<int>(3.4f * l.textUnit), false), {mid.x, mid.y + 7 * l.textUnit},
           Color(1, 1, 1, 0.85f));
   int left = static_cast<int>(std::ceil(std::max(0.0f, def_.adLengthSeconds - c.elapsed)));
-  AddPanel(frame, {l.countdown.x - l.close.width / 2, l.countdown.y - l.close.height / 2, l.close.width, l.close.height},
+  AddPanel(frame,
+           {l.countdown.x - l.close.width / 2, l.countdown.y - l.close.height / 2, l.close.width, l.close.height},
            Color(0, 0, 0, 0.55f), l.close.width / 2);
   AddText(frame, art_->Text(std::to_string(left), static_cast<int>(l.close.height * 0.5f)), l.countdown,
           Color::white());

@@ -71,11 +71,11 @@ std::optional<AdFill> ParseAdFill(std::string_view text);
 
 struct AdNetworkDef {
   AdFill fill = AdFill::Fill;
-  std::chrono::milliseconds loadTime{800};           // default: 0.8 s from LoadAd to its event
-  float adLengthSeconds = 5;                         // default: 5 s of full-screen ad
-  std::chrono::milliseconds initializeTime{100};     // default: 0.1 s until Initialize completes
-  Reward reward{"coins", 10};                        // what a rewarded ad watched to its end earns
-  bool draw = true;                                  // join the RenderSystem's overlay
+  std::chrono::milliseconds loadTime{800};        // default: 0.8 s from LoadAd to its event
+  float adLengthSeconds = 5;                      // default: 5 s of full-screen ad
+  std::chrono::milliseconds initializeTime{100};  // default: 0.1 s until Initialize completes
+  Reward reward{"coins", 10};                     // what a rewarded ad watched to its end earns
+  bool draw = true;                               // join the RenderSystem's overlay
 };
 
 struct AdapterStatus {
@@ -131,7 +131,7 @@ class AdNetwork : public EngineSystem {
     bool rewarded = false;
     std::string adUnitId;
     float secondsLeft = 0;
-    Rect2D closeControl;      // screen pixels, origin bottom-left (the pointer's space)
+    Rect2D closeControl;  // screen pixels, origin bottom-left (the pointer's space)
     Vector2 closeControlCenter;
   };
   CoverState Cover() const;
@@ -166,7 +166,7 @@ class AdNetwork : public EngineSystem {
   struct CoverRequest {
     bool rewarded = false;
     std::string adUnitId;
-    std::function<void()> onOpening;    // each raised on the network thread by the network
+    std::function<void()> onOpening;  // each raised on the network thread by the network
     std::function<void()> onEarned;
     std::function<void()> onClosed;
     std::function<void()> onLeaving;

@@ -18,7 +18,9 @@ InterstitialAd::InterstitialAd(Token, std::string adUnitId)
 
 InterstitialAd::~InterstitialAd() = default;
 
-void InterstitialAd::LoadAd(const AdRequest&) { ads_detail::StartLoad(shared_from_this(), core_, "an interstitial load"); }
+void InterstitialAd::LoadAd(const AdRequest&) {
+  ads_detail::StartLoad(shared_from_this(), core_, "an interstitial load");
+}
 
 bool InterstitialAd::IsLoaded() const { return core_->state() == AdState::Loaded && !core_->destroyed(); }
 

@@ -17,12 +17,18 @@ constexpr int kImageWidth = 600, kImageHeight = 314;
 
 const char* PartName(NativeAd::Part part) {
   switch (part) {
-    case NativeAd::Part::Headline: return "headline";
-    case NativeAd::Part::Body: return "body";
-    case NativeAd::Part::Icon: return "icon";
-    case NativeAd::Part::AdChoicesLogo: return "ad-choices logo";
-    case NativeAd::Part::CallToAction: return "call to action";
-    case NativeAd::Part::Count: break;
+    case NativeAd::Part::Headline:
+      return "headline";
+    case NativeAd::Part::Body:
+      return "body";
+    case NativeAd::Part::Icon:
+      return "icon";
+    case NativeAd::Part::AdChoicesLogo:
+      return "ad-choices logo";
+    case NativeAd::Part::CallToAction:
+      return "call to action";
+    case NativeAd::Part::Count:
+      break;
   }
   return "?";
 }
@@ -79,8 +85,8 @@ std::shared_ptr<Texture> NativeAd::GetAdChoicesLogoTexture() const {
     drawn_ = true;
     AdNetwork* net = AdNetwork::Current();
     if (net) {
-      adChoices_ = net->art().Panel(kAdChoicesSize, kAdChoicesSize, Color::Hex(0xf2f2f2), Color::Hex(0x3a8fd9),
-                                    {"i"}, 34);
+      adChoices_ =
+          net->art().Panel(kAdChoicesSize, kAdChoicesSize, Color::Hex(0xf2f2f2), Color::Hex(0x3a8fd9), {"i"}, 34);
     } else {
       adChoices_ = Texture::Solid(242, 242, 242);
     }

@@ -47,9 +47,7 @@ void RewardedAd::Show() {
   cover.onOpening = raise(&RewardedAd::onAdOpening);
   cover.onClosed = raise(&RewardedAd::onAdClosed);
   Reward reward = net->def().reward;
-  cover.onEarned = [self, reward] {
-    self->core_->Dispatch([&] { self->onUserEarnedReward.Raise(*self, reward); });
-  };
+  cover.onEarned = [self, reward] { self->core_->Dispatch([&] { self->onUserEarnedReward.Raise(*self, reward); }); };
   if (!net->BeginCover(std::move(cover))) {
     failed("Another ad is showing.");
     return;

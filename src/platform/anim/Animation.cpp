@@ -52,8 +52,7 @@ SharedClip Animation::GetClip(std::string_view name) const {
 bool Animation::Play(std::string_view name) {
   Entry* e = Find(name);
   if (!e) {
-    if (std::find(reportedMissing_.begin(), reportedMissing_.end(), name) ==
-        reportedMissing_.end()) {
+    if (std::find(reportedMissing_.begin(), reportedMissing_.end(), name) == reportedMissing_.end()) {
       reportedMissing_.emplace_back(name);
       Log::Errorf("Animation on '{}': no clip named '{}'", gameObject()->name, name);
     }

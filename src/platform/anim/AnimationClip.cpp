@@ -7,8 +7,7 @@
 namespace qb {
 
 AnimationTrack& AnimationTrack::Key(float time, Vector3 value) {
-  auto it = std::lower_bound(keys.begin(), keys.end(), time,
-                             [](const Keyframe& k, float t) { return k.time < t; });
+  auto it = std::lower_bound(keys.begin(), keys.end(), time, [](const Keyframe& k, float t) { return k.time < t; });
   if (it != keys.end() && it->time == time) {
     it->value = value;
   } else {
@@ -22,8 +21,7 @@ Vector3 AnimationTrack::Evaluate(float time) const {
   if (keys.empty()) return {};
   if (time <= keys.front().time) return keys.front().value;
   if (time >= keys.back().time) return keys.back().value;
-  auto next = std::upper_bound(keys.begin(), keys.end(), time,
-                               [](float t, const Keyframe& k) { return t < k.time; });
+  auto next = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
   auto prev = next - 1;
   float span = next->time - prev->time;
   float f = span > 0 ? (time - prev->time) / span : 1.0f;
@@ -37,8 +35,7 @@ AnimationTrack& AnimationClip::Track(const std::string& path, TrackProperty prop
   return tracks.back();
 }
 
-AnimationClip& AnimationClip::Key(const std::string& path, TrackProperty property, float time,
-                                  Vector3 value) {
+AnimationClip& AnimationClip::Key(const std::string& path, TrackProperty property, float time, Vector3 value) {
   Track(path, property).Key(time, value);
   length = std::max(length, time);
   return *this;

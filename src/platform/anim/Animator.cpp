@@ -62,9 +62,7 @@ bool Animator::GetBool(std::string_view name) const {
   return Current() ? static_cast<bool>(values_[i]) : controller->parameters[i].defaultValue;
 }
 
-bool Animator::HasParameter(std::string_view name) const {
-  return controller && controller->ParameterIndex(name) >= 0;
-}
+bool Animator::HasParameter(std::string_view name) const { return controller && controller->ParameterIndex(name) >= 0; }
 
 std::string_view Animator::currentState() const {
   if (!controller || controller->states.empty()) return {};

@@ -21,11 +21,9 @@ AnimatorController& AnimatorController::AddState(std::string name, SharedClip cl
 AnimatorController& AnimatorController::AddTransition(std::string_view from, std::string_view to,
                                                       std::string_view parameter, bool value) {
   int f = StateIndex(from), t = StateIndex(to), p = ParameterIndex(parameter);
-  assert(f >= 0 && t >= 0 && p >= 0 &&
-         "transition between unknown states or on an unknown parameter");
+  assert(f >= 0 && t >= 0 && p >= 0 && "transition between unknown states or on an unknown parameter");
   if (f < 0 || t < 0 || p < 0) {
-    Log::Errorf("animator transition {} -> {} on '{}' names something not added; ignored", from, to,
-                parameter);
+    Log::Errorf("animator transition {} -> {} on '{}' names something not added; ignored", from, to, parameter);
     return *this;
   }
   states[f].transitions.push_back({t, p, value});

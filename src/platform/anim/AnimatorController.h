@@ -29,8 +29,8 @@ struct AnimatorTransition {
 
 struct AnimatorState {
   std::string name;
-  SharedClip clip;  // nullptr: the state poses nothing
-  float speed = 1;  // this state's own playback multiplier (times the animator's speed)
+  SharedClip clip;                              // nullptr: the state poses nothing
+  float speed = 1;                              // this state's own playback multiplier (times the animator's speed)
   std::vector<AnimatorTransition> transitions;  // tested in order; the first that holds is taken
 };
 
@@ -44,8 +44,8 @@ class AnimatorController {
   // From state `from` to state `to` when `parameter` equals `value`. The states and the
   // parameter must have been added before; naming one that was not is a programming error
   // (asserts; logged and ignored in release builds).
-  AnimatorController& AddTransition(std::string_view from, std::string_view to,
-                                    std::string_view parameter, bool value = true);
+  AnimatorController& AddTransition(std::string_view from, std::string_view to, std::string_view parameter,
+                                    bool value = true);
 
   int StateIndex(std::string_view name) const;      // -1 if absent
   int ParameterIndex(std::string_view name) const;  // -1 if absent

@@ -13,8 +13,8 @@ ClipBinding::ClipBinding(SharedClip clip, Transform* root) : clip_(std::move(cli
     if (track.keys.empty()) continue;
     Transform* target = track.path.empty() ? root : root->Find(track.path);
     if (!target) {
-      Log::Errorf("animation clip '{}' on '{}': no child at '{}', track skipped", clip_->name,
-                  root->gameObject()->name, track.path);
+      Log::Errorf("animation clip '{}' on '{}': no child at '{}', track skipped", clip_->name, root->gameObject()->name,
+                  track.path);
       continue;
     }
     targets_.push_back({i, Ref<Transform>(target)});
@@ -28,9 +28,15 @@ void ClipBinding::Sample(float time) const {
     const AnimationTrack& track = clip_->tracks[t.track];
     Vector3 v = track.Evaluate(time);
     switch (track.property) {
-      case TrackProperty::Position: transform->SetLocalPosition(v); break;
-      case TrackProperty::Rotation: transform->SetLocalEulerAngles(v); break;
-      case TrackProperty::Scale: transform->SetLocalScale(v); break;
+      case TrackProperty::Position:
+        transform->SetLocalPosition(v);
+        break;
+      case TrackProperty::Rotation:
+        transform->SetLocalEulerAngles(v);
+        break;
+      case TrackProperty::Scale:
+        transform->SetLocalScale(v);
+        break;
     }
   }
 }

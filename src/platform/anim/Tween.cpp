@@ -52,9 +52,7 @@ std::vector<HostSlot>& Hosts() {
 
 TweenRunner* FindRunner() {
   auto& hosts = Hosts();
-  hosts.erase(
-      std::remove_if(hosts.begin(), hosts.end(), [](const HostSlot& h) { return !h.runner; }),
-      hosts.end());
+  hosts.erase(std::remove_if(hosts.begin(), hosts.end(), [](const HostSlot& h) { return !h.runner; }), hosts.end());
   World* world = World::CurrentOrNull();
   for (auto& h : hosts)
     if (h.world == world) return h.runner.get();
@@ -115,9 +113,9 @@ void TweenRunner::Update() {
       done();
     }
   }
-  tweens.erase(std::remove_if(tweens.begin(), tweens.end(),
-                              [](const std::shared_ptr<TweenState>& t) { return t->killed; }),
-               tweens.end());
+  tweens.erase(
+      std::remove_if(tweens.begin(), tweens.end(), [](const std::shared_ptr<TweenState>& t) { return t->killed; }),
+      tweens.end());
 }
 
 }  // namespace
@@ -189,8 +187,7 @@ bool Tween::IsTweening(const Transform* target) {
 int Tween::ActiveCount() {
   TweenRunner* r = FindRunner();
   if (!r) return 0;
-  return static_cast<int>(
-      std::count_if(r->tweens.begin(), r->tweens.end(), [](const auto& t) { return !t->killed; }));
+  return static_cast<int>(std::count_if(r->tweens.begin(), r->tweens.end(), [](const auto& t) { return !t->killed; }));
 }
 
 }  // namespace qb

@@ -46,8 +46,7 @@ class Tween {
   // back and end on the first scale. The last loop ends exactly on its end value. A tween
   // already driving `target` is killed first (without completing), so the new one starts from
   // wherever the old one had got to. A null target is logged and gives an inactive handle.
-  static TweenHandle ScaleTo(Transform* target, Vector3 to, float seconds, int loops = 1,
-                             bool yoyo = false);
+  static TweenHandle ScaleTo(Transform* target, Vector3 to, float seconds, int loops = 1, bool yoyo = false);
 
   // Kills every tween of `target` where it stands (no OnComplete); returns how many there were.
   static int Kill(Transform* target);

@@ -31,8 +31,7 @@ std::vector<float> Resample(const std::string& name, const std::vector<float>& i
   const std::size_t padFrames = static_cast<std::size_t>(std::max(fromRate / 10, 4096));
   std::vector<float> padded(in);
   padded.resize((frames + padFrames) * static_cast<std::size_t>(channels), 0.0f);
-  const auto wantFrames = static_cast<std::size_t>(
-      std::ceil(static_cast<double>(frames) * toRate / fromRate));
+  const auto wantFrames = static_cast<std::size_t>(std::ceil(static_cast<double>(frames) * toRate / fromRate));
 
   std::vector<float> out;
   if (SDL_AudioStreamPut(stream, padded.data(), static_cast<int>(padded.size() * sizeof(float))) == 0 &&
@@ -77,7 +76,9 @@ void EncodeSample(float s, SampleFormat format, std::uint8_t* out) {
       Store(out, static_cast<std::int32_t>(
                      std::clamp(std::nearbyint(static_cast<double>(s) * 2147483648.0), -2147483648.0, 2147483647.0)));
       break;
-    case SampleFormat::F32: Store(out, s); break;
+    case SampleFormat::F32:
+      Store(out, s);
+      break;
   }
 }
 

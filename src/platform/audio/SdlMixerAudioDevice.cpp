@@ -19,12 +19,23 @@ std::atomic<bool> gMixerInUse{false};
 
 bool ToSampleFormat(Uint16 sdl, SampleFormat& out) {
   switch (sdl) {
-    case AUDIO_U8: out = SampleFormat::U8; return true;
-    case AUDIO_S8: out = SampleFormat::S8; return true;
-    case AUDIO_S16SYS: out = SampleFormat::S16; return true;
-    case AUDIO_S32SYS: out = SampleFormat::S32; return true;
-    case AUDIO_F32SYS: out = SampleFormat::F32; return true;
-    default: return false;
+    case AUDIO_U8:
+      out = SampleFormat::U8;
+      return true;
+    case AUDIO_S8:
+      out = SampleFormat::S8;
+      return true;
+    case AUDIO_S16SYS:
+      out = SampleFormat::S16;
+      return true;
+    case AUDIO_S32SYS:
+      out = SampleFormat::S32;
+      return true;
+    case AUDIO_F32SYS:
+      out = SampleFormat::F32;
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -112,8 +112,10 @@ std::vector<float> Synth::Render(double seconds, float peak) const {
   float largest = 0.0f;
   for (float s : out) largest = std::max(largest, std::abs(s));
   float scale = 1.0f;
-  if (peak > 0.0f && largest > 0.0f) scale = peak / largest;
-  else if (largest > 1.0f) scale = 1.0f / largest;
+  if (peak > 0.0f && largest > 0.0f)
+    scale = peak / largest;
+  else if (largest > 1.0f)
+    scale = 1.0f / largest;
   if (scale != 1.0f)
     for (float& s : out) s *= scale;
   return out;

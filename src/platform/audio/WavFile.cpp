@@ -94,7 +94,8 @@ std::optional<WavData> ParseWav(std::span<const std::uint8_t> bytes, std::string
   const std::uint64_t end = 8 + riffSize;
   if (riffSize < 4) return Fail(error, fmt::format("the RIFF chunk claims {} bytes", riffSize));
   if (end > bytes.size())
-    return Fail(error, fmt::format("truncated: the RIFF chunk claims {} bytes, {} present", riffSize, bytes.size() - 8));
+    return Fail(error,
+                fmt::format("truncated: the RIFF chunk claims {} bytes, {} present", riffSize, bytes.size() - 8));
 
   std::optional<FmtChunk> fmt;
   const std::uint8_t* data = nullptr;
@@ -105,8 +106,8 @@ std::optional<WavData> ParseWav(std::span<const std::uint8_t> bytes, std::string
     const std::uint32_t size = ReadU32(header + 4);
     const std::uint64_t body = pos + 8;
     if (body + size > end)
-      return Fail(error, fmt::format("the '{}' chunk of {} bytes at offset {} runs past the end", TagText(header),
-                                     size, pos));
+      return Fail(error,
+                  fmt::format("the '{}' chunk of {} bytes at offset {} runs past the end", TagText(header), size, pos));
     if (std::memcmp(header, "fmt ", 4) == 0 && !fmt) {
       FmtChunk parsed;
       if (std::string why = CheckFmt(base + body, size, parsed); !why.empty()) return Fail(error, std::move(why));

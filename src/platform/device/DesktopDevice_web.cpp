@@ -28,6 +28,7 @@ void DesktopDevice::Vibrate(int milliseconds) {
   assert(milliseconds >= 0);
   if (milliseconds < 0) milliseconds = 0;
   OpenHaptic();
+  // clang-format off
   const bool felt = EM_ASM_INT({
     try {
       return (navigator.vibrate && navigator.vibrate($0)) ? 1 : 0;
@@ -35,6 +36,7 @@ void DesktopDevice::Vibrate(int milliseconds) {
       return 0;
     }
   }, milliseconds) != 0;
+  // clang-format on
   if (felt) return;
   unfeltVibrations_.push_back(milliseconds);
   Log::Debugf("device: vibrate {} ms (the browser cannot)", milliseconds);
@@ -56,6 +58,7 @@ bool DesktopDevice::OpenAddress(std::string_view address) {
   }
   // A new tab with no way back to this page. With noopener the browser answers null even when the
   // tab opened, so only a refusal it throws counts as a failure.
+  // clang-format off
   const bool asked = EM_ASM_INT({
     try {
       window.open(UTF8ToString($0), '_blank', 'noopener,noreferrer');
@@ -64,6 +67,7 @@ bool DesktopDevice::OpenAddress(std::string_view address) {
       return 0;
     }
   }, text.c_str()) != 0;
+  // clang-format on
   if (!asked) {
     Log::Errorf("device: the browser refused to open {}", address);
     return false;
@@ -76,6 +80,7 @@ bool DesktopDevice::Share(std::string_view subject, std::string_view text) {
   const std::string s(subject), t(text);
   // 2: the share sheet, 1: the clipboard, 0: neither. Both answer later; the player sees the sheet,
   // or the notice below.
+  // clang-format off
   const int how = EM_ASM_INT({
     var subject = UTF8ToString($0);
     var text = UTF8ToString($1);
@@ -92,6 +97,7 @@ bool DesktopDevice::Share(std::string_view subject, std::string_view text) {
     }
     return 0;
   }, s.c_str(), t.c_str());
+  // clang-format on
   if (how == 2) {
     Log::Infof("device: shared {} through the share sheet", QuoteForLog(subject));
     return true;
@@ -107,8 +113,8 @@ bool DesktopDevice::Share(std::string_view subject, std::string_view text) {
 }
 
 fs::path DesktopDevice::DataFolder() const {
-  fs::path folder = overrides_.dataFolder ? *overrides_.dataFolder
-                                          : DataFolderFor(nullptr, nullptr, overrides_.dataFolderName);
+  fs::path folder =
+      overrides_.dataFolder ? *overrides_.dataFolder : DataFolderFor(nullptr, nullptr, overrides_.dataFolderName);
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) Log::Errorf("device: cannot make the data folder {}: {}", folder.string(), ec.message());

@@ -50,10 +50,10 @@ std::filesystem::path DataFolderFor(const char* xdgDataHome, const char* home, s
   }
   if (home && *home) return fs::path(home) / ".local" / "share" / appFolder;
   std::string buffer(16384, '\0');
-  passwd entry {};
+  passwd entry{};
   passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-      found->pw_dir && *found->pw_dir) {
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+      *found->pw_dir) {
     return fs::path(found->pw_dir) / ".local" / "share" / appFolder;
   }
   std::error_code ec;

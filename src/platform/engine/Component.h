@@ -109,13 +109,17 @@ namespace component_detail {
 // anywhere between, an overload set, a hidden or inaccessible name) counts as overridden,
 // which at worst costs a call that does nothing.
 template <typename T>
-inline constexpr bool kInheritsFixedUpdate =
-    requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>; };
+inline constexpr bool kInheritsFixedUpdate = requires {
+  requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+};
 template <typename T>
-inline constexpr bool kInheritsUpdate = requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; };
+inline constexpr bool kInheritsUpdate = requires {
+  requires std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+};
 template <typename T>
-inline constexpr bool kInheritsLateUpdate =
-    requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; };
+inline constexpr bool kInheritsLateUpdate = requires {
+  requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+};
 }  // namespace component_detail
 
 // The frame stages class T overrides, worked out when it is compiled.
@@ -143,8 +147,7 @@ class InvokeTable {
   InvokeTable(std::initializer_list<std::pair<const char*, void (T::*)()>> methods) {
     for (auto& [name, fn] : methods) {
       auto method = fn;
-      invoke_detail::Register(typeid(T), name,
-                              [method](Component* c) { (static_cast<T*>(c)->*method)(); });
+      invoke_detail::Register(typeid(T), name, [method](Component* c) { (static_cast<T*>(c)->*method)(); });
     }
   }
 };

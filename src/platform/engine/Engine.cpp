@@ -175,8 +175,7 @@ void Engine::Frame(float raw) {
       clock_.inFixedStep = true;
       world_->RunFixedUpdate();
       mark(stageTimes_.fixedUpdate);
-      for (std::size_t i = 0; i < systems_.size(); ++i)
-        systems_[i]->PhysicsStep(clock_.fixedDeltaTime);
+      for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->PhysicsStep(clock_.fixedDeltaTime);
       mark(stageTimes_.physics);
       clock_.inFixedStep = false;
       clock_.accumulator -= step;

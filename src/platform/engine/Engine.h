@@ -40,12 +40,12 @@ class EngineSystem {
 };
 
 struct EngineDef {
-  std::string dataDir;              // persistent data folder; empty = none
-  std::uint32_t seed = 0;           // 0 = seeded from the clock
-  int screenWidth = 540;            // pixels
+  std::string dataDir;     // persistent data folder; empty = none
+  std::uint32_t seed = 0;  // 0 = seeded from the clock
+  int screenWidth = 540;   // pixels
   int screenHeight = 960;
   float fixedDeltaTime = 0.02f;
-  float maximumDeltaTime = 0.1f;    // raw frame time is clamped to this
+  float maximumDeltaTime = 0.1f;  // raw frame time is clamped to this
   int maxStepsPerFrame = 8;
 };
 
@@ -98,7 +98,7 @@ class Engine {
     double endOfFrame = 0;   // 9
     double destroys = 0;     // 10
     double total = 0;
-    int steps = 0;           // physics steps run
+    int steps = 0;  // physics steps run
   };
   void SetStageTiming(bool on) { timeStages_ = on; }
   bool stageTiming() const { return timeStages_; }

@@ -108,8 +108,7 @@ template <typename F>
 void GameObject::ForEachInTree(bool includeInactive, F&& f) const {
   if (!includeInactive && !activeInHierarchy()) return;
   if (f(this)) return;
-  for (Transform* child : transform_.children())
-    child->gameObject()->ForEachInTree(includeInactive, f);
+  for (Transform* child : transform_.children()) child->gameObject()->ForEachInTree(includeInactive, f);
 }
 
 template <typename T>

@@ -19,8 +19,16 @@ struct Vector2 {
   constexpr Vector2 operator-(Vector2 o) const { return {x - o.x, y - o.y}; }
   constexpr Vector2 operator*(float s) const { return {x * s, y * s}; }
   constexpr Vector2 operator/(float s) const { return {x / s, y / s}; }
-  Vector2& operator+=(Vector2 o) { x += o.x; y += o.y; return *this; }
-  Vector2& operator-=(Vector2 o) { x -= o.x; y -= o.y; return *this; }
+  Vector2& operator+=(Vector2 o) {
+    x += o.x;
+    y += o.y;
+    return *this;
+  }
+  Vector2& operator-=(Vector2 o) {
+    x -= o.x;
+    y -= o.y;
+    return *this;
+  }
   constexpr bool operator==(const Vector2&) const = default;
   float magnitude() const { return std::sqrt(x * x + y * y); }
 };
@@ -42,9 +50,24 @@ struct Vector3 {
   constexpr Vector3 operator-() const { return {-x, -y, -z}; }
   constexpr Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
   constexpr Vector3 operator/(float s) const { return {x / s, y / s, z / s}; }
-  Vector3& operator+=(Vector3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-  Vector3& operator-=(Vector3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-  Vector3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+  Vector3& operator+=(Vector3 o) {
+    x += o.x;
+    y += o.y;
+    z += o.z;
+    return *this;
+  }
+  Vector3& operator-=(Vector3 o) {
+    x -= o.x;
+    y -= o.y;
+    z -= o.z;
+    return *this;
+  }
+  Vector3& operator*=(float s) {
+    x *= s;
+    y *= s;
+    z *= s;
+    return *this;
+  }
   constexpr bool operator==(const Vector3&) const = default;
   float sqrMagnitude() const { return x * x + y * y + z * z; }
   float magnitude() const { return std::sqrt(sqrMagnitude()); }
@@ -96,7 +119,7 @@ struct Matrix4x4 {
   float& at(int row, int col) { return m[col * 4 + row]; }
   float at(int row, int col) const { return m[col * 4 + row]; }
   Matrix4x4 operator*(const Matrix4x4& o) const;
-  Vector3 MultiplyPoint(Vector3 p) const;   // with perspective divide
+  Vector3 MultiplyPoint(Vector3 p) const;  // with perspective divide
   Vector3 MultiplyPoint3x4(Vector3 p) const;
   Vector3 MultiplyVector(Vector3 v) const;
   Vector4 Multiply(Vector4 v) const;

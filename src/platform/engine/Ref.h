@@ -50,7 +50,9 @@ class Ref {
   const std::weak_ptr<char>& Token() const { return alive_; }
 
   template <typename U>
-  bool operator==(const Ref<U>& o) const { return get() == o.get(); }
+  bool operator==(const Ref<U>& o) const {
+    return get() == o.get();
+  }
   bool operator==(const T* p) const { return get() == p; }
   bool operator==(std::nullptr_t) const { return get() == nullptr; }
 

@@ -33,9 +33,9 @@ enum class WaitKind { None, Seconds, RealSeconds, Frame, EndOfFrame, Until };
 struct RoutineState {
   std::coroutine_handle<> current;  // innermost frame to resume
   WaitKind wait = WaitKind::None;
-  double resumeAt = 0;               // Seconds / RealSeconds
+  double resumeAt = 0;                 // Seconds / RealSeconds
   std::uint64_t resumeAfterFrame = 0;  // Frame
-  std::function<bool()> until;       // Until
+  std::function<bool()> until;         // Until
   bool failed = false;
 };
 
@@ -46,9 +46,7 @@ class Routine {
     std::coroutine_handle<> continuation;
     std::exception_ptr error;  // thrown out of an awaited routine, rethrown in its awaiter
 
-    Routine get_return_object() {
-      return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
-    }
+    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
       bool await_ready() noexcept { return false; }

@@ -47,9 +47,7 @@ Vector3 Transform::position() const {
   return {m.m[12], m.m[13], m.m[14]};
 }
 
-void Transform::SetPosition(Vector3 p) {
-  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
-}
+void Transform::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
 Quaternion Transform::rotation() const {
   Quaternion q = localRotation_;
@@ -57,9 +55,7 @@ Quaternion Transform::rotation() const {
   return q;
 }
 
-void Transform::SetRotation(Quaternion q) {
-  SetLocalRotation(parent_ ? parent_->rotation().inverse() * q : q);
-}
+void Transform::SetRotation(Quaternion q) { SetLocalRotation(parent_ ? parent_->rotation().inverse() * q : q); }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
   SetPosition(p);

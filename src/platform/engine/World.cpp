@@ -116,10 +116,14 @@ void World::ForStageWalks(std::uint8_t stages, Fn&& fn) {
 
 std::size_t World::StageWalkSize(ComponentStage stage) const {
   switch (stage) {
-    case kStageFixedUpdate: return fixedUpdaters_.size();
-    case kStageUpdate: return updaters_.size();
-    case kStageLateUpdate: return lateUpdaters_.size();
-    default: return 0;
+    case kStageFixedUpdate:
+      return fixedUpdaters_.size();
+    case kStageUpdate:
+      return updaters_.size();
+    case kStageLateUpdate:
+      return lateUpdaters_.size();
+    default:
+      return 0;
   }
 }
 
@@ -273,8 +277,7 @@ void World::BroadcastFocus(bool focused) {
 RoutineId World::StartRoutine(Component* host, std::string_view name, Routine routine) {
   if (!routine.valid() || !host) return 0;
   if (!host->gameObject()->activeInHierarchy() || host->destroying_) {
-    Log::Errorf("routine '{}' not started: object '{}' is inactive", name,
-                host->gameObject()->name);
+    Log::Errorf("routine '{}' not started: object '{}' is inactive", name, host->gameObject()->name);
     return 0;
   }
   auto entry = std::make_unique<RoutineEntry>();
@@ -319,13 +322,22 @@ void World::RunRoutines() {
     }
     bool ready = false;
     switch (e.state.wait) {
-      case WaitKind::Seconds: ready = Due(now, e.state.resumeAt); break;
+      case WaitKind::Seconds:
+        ready = Due(now, e.state.resumeAt);
+        break;
       // Real time is read from the clock, not summed from frames: no slack, or the wait ends early.
-      case WaitKind::RealSeconds: ready = real >= e.state.resumeAt; break;
-      case WaitKind::Frame: ready = frame > e.state.resumeAfterFrame; break;
-      case WaitKind::Until: ready = e.state.until && e.state.until(); break;
+      case WaitKind::RealSeconds:
+        ready = real >= e.state.resumeAt;
+        break;
+      case WaitKind::Frame:
+        ready = frame > e.state.resumeAfterFrame;
+        break;
+      case WaitKind::Until:
+        ready = e.state.until && e.state.until();
+        break;
       case WaitKind::EndOfFrame:
-      case WaitKind::None: break;
+      case WaitKind::None:
+        break;
     }
     if (ready) ResumeEntry(*routines_[i]);
   }
@@ -429,8 +441,7 @@ void World::CancelInvokes(Component* host, std::string_view method) {
 
 bool World::HasInvoke(const Component* host, std::string_view method) const {
   for (auto& e : invokes_)
-    if (!e.cancelled && e.hostRaw == host && e.host && (method.empty() || e.method == method))
-      return true;
+    if (!e.cancelled && e.hostRaw == host && e.host && (method.empty() || e.method == method)) return true;
   return false;
 }
 
@@ -541,8 +552,7 @@ void World::DestroyComponentNow(Component* c) {
   if (c->awoken_) c->OnDestroy();
   c->life_.Release();
   auto& owned = c->gameObject_->components_;
-  auto it = std::find_if(owned.begin(), owned.end(),
-                         [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+  auto it = std::find_if(owned.begin(), owned.end(), [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
   if (it != owned.end()) {
     componentGraveyard_.push_back(std::move(*it));
     owned.erase(it);
@@ -626,16 +636,13 @@ void World::Compact() {
   needsCompact_ = false;
   // Frames of stopped routines are destroyed here, never while one of them runs.
   routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                 [](const std::unique_ptr<RoutineEntry>& e) {
-                                   return e->stopped || e->finished;
-                                 }),
+                                 [](const std::unique_ptr<RoutineEntry>& e) { return e->stopped || e->finished; }),
                   routines_.end());
-  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
-                                [](const InvokeEntry& e) { return e.cancelled; }),
+  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const InvokeEntry& e) { return e.cancelled; }),
                  invokes_.end());
-  pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
-                                     [](const Ref<Component>& r) { return !r; }),
-                      pendingStart_.end());
+  pendingStart_.erase(
+      std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](const Ref<Component>& r) { return !r; }),
+      pendingStart_.end());
 }
 
 }  // namespace qb

@@ -59,9 +59,9 @@ class World {
   void RunFixedUpdate();
   void RunUpdate();
   void RunLateUpdate();
-  void RunRoutines();       // frame, seconds and condition waits
-  void RunDelayedCalls();   // Invoke and timed Destroy
-  void RunEndOfFrame();     // end-of-frame waits
+  void RunRoutines();      // frame, seconds and condition waits
+  void RunDelayedCalls();  // Invoke and timed Destroy
+  void RunEndOfFrame();    // end-of-frame waits
   void BroadcastFocus(bool focused);
 
   // Routines and delayed calls (used through Component).
@@ -127,9 +127,9 @@ class World {
   Walk updaters_;
   Walk lateUpdaters_;
   std::vector<Ref<Component>> pendingStart_;
-  std::vector<GameObject*> built_;       // made inside the current build
+  std::vector<GameObject*> built_;  // made inside the current build
   int buildDepth_ = 0;
-  std::vector<GameObject*> graveyard_;    // destroyed, not yet freed (see Bury)
+  std::vector<GameObject*> graveyard_;  // destroyed, not yet freed (see Bury)
   std::vector<std::unique_ptr<Component>> componentGraveyard_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -60,8 +60,8 @@ std::shared_ptr<spdlog::logger> MakeLogger(const std::string& dataDir, bool toSt
       if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         throw std::runtime_error("it is not a plain file");
       // Rotated files are renamed, never opened through a link: a rename replaces a link.
-      sinks.push_back(
-          std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file.string(), Log::kFileBytes, Log::kOldFiles, false));
+      sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file.string(), Log::kFileBytes,
+                                                                             Log::kOldFiles, false));
     } catch (const std::exception& e) {
       fmt::print(stderr, "log: cannot open the log file in {}: {}\n", dataDir, e.what());
     }
@@ -103,9 +103,15 @@ void Log::Write(LogLevel level, std::string_view line) {
   if (static_cast<int>(level) < s.level) return;
   if (!s.logger) s.logger = MakeLogger("", true);
   switch (level) {
-    case LogLevel::Debug: s.logger->debug("{}", line); break;
-    case LogLevel::Info: s.logger->info("{}", line); break;
-    case LogLevel::Error: s.logger->error("{}", line); break;
+    case LogLevel::Debug:
+      s.logger->debug("{}", line);
+      break;
+    case LogLevel::Info:
+      s.logger->info("{}", line);
+      break;
+    case LogLevel::Error:
+      s.logger->error("{}", line);
+      break;
   }
 }
 
@@ -134,16 +140,14 @@ bool LogCapture::Contains(std::string_view needle) const { return Count(needle) 
 
 bool LogCapture::Contains(LogLevel level, std::string_view needle) const {
   std::lock_guard lock(mutex_);
-  return std::any_of(lines_.begin(), lines_.end(), [&](const LogLine& l) {
-    return l.level == level && l.text.find(needle) != std::string::npos;
-  });
+  return std::any_of(lines_.begin(), lines_.end(),
+                     [&](const LogLine& l) { return l.level == level && l.text.find(needle) != std::string::npos; });
 }
 
 int LogCapture::Count(std::string_view needle) const {
   std::lock_guard lock(mutex_);
-  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) {
-    return l.text.find(needle) != std::string::npos;
-  }));
+  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
+                                        [&](const LogLine& l) { return l.text.find(needle) != std::string::npos; }));
 }
 
 void LogCapture::Clear() {

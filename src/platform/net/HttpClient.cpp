@@ -32,8 +32,7 @@ HttpResult Failure(const char* text) {
 
 }  // namespace
 
-HttpClient::HttpClient(HttpSettings settings)
-    : settings_(std::move(settings)), owner_(std::this_thread::get_id()) {
+HttpClient::HttpClient(HttpSettings settings) : settings_(std::move(settings)), owner_(std::this_thread::get_id()) {
   assert(settings_.maxRedirects >= 0);
   assert(settings_.connectTimeout.count() >= 0 && settings_.totalTimeout.count() >= 0);
   if (!settings_.offline) worker_ = std::make_shared<HttpWorker>(settings_);
@@ -54,8 +53,7 @@ std::shared_ptr<HttpRequest> HttpClient::GetBytes(std::string url, HttpRequest::
   return Start(HttpMethod::Get, std::move(url), {}, std::move(onDone));
 }
 
-std::shared_ptr<HttpRequest> HttpClient::PostForm(std::string url, const Form& fields,
-                                                  HttpRequest::Completion onDone) {
+std::shared_ptr<HttpRequest> HttpClient::PostForm(std::string url, const Form& fields, HttpRequest::Completion onDone) {
   return Start(HttpMethod::Post, std::move(url), fields, std::move(onDone));
 }
 
@@ -99,8 +97,7 @@ void HttpClient::Deliver(std::uint64_t id, HttpResult result) {
   pending_.erase(it);
   if (request->IsDone()) return;  // cancelled meanwhile
   if (!result.IsOk()) {
-    Log::Debugf("http: {} {} failed: {}", MethodName(request->method()), ForLog(request->url()),
-                ForLog(result.error));
+    Log::Debugf("http: {} {} failed: {}", MethodName(request->method()), ForLog(request->url()), ForLog(result.error));
   }
   request->Finish(std::move(result), true);
 }

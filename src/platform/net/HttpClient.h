@@ -43,8 +43,7 @@ class HttpClient {
   std::shared_ptr<HttpRequest> GetBytes(std::string url, HttpRequest::Completion onDone = {});
   // Starts a POST of an application/x-www-form-urlencoded body; names and values are escaped by
   // curl, in the given order.
-  std::shared_ptr<HttpRequest> PostForm(std::string url, const Form& fields,
-                                        HttpRequest::Completion onDone = {});
+  std::shared_ptr<HttpRequest> PostForm(std::string url, const Form& fields, HttpRequest::Completion onDone = {});
 
   // Called once a frame: delivers every finished result and runs its completion, in the order the
   // transfers finished. A completion may start new requests (they finish in a later Poll) or
@@ -62,8 +61,7 @@ class HttpClient {
 
  private:
   void Deliver(std::uint64_t id, HttpResult result);
-  std::shared_ptr<HttpRequest> Start(HttpMethod method, std::string url, Form fields,
-                                     HttpRequest::Completion onDone);
+  std::shared_ptr<HttpRequest> Start(HttpMethod method, std::string url, Form fields, HttpRequest::Completion onDone);
 
   HttpSettings settings_;
   std::thread::id owner_;

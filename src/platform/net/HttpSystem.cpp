@@ -22,7 +22,8 @@ HttpSystem::~HttpSystem() {
 void HttpSystem::OnInput() {
   using Clock = std::chrono::steady_clock;
   if (followRealTime_ && lastFrame_ != Clock::time_point{} && client_.PendingCount() > 0) {
-    const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Time::unscaledDeltaTime()));
+    const auto frame =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Time::unscaledDeltaTime()));
     std::this_thread::sleep_until(lastFrame_ + frame);
   }
   lastFrame_ = Clock::now();

@@ -90,8 +90,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 }
 
 // Builds name=value&name=value with curl's escaping (every byte but unreserved ones as %XX).
-bool BuildFormBody(CURL* easy, const std::vector<std::pair<std::string, std::string>>& form,
-                   std::string& out) {
+bool BuildFormBody(CURL* easy, const std::vector<std::pair<std::string, std::string>>& form, std::string& out) {
   out.clear();
   for (const auto& [name, value] : form) {
     char* n = curl_easy_escape(easy, name.data(), static_cast<int>(name.size()));

@@ -3,10 +3,10 @@
 // It never sees an HttpRequest; it takes jobs by id and gives back results by id.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -48,11 +48,10 @@ class HttpWorker {
   // Results finished since the last call, in the order they finished.
   std::vector<HttpFinished> TakeFinished();
 
- // One running transfer; defined and used only in HttpWorker.cpp.
+  // One running transfer; defined and used only in HttpWorker.cpp.
   struct Transfer;
 
  private:
-
   void Run();
   void Wake();
   void StartTransfer(HttpJob job);

@@ -10,10 +10,10 @@ namespace qb {
 
 // What the game asks to be shown.
 struct LocalNotification {
-  double delaySeconds = 0;         // from the moment it is sent
+  double delaySeconds = 0;  // from the moment it is sent
   std::string title;
   std::string message;
-  std::string ticker;              // the line a status bar runs; empty: the message
+  std::string ticker;  // the line a status bar runs; empty: the message
   Color smallIconColor = Color::white();
   int smallIcon = 0;               // the scheduler's stock small icon: 0 is a bell
   bool appIconAsLargeIcon = true;  // the application's own icon beside the text

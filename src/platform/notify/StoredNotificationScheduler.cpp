@@ -62,10 +62,9 @@ bool ReadAll(sqlite3* db, std::vector<ScheduledReminder>& out, std::string& erro
     n.title = ColumnText(st, 3);
     n.message = ColumnText(st, 4);
     n.ticker = ColumnText(st, 5);
-    n.smallIconColor = Color(static_cast<float>(sqlite3_column_double(st, 6)),
-                             static_cast<float>(sqlite3_column_double(st, 7)),
-                             static_cast<float>(sqlite3_column_double(st, 8)),
-                             static_cast<float>(sqlite3_column_double(st, 9)));
+    n.smallIconColor =
+        Color(static_cast<float>(sqlite3_column_double(st, 6)), static_cast<float>(sqlite3_column_double(st, 7)),
+              static_cast<float>(sqlite3_column_double(st, 8)), static_cast<float>(sqlite3_column_double(st, 9)));
     n.smallIcon = sqlite3_column_int(st, 10);
     n.appIconAsLargeIcon = sqlite3_column_int(st, 11) != 0;
     n.sound = sqlite3_column_int(st, 12) != 0;
@@ -89,8 +88,9 @@ StoredNotificationScheduler::StoredNotificationScheduler(StoredNotificationDef d
   std::filesystem::path path = StorePath(def_.folder);
   std::error_code ec;
   if (!def_.folder.empty()) std::filesystem::create_directories(def_.folder, ec);
-  int rc = def_.folder.empty() ? SQLITE_CANTOPEN
-                               : sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = def_.folder.empty()
+               ? SQLITE_CANTOPEN
+               : sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     char* err = nullptr;
@@ -199,9 +199,8 @@ void StoredNotificationScheduler::Show(const ScheduledReminder& r) {
   if (SpawnDetached(argv, error)) {
     Log::Infof("reminders: showing '{}'", notify_detail::OneLine(n.title));
   } else {
-    Log::Infof("reminders: '{}: {}' fell due at {}, but {} could not be started ({})",
-               notify_detail::OneLine(n.title), notify_detail::OneLine(n.message),
-               notify_detail::LocalTimeText(r.due), def_.notifier, error);
+    Log::Infof("reminders: '{}: {}' fell due at {}, but {} could not be started ({})", notify_detail::OneLine(n.title),
+               notify_detail::OneLine(n.message), notify_detail::LocalTimeText(r.due), def_.notifier, error);
   }
 }
 

@@ -25,7 +25,7 @@ struct StoredNotificationDef {
   std::filesystem::path folder;          // the data folder; the table lives in folder/reminders.db
   std::string notifier = "notify-send";  // found on PATH unless it holds '/'
   std::string appName = "Quembly";
-  std::string iconPath;                  // the large icon handed to the notifier; empty: none
+  std::string iconPath;                        // the large icon handed to the notifier; empty: none
   std::chrono::milliseconds checkEvery{1000};  // default: 1 s between looks for due reminders
   // The wall clock; tests put their own.
   std::function<std::chrono::system_clock::time_point()> now;

@@ -6,9 +6,7 @@
 
 namespace qb {
 
-BoxCollider::BoxCollider(Vector3 size, Vector3 center) : Collider(Shape::Box), size_(size) {
-  SetCenter(center);
-}
+BoxCollider::BoxCollider(Vector3 size, Vector3 center) : Collider(Shape::Box), size_(size) { SetCenter(center); }
 
 void BoxCollider::SetSize(Vector3 size) {
   if (size == size_) return;

@@ -47,7 +47,7 @@ Bounds CapsuleCollider::bounds() const {
   Vector3 s = transform()->lossyScale();
   float r = ScaledRadius(s);
   float half = std::max(0.0f, ScaledHeight(s) * 0.5f - r);
-  Vector3 axis = direction_ == Direction::X ? Vector3::right()
+  Vector3 axis = direction_ == Direction::X   ? Vector3::right()
                  : direction_ == Direction::Y ? Vector3::up()
                                               : Vector3::forward();
   Vector3 c = transform()->TransformPoint(center());

@@ -25,7 +25,7 @@ class Rigidbody;
 namespace physics_detail {
 struct ColliderEntry;
 struct WorldImpl;
-}
+}  // namespace physics_detail
 
 class Collider : public Component {
  public:

@@ -22,8 +22,7 @@ class Physics {
   // Whether a ray from `origin` along `direction` hits a collider within `maxDistance`;
   // `hit` is filled with the closest hit. Triggers are passed through unless
   // `hitTriggers`. False (and `hit` untouched) when no PhysicsWorld exists.
-  static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
-                      bool hitTriggers = false);
+  static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers = false);
   static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = 1e6f) {
     return Raycast(origin, direction, maxDistance, hit);
   }

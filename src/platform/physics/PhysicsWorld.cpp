@@ -18,8 +18,7 @@ namespace qb {
 
 // --- PhysicsWorld ---
 
-PhysicsWorld::PhysicsWorld(Engine& engine, PhysicsDef def)
-    : engine_(engine), impl_(std::make_unique<Impl>(def)) {
+PhysicsWorld::PhysicsWorld(Engine& engine, PhysicsDef def) : engine_(engine), impl_(std::make_unique<Impl>(def)) {
   ServiceSlot<PhysicsWorld>::Offer(this);
   engine_.AddSystem(this);
   // Components enabled before this world existed join it now; those still being built
@@ -72,8 +71,7 @@ void PhysicsWorld::SetGravity(Vector3 gravity) {
   }
 }
 
-bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
-                           bool hitTriggers) {
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers) {
   return impl_->Raycast(origin, direction, maxDistance, hit, hitTriggers);
 }
 
@@ -81,8 +79,7 @@ int PhysicsWorld::simulatedObjectCount() const { return impl_->world->getNumColl
 
 // --- Physics ---
 
-bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
-                      bool hitTriggers) {
+bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers) {
   PhysicsWorld* w = PhysicsWorld::Current();
   return w && w->Raycast(origin, direction, maxDistance, hit, hitTriggers);
 }
@@ -167,9 +164,15 @@ void DeliverTrigger(TriggerKind kind, const Ref<Collider>& self, const Ref<Rigid
     Collider* o = other.get();
     if (!o) return;
     switch (kind) {
-      case TriggerKind::Enter: c->OnTriggerEnter(o); break;
-      case TriggerKind::Stay: c->OnTriggerStay(o); break;
-      case TriggerKind::Exit: c->OnTriggerExit(o); break;
+      case TriggerKind::Enter:
+        c->OnTriggerEnter(o);
+        break;
+      case TriggerKind::Stay:
+        c->OnTriggerStay(o);
+        break;
+      case TriggerKind::Exit:
+        c->OnTriggerExit(o);
+        break;
     }
   });
 }
@@ -189,8 +192,7 @@ WorldImpl::WorldImpl(const PhysicsDef& def) {
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                    config.get());
+  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   gravity = ToBt(def.gravity);
   world->setGravity(gravity);
   // Static colliders rest in the broadphase until moved (their boxes are refreshed by
@@ -529,8 +531,7 @@ void WorldImpl::ApplyStructure() {
       e->needsOwner = true;
     }
   }
-  bodies.erase(std::remove_if(bodies.begin(), bodies.end(), [](const auto& b) { return b->removed; }),
-               bodies.end());
+  bodies.erase(std::remove_if(bodies.begin(), bodies.end(), [](const auto& b) { return b->removed; }), bodies.end());
 
   // Colliders that left.
   for (auto& e : colliders) {
@@ -728,8 +729,7 @@ void WorldImpl::WriteBack() {
     rb->velocity_ = FromBt(body->getLinearVelocity());
     rb->angularVelocity_ = FromBt(body->getAngularVelocity());
     if (!body->isActive()) continue;
-    btTransform pose =
-        body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), b.centerOfMass).inverse();
+    btTransform pose = body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), b.centerOfMass).inverse();
     Transform* t = b.transform;
     t->SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
     b.syncedVersion = t->version();
@@ -793,7 +793,8 @@ void WorldImpl::GatherTouches() {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < touching.size(); ++i) {
     if (kept > 0 && touching[kept - 1].first == touching[i].first) {
-      if (touching[i].second.distance < touching[kept - 1].second.distance) touching[kept - 1].second = touching[i].second;
+      if (touching[i].second.distance < touching[kept - 1].second.distance)
+        touching[kept - 1].second = touching[i].second;
       continue;
     }
     touching[kept++] = touching[i];
@@ -810,7 +811,8 @@ void WorldImpl::UpdatePairs() {
   nextPairs.clear();
   std::size_t old = 0;
   auto leave = [this](std::pair<PairKey, PairState>& gone) {
-    if (gone.second.trigger && gone.second.entered) exits.push_back(Event{Event::Exit, gone.first, gone.second, {}, {}});
+    if (gone.second.trigger && gone.second.entered)
+      exits.push_back(Event{Event::Exit, gone.first, gone.second, {}, {}});
   };
   for (auto& [key, t] : touching) {
     for (; old < pairs.size() && pairs[old].first < key; ++old) leave(pairs[old]);
@@ -900,8 +902,7 @@ struct ClosestHit : btCollisionWorld::ClosestRayResultCallback {
 };
 }  // namespace
 
-bool WorldImpl::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
-                        bool hitTriggers) {
+bool WorldImpl::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers) {
   Vector3 dir = direction.normalized();
   if (dir.sqrMagnitude() == 0 || !(maxDistance > 0)) return false;
   SyncForQuery();

@@ -29,8 +29,8 @@
 //     belongs to a dynamic body.
 // A collider that is disabled, deactivated or destroyed while overlapping gives
 // OnTriggerExit at once, to the other side and to its own object if that is still active
-// (never to an object being destroyed); one turned solid gives it at the next step. Callbacks may destroy objects, switch triggers and
-// kinematic flags, reparent, add forces: such changes take effect in the next step.
+// (never to an object being destroyed); one turned solid gives it at the next step. Callbacks may destroy objects,
+// switch triggers and kinematic flags, reparent, add forces: such changes take effect in the next step.
 #include <memory>
 
 #include "platform/engine/Engine.h"
@@ -63,8 +63,7 @@ class PhysicsWorld : public EngineSystem {
 
   // Closest collider hit by the ray within maxDistance (the direction need not be unit
   // length); triggers only when asked. Sees the components as they are now.
-  bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
-               bool hitTriggers = false);
+  bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers = false);
 
   // Bullet collision objects in the simulation (bodies, static colliders, trigger
   // shapes of bodies), for tests and diagnostics.

@@ -91,10 +91,18 @@ void Rigidbody::SetAngularVelocity(Vector3 angularVelocity) {
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
   switch (mode) {
-    case ForceMode::Force: pushes_.force += force; break;
-    case ForceMode::Acceleration: pushes_.acceleration += force; break;
-    case ForceMode::Impulse: pushes_.impulse += force; break;
-    case ForceMode::VelocityChange: pushes_.velocityChange += force; break;
+    case ForceMode::Force:
+      pushes_.force += force;
+      break;
+    case ForceMode::Acceleration:
+      pushes_.acceleration += force;
+      break;
+    case ForceMode::Impulse:
+      pushes_.impulse += force;
+      break;
+    case ForceMode::VelocityChange:
+      pushes_.velocityChange += force;
+      break;
   }
   pushed_ = true;
   MotionChanged();
@@ -102,10 +110,18 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
 
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
   switch (mode) {
-    case ForceMode::Force: pushes_.torque += torque; break;
-    case ForceMode::Acceleration: pushes_.angularAcceleration += torque; break;
-    case ForceMode::Impulse: pushes_.angularImpulse += torque; break;
-    case ForceMode::VelocityChange: pushes_.angularVelocityChange += torque; break;
+    case ForceMode::Force:
+      pushes_.torque += torque;
+      break;
+    case ForceMode::Acceleration:
+      pushes_.angularAcceleration += torque;
+      break;
+    case ForceMode::Impulse:
+      pushes_.angularImpulse += torque;
+      break;
+    case ForceMode::VelocityChange:
+      pushes_.angularVelocityChange += torque;
+      break;
   }
   pushed_ = true;
   MotionChanged();

@@ -20,7 +20,7 @@ class PhysicsWorld;
 namespace physics_detail {
 struct BodyEntry;
 struct WorldImpl;
-}
+}  // namespace physics_detail
 
 enum class ForceMode {
   Force,          // changes velocity by force * dt / mass over the next step
@@ -79,8 +79,8 @@ class Rigidbody : public Component {
  private:
   friend class PhysicsWorld;
   friend struct physics_detail::WorldImpl;
-  void Changed();         // a property the body is built from
-  void MotionChanged();   // a velocity, force or wake request
+  void Changed();        // a property the body is built from
+  void MotionChanged();  // a velocity, force or wake request
 
   bool isKinematic_ = false;
   bool useGravity_ = true;

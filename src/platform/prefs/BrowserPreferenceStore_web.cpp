@@ -40,6 +40,7 @@ bool Unhex(std::string_view hex, std::string& out) {
 
 // Returns 1 when written, 0 when the browser refused (full, disabled, private mode).
 int StorageSet(const std::string& name, const std::string& value) {
+  // clang-format off
   return EM_ASM_INT({
     try {
       window.localStorage.setItem(UTF8ToString($0), UTF8ToString($1));
@@ -48,20 +49,24 @@ int StorageSet(const std::string& name, const std::string& value) {
       return 0;
     }
   }, name.c_str(), value.c_str());
+  // clang-format on
 }
 
 void StorageRemove(const std::string& name) {
+  // clang-format off
   EM_ASM({
     try {
       window.localStorage.removeItem(UTF8ToString($0));
     } catch (e) {
     }
   }, name.c_str());
+  // clang-format on
 }
 
 // Every entry under `prefix` as "name\nvalue\n" pairs (names and values are hex and digits: no
 // newlines), or null when the storage cannot be reached. The caller frees it.
 char* StorageEntries(const std::string& prefix) {
+  // clang-format off
   return reinterpret_cast<char*>(EM_ASM_INT({
     try {
       var s = window.localStorage;
@@ -82,6 +87,7 @@ char* StorageEntries(const std::string& prefix) {
       return 0;
     }
   }, prefix.c_str()));
+  // clang-format on
 }
 
 }  // namespace

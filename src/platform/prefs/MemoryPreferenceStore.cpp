@@ -17,8 +17,7 @@ std::int32_t MemoryPreferenceStore::GetInt(std::string_view key, std::int32_t de
   return value ? *value : defaultValue;
 }
 
-std::string MemoryPreferenceStore::GetString(std::string_view key,
-                                             std::string_view defaultValue) const {
+std::string MemoryPreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
   const std::string* value = FindString(key);
   return value ? *value : std::string(defaultValue);
 }

@@ -27,9 +27,7 @@ std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaul
   return Store().GetString(key, defaultValue);
 }
 std::string PlayerPrefs::GetString(std::string_view key) { return Store().GetString(key); }
-void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
-  Store().SetString(key, value);
-}
+void PlayerPrefs::SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
 
 void PlayerPrefs::DeleteKey(std::string_view key) { Store().DeleteKey(key); }
 bool PlayerPrefs::HasKey(std::string_view key) { return Store().HasKey(key); }

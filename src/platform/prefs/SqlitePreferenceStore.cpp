@@ -66,8 +66,8 @@ bool RunsOutOfMemoryOnIt(int rc, bool existed, const std::string& path) {
 // Whether an open failed for want of something the process may have again later, which
 // says nothing about the file.
 bool IsPassingShortage(int error) {
-  return error == EMFILE || error == ENFILE || error == ENOMEM || error == EINTR || error == EAGAIN ||
-         error == EBUSY || error == EIO;
+  return error == EMFILE || error == ENFILE || error == ENOMEM || error == EINTR || error == EAGAIN || error == EBUSY ||
+         error == EIO;
 }
 
 // Runs `sql` and collects the first column of its rows as text.
@@ -101,8 +101,8 @@ std::string FileUri(const std::string& path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string uri = "file:";
   for (unsigned char c : ec ? path : absolute) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '.' || c == '_' || c == '~' || c == '/';
     if (plain) {
       uri += static_cast<char>(c);
     } else {
@@ -141,9 +141,10 @@ SqlitePreferenceStore::SqlitePreferenceStore(const std::string& dataDir)
   std::error_code ec;
   if (!dataDir.empty()) fs::create_directories(dataDir, ec);
   if (ec) {
-    Log::Warnf("prefs: cannot create the data folder {} ({}): working from memory, nothing set "
-                "in this run will be saved",
-                dataDir, ec.message());
+    Log::Warnf(
+        "prefs: cannot create the data folder {} ({}): working from memory, nothing set "
+        "in this run will be saved",
+        dataDir, ec.message());
     return;
   }
 
@@ -151,34 +152,35 @@ SqlitePreferenceStore::SqlitePreferenceStore(const std::string& dataDir)
   if (first.outcome == OpenOutcome::Opened) return;
   if (first.outcome == OpenOutcome::Unwritable) {
     const std::size_t loaded = LoadReadOnly();
-    Log::Warnf("prefs: {} {}: working from memory with {} saved values, nothing set in this run "
-                "will be saved",
-                path_, first.reason, loaded);
+    Log::Warnf(
+        "prefs: {} {}: working from memory with {} saved values, nothing set in this run "
+        "will be saved",
+        path_, first.reason, loaded);
     return;
   }
 
   std::string movedTo, moveError;
   if (!MoveAside(&movedTo, &moveError)) {
-    Log::Errorf("prefs: {} {}, and it cannot be moved aside ({}): working from memory, nothing "
-                "set in this run will be saved",
-                path_, first.reason, moveError);
+    Log::Errorf(
+        "prefs: {} {}, and it cannot be moved aside ({}): working from memory, nothing "
+        "set in this run will be saved",
+        path_, first.reason, moveError);
     return;
   }
   const OpenResult fresh = Open();
   if (fresh.outcome == OpenOutcome::Opened) {
-    Log::Errorf("prefs: {} {}: moved aside to {}, starting a fresh store", path_, first.reason,
-                movedTo);
+    Log::Errorf("prefs: {} {}: moved aside to {}, starting a fresh store", path_, first.reason, movedTo);
   } else {
-    Log::Errorf("prefs: {} {}: moved aside to {}, but the fresh store {}: working from memory, "
-                "nothing set in this run will be saved",
-                path_, first.reason, movedTo, fresh.reason);
+    Log::Errorf(
+        "prefs: {} {}: moved aside to {}, but the fresh store {}: working from memory, "
+        "nothing set in this run will be saved",
+        path_, first.reason, movedTo, fresh.reason);
   }
 }
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
   if (!unsaved_.empty()) {
-    Log::Errorf("prefs: {}: {} values set in this run could not be written and are lost", path_,
-                unsaved_.size());
+    Log::Errorf("prefs: {}: {} values set in this run could not be written and are lost", path_, unsaved_.size());
   }
   Close();
 }
@@ -204,10 +206,12 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open() {
   // deletes the -wal and -shm beside it, and those belong with the moved-aside copy.
   if (existed) {
     switch (ReadHeader(path_)) {
-      case Header::NotADatabase: return {OpenOutcome::BadFile, "is not a database (no SQLite header)"};
+      case Header::NotADatabase:
+        return {OpenOutcome::BadFile, "is not a database (no SQLite header)"};
       case Header::NewerWriteFormat:
         return {OpenOutcome::BadFile, "names a file format this SQLite cannot write (header byte 18)"};
-      case Header::Sound: break;
+      case Header::Sound:
+        break;
     }
   }
 
@@ -232,8 +236,7 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open() {
   if (rc != SQLITE_OK) return Fail(rc, "cannot be checked", RunsOutOfMemoryOnIt(rc, existed, path_));
   if (rows.empty() || rows.front() != "ok") {
     Close();
-    return {OpenOutcome::BadFile,
-            "fails quick_check: " + (rows.empty() ? std::string("no result") : rows.front())};
+    return {OpenOutcome::BadFile, "fails quick_check: " + (rows.empty() ? std::string("no result") : rows.front())};
   }
   if (sqlite3_db_readonly(db_, "main") == 1) {
     Close();
@@ -303,8 +306,7 @@ int SqlitePreferenceStore::LoadRows(sqlite3* db) {
     switch (sqlite3_column_type(st, 1)) {
       case SQLITE_INTEGER: {
         const sqlite3_int64 value = sqlite3_column_int64(st, 1);
-        if (value < std::numeric_limits<std::int32_t>::min() ||
-            value > std::numeric_limits<std::int32_t>::max()) {
+        if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
           ++skipped;
         } else {
           cache_.SetInt(key, static_cast<std::int32_t>(value));
@@ -329,8 +331,7 @@ int SqlitePreferenceStore::LoadRows(sqlite3* db) {
     return rc;
   }
   if (skipped > 0) {
-    Log::Infof("prefs: {}: skipped {} stored values that are neither a 32-bit integer nor a text",
-               path_, skipped);
+    Log::Infof("prefs: {}: skipped {} stored values that are neither a 32-bit integer nor a text", path_, skipped);
   }
   return SQLITE_OK;
 }
@@ -340,8 +341,7 @@ std::size_t SqlitePreferenceStore::LoadReadOnly() {
   if (!fs::is_regular_file(path_, ec)) return 0;
   auto tryLoad = [this](const std::string& name, int flags) {
     sqlite3* db = nullptr;
-    const bool ok = sqlite3_open_v2(name.c_str(), &db, flags, nullptr) == SQLITE_OK &&
-                    LoadRows(db) == SQLITE_OK;
+    const bool ok = sqlite3_open_v2(name.c_str(), &db, flags, nullptr) == SQLITE_OK && LoadRows(db) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
   };
@@ -392,8 +392,7 @@ std::int32_t SqlitePreferenceStore::GetInt(std::string_view key, std::int32_t de
   return cache_.GetInt(key, defaultValue);
 }
 
-std::string SqlitePreferenceStore::GetString(std::string_view key,
-                                             std::string_view defaultValue) const {
+std::string SqlitePreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
   return cache_.GetString(key, defaultValue);
 }
 
@@ -420,9 +419,10 @@ void SqlitePreferenceStore::Persist(std::string_view key) {
   std::string error;
   if (!WriteRow(key, &error)) {
     if (!hadUnsaved) {
-      Log::Errorf("prefs: cannot write \"{}\" to {} ({}): kept in memory, written again after "
-                  "the next write that succeeds",
-                  key, path_, error);
+      Log::Errorf(
+          "prefs: cannot write \"{}\" to {} ({}): kept in memory, written again after "
+          "the next write that succeeds",
+          key, path_, error);
     }
     unsaved_.emplace(key);
     return;

@@ -28,10 +28,18 @@ std::string EscapeForReport(std::string_view bytes) {
   for (char c : bytes) {
     const auto u = static_cast<unsigned char>(c);
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default:
         if (u < 0x20 || u == 0x7f) {
           out += "\\x";
@@ -57,10 +65,18 @@ std::optional<std::string> UnescapeReport(std::string_view escaped) {
     }
     if (++i == escaped.size()) return std::nullopt;
     switch (escaped[i]) {
-      case '\\': out += '\\'; break;
-      case 't': out += '\t'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
+      case '\\':
+        out += '\\';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
       case 'x': {
         if (i + 2 >= escaped.size()) return std::nullopt;
         const int hi = HexValue(escaped[i + 1]), lo = HexValue(escaped[i + 2]);
@@ -69,7 +85,8 @@ std::optional<std::string> UnescapeReport(std::string_view escaped) {
         i += 2;
         break;
       }
-      default: return std::nullopt;
+      default:
+        return std::nullopt;
     }
   }
   return out;

@@ -17,7 +17,9 @@ int JsonNestingDepth(std::string_view text, int stopAbove) {
       continue;
     }
     switch (c) {
-      case '"': inString = true; break;
+      case '"':
+        inString = true;
+        break;
       case '[':
       case '{':
         if (++depth > deepest) {
@@ -29,7 +31,8 @@ int JsonNestingDepth(std::string_view text, int stopAbove) {
       case '}':
         if (depth > 0) --depth;
         break;
-      default: break;
+      default:
+        break;
     }
   }
   return deepest;

@@ -66,8 +66,7 @@ std::chrono::system_clock::time_point RemoteConfig::Now() const {
 void RemoteConfig::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> onDone) {
   DependencyStatus status = StatusFor(def_.url);
   if (status != DependencyStatus::Available)
-    Log::Errorf("remote config: no usable settings address ('{}'); the service stays off",
-                def_.url.substr(0, 200));
+    Log::Errorf("remote config: no usable settings address ('{}'); the service stays off", def_.url.substr(0, 200));
   ready_.push_back([onDone = std::move(onDone), status] {
     if (onDone) onDone(status);
   });

@@ -35,12 +35,12 @@ namespace qb {
 enum class DependencyStatus : int {
   Available = 0,
   UnavailableDisabled = 1,
-  UnavailableInvalid = 2,     // the settings address is not an http or https address
-  UnavailableMissing = 3,     // no settings address
+  UnavailableInvalid = 2,  // the settings address is not an http or https address
+  UnavailableMissing = 3,  // no settings address
   UnavailablePermission = 4,
   UnavailableUpdateRequired = 5,
   UnavailableUpdating = 6,
-  UnavailableOther = 7,       // what a caller assumes until the check reports
+  UnavailableOther = 7,  // what a caller assumes until the check reports
 };
 
 enum class LastFetchStatus : int { Success = 0, Failure = 1, Pending = 2 };

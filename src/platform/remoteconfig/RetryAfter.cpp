@@ -10,7 +10,8 @@ std::optional<std::chrono::system_clock::time_point> ParseRetryAfter(std::string
                                                                      std::chrono::system_clock::time_point now,
                                                                      std::chrono::seconds longest) {
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-  while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r')) value.remove_suffix(1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+    value.remove_suffix(1);
   if (value.empty() || value.size() > 64) return std::nullopt;
 
   bool digits = true;

@@ -25,8 +25,8 @@ bool Frustum::IntersectsSphere(Vector3 c, float radius) const {
   return true;
 }
 
-void TransformBoundingSphere(const Matrix4x4& model, Vector3 localCenter, float localRadius,
-                             Vector3& worldCenter, float& worldRadius) {
+void TransformBoundingSphere(const Matrix4x4& model, Vector3 localCenter, float localRadius, Vector3& worldCenter,
+                             float& worldRadius) {
   worldCenter = model.MultiplyPoint3x4(localCenter);
   const float* m = model.m;
   float sx = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];

@@ -19,7 +19,7 @@ class Frustum {
 };
 
 // World-space bounding sphere of a mesh drawn with `model` (a translate-rotate-scale matrix).
-void TransformBoundingSphere(const Matrix4x4& model, Vector3 localCenter, float localRadius,
-                             Vector3& worldCenter, float& worldRadius);
+void TransformBoundingSphere(const Matrix4x4& model, Vector3 localCenter, float localRadius, Vector3& worldCenter,
+                             float& worldRadius);
 
 }  // namespace qb

@@ -10,13 +10,13 @@
 #include <GLES3/gl3.h>
 
 #include "platform/log/Log.h"
-#include "platform/render/internal/DrawPlanner.h"
-#include "platform/render/internal/EffectGeometry.h"
-#include "platform/render/internal/GlShaders.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Texture.h"
+#include "platform/render/internal/DrawPlanner.h"
+#include "platform/render/internal/EffectGeometry.h"
+#include "platform/render/internal/GlShaders.h"
 #include "platform/render/internal/UiGeometry.h"
 
 namespace qb {
@@ -125,8 +125,8 @@ struct GlRenderer::Impl {
 
   ~Impl() {
     ReleaseDead();
-    for (MeshProgram* p : {&lit[0], &lit[1], &lit[2], &litCut[0], &litCut[1], &litCut[2], &unlit, &unlitCut, &depth,
-                           &depthCut})
+    for (MeshProgram* p :
+         {&lit[0], &lit[1], &lit[2], &litCut[0], &litCut[1], &litCut[2], &unlit, &unlitCut, &depth, &depthCut})
       if (p->id) glDeleteProgram(p->id);
     if (effectProgram) glDeleteProgram(effectProgram);
     if (uiProgram) glDeleteProgram(uiProgram);
@@ -146,8 +146,7 @@ struct GlRenderer::Impl {
       Log::Error("GlRenderer: no current GL context");
       return false;
     }
-    const std::string cut =
-        "#define HOLE_CUT 1\n#define HOLE_CUTS " + std::to_string(RenderFrame::kMaxHoleCuts) + "\n";
+    const std::string cut = "#define HOLE_CUT 1\n#define HOLE_CUTS " + std::to_string(RenderFrame::kMaxHoleCuts) + "\n";
     const std::string pits = "#define PITS " + std::to_string(RenderFrame::kMaxHoleCuts) + "\n";
     lit[0].Describe("lit", pits + "#define SHADOW 0\n", GlShaders::kMeshFragment);
     lit[1].Describe("lit, hard shadows", pits + "#define SHADOW 1\n", GlShaders::kMeshFragment);
@@ -304,8 +303,8 @@ struct GlRenderer::Impl {
   // play scene's opening frame stayed as slow.)
   void BuildAhead() {
     const int q = std::clamp(QualitySettings::shadows(), 0, 2);
-    MeshProgram* order[] = {&unlit, &lit[q], &litCut[q], &unlitCut, q > 0 ? &depth : nullptr,
-                            q > 0 ? &depthCut : nullptr};
+    MeshProgram* order[] = {
+        &unlit, &lit[q], &litCut[q], &unlitCut, q > 0 ? &depth : nullptr, q > 0 ? &depthCut : nullptr};
     for (MeshProgram* p : order)
       if (p && !p->tried) {
         p->Ready();
@@ -423,11 +422,14 @@ struct GlRenderer::Impl {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)), vertices.data(),
                  GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indexBuffer);
     if (d.vertexCount() <= 0xffff) {
       std::vector<uint16_t> small(d.indices.begin(), d.indices.end());
@@ -455,8 +457,8 @@ struct GlRenderer::Impl {
     }
     const TextureDef& d = t->def();
     g.texture = MakeTexture(t->width(), t->height(), t->pixels().data(),
-                                d.filter == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST,
-                                d.wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE, d.mipmaps);
+                            d.filter == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST,
+                            d.wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE, d.mipmaps);
     g.owner = releases;
     g.uploadedVersion = t->version();
     ++stats.stateChanges;

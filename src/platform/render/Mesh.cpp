@@ -29,13 +29,27 @@ const std::shared_ptr<Mesh>& Mesh::Shared(PrimitiveShape shape) {
   std::shared_ptr<Mesh>& slot = shared[static_cast<size_t>(shape)];
   if (!slot) {
     switch (shape) {
-      case PrimitiveShape::Box: slot = Create(Primitives::Box()); break;
-      case PrimitiveShape::Sphere: slot = Create(Primitives::Sphere()); break;
-      case PrimitiveShape::Cylinder: slot = Create(Primitives::Cylinder()); break;
-      case PrimitiveShape::Capsule: slot = Create(Primitives::Capsule()); break;
-      case PrimitiveShape::Plane: slot = Create(Primitives::Plane()); break;
-      case PrimitiveShape::Quad: slot = Create(Primitives::Quad()); break;
-      case PrimitiveShape::RoundedBox: slot = Create(Primitives::RoundedBox()); break;
+      case PrimitiveShape::Box:
+        slot = Create(Primitives::Box());
+        break;
+      case PrimitiveShape::Sphere:
+        slot = Create(Primitives::Sphere());
+        break;
+      case PrimitiveShape::Cylinder:
+        slot = Create(Primitives::Cylinder());
+        break;
+      case PrimitiveShape::Capsule:
+        slot = Create(Primitives::Capsule());
+        break;
+      case PrimitiveShape::Plane:
+        slot = Create(Primitives::Plane());
+        break;
+      case PrimitiveShape::Quad:
+        slot = Create(Primitives::Quad());
+        break;
+      case PrimitiveShape::RoundedBox:
+        slot = Create(Primitives::RoundedBox());
+        break;
     }
   }
   return slot;

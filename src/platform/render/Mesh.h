@@ -4,8 +4,8 @@
 // Let the last reference go on the main thread (it hands GL names back to the renderer).
 #include <memory>
 
-#include "platform/render/internal/GpuResource.h"
 #include "platform/render/MeshData.h"
+#include "platform/render/internal/GpuResource.h"
 
 namespace qb {
 

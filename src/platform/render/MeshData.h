@@ -10,7 +10,7 @@ namespace qb {
 // Axis-aligned box around a mesh in its own space, and the sphere that encloses it.
 struct MeshBounds {
   Vector3 center;
-  Vector3 extents;  // half sizes
+  Vector3 extents;   // half sizes
   float radius = 0;  // of the sphere around `center` that holds every vertex
 };
 

@@ -2,8 +2,8 @@
 // The headless renderer: draws nothing, but plans every frame as the GL renderer would (culling,
 // batching, shadow casters), so a headless run reports the same culled and instance counts.
 // Draw calls and state changes stay 0.
-#include "platform/render/internal/DrawPlanner.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/internal/DrawPlanner.h"
 
 namespace qb {
 

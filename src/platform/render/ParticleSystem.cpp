@@ -58,8 +58,8 @@ void ParticleSystem::Emit(int count) {
     p.life = lifetime * Draw(0.7f, 1.0f);
     p.size = Draw(sizeMin, sizeMax);
     p.rotation = Draw(0.0f, 360.0f);
-    p.color = palette.empty() ? Color::white()
-                              : palette[static_cast<std::size_t>(Draw(0, static_cast<int>(palette.size())))];
+    p.color =
+        palette.empty() ? Color::white() : palette[static_cast<std::size_t>(Draw(0, static_cast<int>(palette.size())))];
     particles_.push_back(p);
   }
 }
@@ -78,8 +78,7 @@ void ParticleSystem::Update() {
     p.position += p.velocity * dt;
     p.rotation += 90.0f * dt;
   }
-  particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
-                                  [](const Live& p) { return p.age >= p.life; }),
+  particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Live& p) { return p.age >= p.life; }),
                    particles_.end());
   if (particles_.empty() && playing_ && loop && emissionRate <= 0) Emit(burstCount);
   if (particles_.empty() && !loop && emissionRate <= 0) playing_ = false;

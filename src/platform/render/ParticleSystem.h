@@ -16,13 +16,13 @@ class ParticleSystem : public Component {
  public:
   float lifetime = 1.5f;
   float speedMin = 3.0f, speedMax = 7.0f;
-  float spreadDegrees = 35.0f;      // cone around the object's up axis
+  float spreadDegrees = 35.0f;  // cone around the object's up axis
   float sizeMin = 0.12f, sizeMax = 0.25f;
   float gravity = -9.81f;
-  float emissionRate = 0;           // particles per second while playing
-  int burstCount = 60;              // emitted at Play
-  std::vector<Color> palette{Color::Hex(0xff5a5a), Color::Hex(0xffd23f), Color::Hex(0x3ec1ff),
-                             Color::Hex(0x7dff6a), Color::Hex(0xff8ef0)};
+  float emissionRate = 0;  // particles per second while playing
+  int burstCount = 60;     // emitted at Play
+  std::vector<Color> palette{Color::Hex(0xff5a5a), Color::Hex(0xffd23f), Color::Hex(0x3ec1ff), Color::Hex(0x7dff6a),
+                             Color::Hex(0xff8ef0)};
   bool playOnEnable = true;
   bool loop = false;
   std::shared_ptr<Texture> texture;

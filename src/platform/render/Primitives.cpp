@@ -81,8 +81,7 @@ void AddDisc(MeshData& m, float radius, float y, int segments, bool up) {
     float c = std::cos(a), s = std::sin(a);
     AddVertex(m, {radius * c, y, radius * s}, n, {0.5f + 0.5f * c, 0.5f - 0.5f * s});
   }
-  for (int i = 0; i < segments; ++i)
-    AddTriangle(m, centre, first + i, first + (i + 1) % segments);
+  for (int i = 0; i < segments; ++i) AddTriangle(m, centre, first + i, first + (i + 1) % segments);
 }
 
 }  // namespace
@@ -187,9 +186,12 @@ MeshData RoundedBox(Vector3 size, float radius, int segments) {
     AddGrid(m, na, nb, [&](int i, int j) {
       Vector3 p;
       float u = a[i], v = b[j];
-      if (axis == 0) p = {sign * h.x, v, u};
-      else if (axis == 1) p = {u, sign * h.y, v};
-      else p = {u, v, sign * h.z};
+      if (axis == 0)
+        p = {sign * h.x, v, u};
+      else if (axis == 1)
+        p = {u, sign * h.y, v};
+      else
+        p = {u, v, sign * h.z};
       place(p, {0.5f + 0.5f * u / ha, 0.5f - 0.5f * v / hb});
     });
   };

@@ -13,8 +13,8 @@ Matrix4x4 RenderCamera::ViewMatrix() const {
 Matrix4x4 RenderCamera::ProjectionMatrix(float targetAspect) const {
   float a = EffectiveAspect(targetAspect);
   if (orthographic)
-    return Matrix4x4::Orthographic(-orthographicSize * a, orthographicSize * a, -orthographicSize,
-                                   orthographicSize, nearClip, farClip);
+    return Matrix4x4::Orthographic(-orthographicSize * a, orthographicSize * a, -orthographicSize, orthographicSize,
+                                   nearClip, farClip);
   return Matrix4x4::Perspective(fieldOfView, a, nearClip, farClip);
 }
 

@@ -24,7 +24,7 @@ struct Rect2D {
 
 struct RenderCamera {
   Vector3 position;
-  Quaternion rotation;  // looks along rotation * +z, with rotation * +y up
+  Quaternion rotation;        // looks along rotation * +z, with rotation * +y up
   float fieldOfView = 60.0f;  // vertical, degrees
   float nearClip = 0.3f;
   float farClip = 1000.0f;
@@ -127,7 +127,7 @@ struct UiQuad {
 };
 
 struct RenderFrame {
-  int width = 0;   // target size in pixels (the window's drawable size)
+  int width = 0;  // target size in pixels (the window's drawable size)
   int height = 0;
   RenderCamera camera;
   Color background = Color::Hex(0x8fd3f4);

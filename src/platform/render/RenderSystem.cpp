@@ -67,9 +67,7 @@ RenderSystem::~RenderSystem() {
 
 RenderSystem* RenderSystem::Current() { return ServiceSlot<RenderSystem>::Current(); }
 
-void RenderSystem::AddOverlay(std::function<void(RenderFrame&)> overlay) {
-  overlays_.push_back(std::move(overlay));
-}
+void RenderSystem::AddOverlay(std::function<void(RenderFrame&)> overlay) { overlays_.push_back(std::move(overlay)); }
 
 void RenderSystem::RequestScreenshot(std::string path, std::function<void(bool)> done) {
   screenshotPath_ = std::move(path);
@@ -135,8 +133,9 @@ void RenderSystem::Fill(RenderFrame& frame, int width, int height) {
     Vector3 p = h->transform()->position();
     if (!frame.AddHoleCut(p.x, p.z, h->worldRadius(), p.y, h->darkenDepth)) {
       static bool told = false;
-      if (!told) Log::Errorf("RenderSystem: more than {} hole cuts; '{}' and later ones open nothing",
-                             RenderFrame::kMaxHoleCuts, h->gameObject()->name);
+      if (!told)
+        Log::Errorf("RenderSystem: more than {} hole cuts; '{}' and later ones open nothing", RenderFrame::kMaxHoleCuts,
+                    h->gameObject()->name);
       told = true;
       break;
     }

@@ -9,14 +9,14 @@ namespace qb {
 
 // Counts for the last frame drawn (reset by BeginFrame).
 struct RenderStats {
-  int drawCalls = 0;       // every GL draw, shadow pass and overlay included
+  int drawCalls = 0;        // every GL draw, shadow pass and overlay included
   int shadowDrawCalls = 0;  // the part of drawCalls spent on the shadow map
-  int stateChanges = 0;    // program, vertex array, texture, blend, depth and scissor switches
-  int64_t triangles = 0;   // triangles submitted, instances and shadow pass included
-  int meshDraws = 0;       // MeshDraws handed in
-  int culled = 0;          // MeshDraws outside the camera's view, not drawn
-  int instances = 0;       // mesh instances drawn in the camera's view
-  int shadowCasters = 0;   // mesh instances drawn into the shadow map
+  int stateChanges = 0;     // program, vertex array, texture, blend, depth and scissor switches
+  int64_t triangles = 0;    // triangles submitted, instances and shadow pass included
+  int meshDraws = 0;        // MeshDraws handed in
+  int culled = 0;           // MeshDraws outside the camera's view, not drawn
+  int instances = 0;        // mesh instances drawn in the camera's view
+  int shadowCasters = 0;    // mesh instances drawn into the shadow map
   int sprites = 0;
   int trails = 0;
   int particles = 0;

@@ -11,9 +11,15 @@ Matrix4x4 ViewFromForward(Vector3 eye, Vector3 forward, Vector3 up) {
   r = r.normalized();
   Vector3 u = Vector3::Cross(f, r);
   Matrix4x4 o;
-  o.m[0] = r.x; o.m[4] = r.y; o.m[8] = r.z;
-  o.m[1] = u.x; o.m[5] = u.y; o.m[9] = u.z;
-  o.m[2] = -f.x; o.m[6] = -f.y; o.m[10] = -f.z;
+  o.m[0] = r.x;
+  o.m[4] = r.y;
+  o.m[8] = r.z;
+  o.m[1] = u.x;
+  o.m[5] = u.y;
+  o.m[9] = u.z;
+  o.m[2] = -f.x;
+  o.m[6] = -f.y;
+  o.m[10] = -f.z;
   o.m[12] = -Vector3::Dot(r, eye);
   o.m[13] = -Vector3::Dot(u, eye);
   o.m[14] = Vector3::Dot(f, eye);
@@ -22,12 +28,12 @@ Matrix4x4 ViewFromForward(Vector3 eye, Vector3 forward, Vector3 up) {
 
 bool ShadowView::MayCast(Vector3 c, float r) const {
   Vector3 p = view.MultiplyPoint3x4(c);
-  return p.x + r >= boundsMin.x && p.x - r <= boundsMax.x && p.y + r >= boundsMin.y &&
-         p.y - r <= boundsMax.y && p.z + r >= boundsMin.z && p.z - r <= boundsMax.z;
+  return p.x + r >= boundsMin.x && p.x - r <= boundsMax.x && p.y + r >= boundsMin.y && p.y - r <= boundsMax.y &&
+         p.z + r >= boundsMin.z && p.z - r <= boundsMax.z;
 }
 
-ShadowView FitShadowView(const RenderCamera& camera, float targetAspect, Vector3 lightDirection,
-                         float shadowDistance, int mapSize, float casterReach) {
+ShadowView FitShadowView(const RenderCamera& camera, float targetAspect, Vector3 lightDirection, float shadowDistance,
+                         int mapSize, float casterReach) {
   float aspect = camera.EffectiveAspect(targetAspect);
   float nearZ = camera.nearClip;
   float farZ = std::max(nearZ + 0.01f, std::min(camera.farClip, shadowDistance));

@@ -11,7 +11,7 @@ struct ShadowView {
   Matrix4x4 viewProjection;  // world to the light's clip space
   Vector3 boundsMin;         // the lit box in light space: x, y, and z (negative ahead)
   Vector3 boundsMax;
-  float texelSize = 0;       // world units per shadow-map texel
+  float texelSize = 0;  // world units per shadow-map texel
 
   // Whether a sphere can throw a shadow into the box: inside it across the light, and anywhere
   // from the box's far end back toward the light.
@@ -22,8 +22,8 @@ struct ShadowView {
 // if nearer). The box reaches `casterReach` world units further toward the light so casters above
 // the view still throw their shadows in. The box is snapped to whole texels and its size rounded up,
 // so a camera that only moves (as the game's does) sees no shimmer at shadow edges.
-ShadowView FitShadowView(const RenderCamera& camera, float targetAspect, Vector3 lightDirection,
-                         float shadowDistance, int mapSize, float casterReach = 40.0f);
+ShadowView FitShadowView(const RenderCamera& camera, float targetAspect, Vector3 lightDirection, float shadowDistance,
+                         int mapSize, float casterReach = 40.0f);
 
 // The view matrix of an eye at `eye` looking along the unit vector `forward`, right-handed screen
 // axes over the game's world (x right on screen when looking along +z with y up).

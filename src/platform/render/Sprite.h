@@ -12,9 +12,9 @@ namespace qb {
 struct Sprite {
   std::string name;
   std::shared_ptr<Texture> texture;
-  Rect2D rect;                 // pixels of the texture, origin top-left
-  Vector2 pivot{0.5f, 0.5f};   // 0..1 of the rect, origin bottom-left
-  float pixelsPerUnit = 100;   // world size of a world sprite = rect size / pixelsPerUnit
+  Rect2D rect;                // pixels of the texture, origin top-left
+  Vector2 pivot{0.5f, 0.5f};  // 0..1 of the rect, origin bottom-left
+  float pixelsPerUnit = 100;  // world size of a world sprite = rect size / pixelsPerUnit
   // Nine-slice borders in pixels (left, bottom, right, top); zero = stretched whole.
   Vector4 border{};
 

@@ -31,8 +31,7 @@ void Texture::Premultiply() {
   }
 }
 
-std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<uint8_t> rgba,
-                                             const TextureDef& def) {
+std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<uint8_t> rgba, const TextureDef& def) {
   return std::make_shared<Texture>(width, height, std::move(rgba), def);
 }
 

@@ -20,8 +20,8 @@ enum class TextureWrap { Clamp, Repeat };
 struct TextureDef {
   TextureFilter filter = TextureFilter::Linear;
   TextureWrap wrap = TextureWrap::Clamp;
-  bool mipmaps = false;           // trilinear minification; for textures seen at a slant
-  bool premultiplyAlpha = true;   // false when the pixels given are premultiplied already
+  bool mipmaps = false;          // trilinear minification; for textures seen at a slant
+  bool premultiplyAlpha = true;  // false when the pixels given are premultiplied already
 };
 
 class Texture {

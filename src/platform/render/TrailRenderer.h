@@ -9,7 +9,7 @@ namespace qb {
 
 class TrailRenderer : public Component {
  public:
-  float time = 0.5f;               // seconds a point lives
+  float time = 0.5f;  // seconds a point lives
   float startWidth = 0.5f;
   float endWidth = 0.0f;
   Color startColor = Color::white();

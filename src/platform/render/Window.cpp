@@ -57,8 +57,8 @@ std::unique_ptr<Window> Window::Create(const WindowDef& def) {
   if (def.offscreen && !w->offscreen_)
     Log::Infof("Window: offscreen asked for, but SDL video already runs on '{}'", driver ? driver : "?");
 
-  Uint32 flags = SDL_WINDOW_OPENGL | (def.resizable ? SDL_WINDOW_RESIZABLE : 0) |
-                 (def.highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
+  Uint32 flags =
+      SDL_WINDOW_OPENGL | (def.resizable ? SDL_WINDOW_RESIZABLE : 0) | (def.highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
   // Ask for multisampling first; a driver without such a framebuffer gets a plain one.
   const int tries[2] = {def.msaaSamples, 0};
   for (int t = def.msaaSamples > 0 ? 0 : 1; t < 2 && !w->context_; ++t) {
@@ -119,8 +119,7 @@ void Window::PollEvents(const std::function<void(const SDL_Event&)>& handler) {
 }
 
 void Window::SetVsync(bool on) {
-  if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0 && on)
-    Log::Infof("Window: vsync not available: {}", SDL_GetError());
+  if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0 && on) Log::Infof("Window: vsync not available: {}", SDL_GetError());
 }
 
 void Window::Swap() {

@@ -18,9 +18,9 @@ struct WindowDef {
   std::string title = "Quembly";
   bool offscreen = false;
   bool resizable = true;
-  bool highDpi = true;      // the drawable may be larger than the window on dense screens
-  bool vsync = true;        // best effort: some drivers refuse
-  int msaaSamples = 4;      // 0 = off; falls back to none when no such framebuffer exists
+  bool highDpi = true;  // the drawable may be larger than the window on dense screens
+  bool vsync = true;    // best effort: some drivers refuse
+  int msaaSamples = 4;  // 0 = off; falls back to none when no such framebuffer exists
 };
 
 class Window {

@@ -5,9 +5,7 @@
 
 namespace qb {
 
-bool Button::IsInteractable() const {
-  return interactable && CanvasGroup::EffectOn(gameObject()).interactable;
-}
+bool Button::IsInteractable() const { return interactable && CanvasGroup::EffectOn(gameObject()).interactable; }
 
 Graphic* Button::Target() const {
   if (Graphic* g = targetGraphic.get()) return g;

@@ -26,9 +26,7 @@ class EventTrigger : public Component {
   UiEvent<const PointerEventData&> onDrag;
   UiEvent<const PointerEventData&> onEndDrag;
 
-  bool HandlesDrag() const {
-    return onBeginDrag.HasListeners() || onDrag.HasListeners() || onEndDrag.HasListeners();
-  }
+  bool HandlesDrag() const { return onBeginDrag.HasListeners() || onDrag.HasListeners() || onEndDrag.HasListeners(); }
 };
 
 }  // namespace qb

@@ -17,10 +17,10 @@ class Button;
 
 // What a graphic needs to turn itself into overlay quads.
 struct UiDrawContext {
-  RectSpace space;          // the graphic's rect and where it lands (screen pixels, bottom-left)
-  float groupAlpha = 1;     // the canvas groups above, multiplied
-  float canvasScale = 1;    // screen pixels per reference unit, before any local scale
-  float screenHeight = 0;   // pixels: turns pointer space into the overlay's top-left space
+  RectSpace space;           // the graphic's rect and where it lands (screen pixels, bottom-left)
+  float groupAlpha = 1;      // the canvas groups above, multiplied
+  float canvasScale = 1;     // screen pixels per reference unit, before any local scale
+  float screenHeight = 0;    // pixels: turns pointer space into the overlay's top-left space
   Vector2 frameScale{1, 1};  // frame pixels per screen pixel (a drawable larger than the screen)
   std::vector<UiQuad>* out = nullptr;
 

@@ -7,9 +7,12 @@ namespace {
 
 UiFill ToUiFill(Image::FillMethod m) {
   switch (m) {
-    case Image::FillMethod::Horizontal: return UiFill::Horizontal;
-    case Image::FillMethod::Vertical: return UiFill::Vertical;
-    case Image::FillMethod::Radial360: return UiFill::Radial360;
+    case Image::FillMethod::Horizontal:
+      return UiFill::Horizontal;
+    case Image::FillMethod::Vertical:
+      return UiFill::Vertical;
+    case Image::FillMethod::Radial360:
+      return UiFill::Radial360;
   }
   return UiFill::None;
 }

@@ -32,8 +32,8 @@ class Image : public Graphic {
   enum class Type { Simple, Sliced, Filled };
   enum class FillMethod { Horizontal, Vertical, Radial360 };
   // fillOrigin values per method.
-  static constexpr int kOriginLeft = 0, kOriginRight = 1;               // Horizontal
-  static constexpr int kOriginBottom = 0, kOriginTop = 1;               // Vertical
+  static constexpr int kOriginLeft = 0, kOriginRight = 1;                                     // Horizontal
+  static constexpr int kOriginBottom = 0, kOriginTop = 1;                                     // Vertical
   static constexpr int kRadialBottom = 0, kRadialRight = 1, kRadialTop = 2, kRadialLeft = 3;  // Radial360
 
   std::shared_ptr<Sprite> sprite;  // none: a plain rect of `color`
@@ -42,9 +42,9 @@ class Image : public Graphic {
   int fillOrigin = 0;
   bool fillClockwise = true;
   Clamped01 fillAmount{1};
-  bool preserveAspect = false;          // Simple and Filled: fit the sprite inside the rect
-  float pixelsPerUnitMultiplier = 1;    // Sliced: larger values draw the borders smaller
-  float cornerRadius = 0;               // reference units; > 0 rounds the drawn rect's corners
+  bool preserveAspect = false;        // Simple and Filled: fit the sprite inside the rect
+  float pixelsPerUnitMultiplier = 1;  // Sliced: larger values draw the borders smaller
+  float cornerRadius = 0;             // reference units; > 0 rounds the drawn rect's corners
 
   void SetFillAmount(float amount) { fillAmount = amount; }
 

@@ -51,7 +51,10 @@ class RectTransform : public Component {
   Vector2 anchoredPosition{};
   Vector2 sizeDelta{100, 100};
 
-  void SetAnchors(Vector2 min, Vector2 max) { anchorMin = min; anchorMax = max; }
+  void SetAnchors(Vector2 min, Vector2 max) {
+    anchorMin = min;
+    anchorMax = max;
+  }
   // Fills the parent's rect, `inset` units in from each side.
   void Stretch(float inset = 0);
 

@@ -47,7 +47,7 @@ inline float Polygon(P p, const std::vector<P>& v) {
     float t = std::clamp(Dot(w, e) / Dot(e, e), 0.0f, 1.0f);
     P b = w - e * t;
     d = std::min(d, Dot(b, b));
-    bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+    bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
   }
   return s * std::sqrt(d);

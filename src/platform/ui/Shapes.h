@@ -14,9 +14,9 @@
 namespace qb {
 
 struct RoundedRectDef {
-  float radius = 32;                // corner radius, pixels of the texture
-  float border = 0;                 // > 0: a band this thick around the edge in borderColor
-  Color fill = Color::white();      // alpha 0 with a border: an outline only
+  float radius = 32;            // corner radius, pixels of the texture
+  float border = 0;             // > 0: a band this thick around the edge in borderColor
+  Color fill = Color::white();  // alpha 0 with a border: an outline only
   Color borderColor = Color::white();
 };
 

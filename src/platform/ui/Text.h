@@ -21,9 +21,15 @@
 namespace qb {
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 
 class Text : public Graphic {
@@ -32,7 +38,7 @@ class Text : public Graphic {
   float fontSize = 48;  // reference units
   bool bold = false;
   TextAnchor alignment = TextAnchor::UpperLeft;
-  bool wrap = true;     // false: lines break only at '\n'
+  bool wrap = true;  // false: lines break only at '\n'
   bool outline = false;
   Color outlineColor = Color::black();
   float outlineWidth = 3;  // reference units
@@ -61,7 +67,7 @@ class Text : public Graphic {
     int wrapPixels = 0;
     int column = 0;  // line alignment: 0 left, 1 centre, 2 right
     bool bold = false;
-    int fonts = 0;   // the font library's generation
+    int fonts = 0;    // the font library's generation
     float scale = 0;  // pixels per unit
     bool operator==(const Key&) const = default;
   };

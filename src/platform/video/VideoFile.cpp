@@ -71,8 +71,7 @@ std::unique_ptr<VideoFile> VideoFile::Open(const std::string& path, std::string*
   AVStream* stream = av.format->streams[av.stream];
   const AVCodecParameters* par = stream->codecpar;
   if (par->width <= 0 || par->height <= 0 || par->width > kMaxSide || par->height > kMaxSide)
-    return fail("picture size " + std::to_string(par->width) + "x" + std::to_string(par->height) +
-                " out of bounds");
+    return fail("picture size " + std::to_string(par->width) + "x" + std::to_string(par->height) + " out of bounds");
 
   av.codec = avcodec_alloc_context3(decoder);
   if (!av.codec) return fail("out of memory");
@@ -129,8 +128,8 @@ bool VideoFile::NextFrame(std::vector<uint8_t>& rgba, double& seconds) {
     av_frame_unref(f);
     return false;  // a stream that changes size midway is not one we play
   }
-  av.scaler = sws_getCachedContext(av.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format),
-                                   f->width, f->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  av.scaler = sws_getCachedContext(av.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+                                   f->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!av.scaler) {
     av_frame_unref(f);
     return false;

@@ -14,7 +14,7 @@ struct VideoInfo {
   double durationSeconds = 0;  // 0 when the file does not say
   int width = 0;
   int height = 0;
-  double frameRate = 0;        // frames a second; 0 when unknown
+  double frameRate = 0;  // frames a second; 0 when unknown
   std::string codec;
 };
 

@@ -25,9 +25,12 @@ void VideoPlayer::SetUrl(std::string path) {
 
 bool VideoPlayer::DecodesEveryFrame() const {
   switch (decode) {
-    case VideoDecode::EveryFrame: return true;
-    case VideoDecode::FirstFrameOnly: return false;
-    case VideoDecode::Auto: break;
+    case VideoDecode::EveryFrame:
+      return true;
+    case VideoDecode::FirstFrameOnly:
+      return false;
+    case VideoDecode::Auto:
+      break;
   }
   RenderSystem* rs = RenderSystem::Current();
   return rs && !rs->renderer().IsNull();
@@ -48,8 +51,7 @@ bool VideoPlayer::Prepare() {
     return false;
   }
   info_ = file_->info();
-  Log::Infof("video: {} is {}x{}, {:.2f} s of {}", url_, info_.width, info_.height, info_.durationSeconds,
-             info_.codec);
+  Log::Infof("video: {} is {}x{}, {:.2f} s of {}", url_, info_.width, info_.height, info_.durationSeconds, info_.codec);
   // The first picture at once, so the slot shows the video before it has run a frame.
   std::vector<uint8_t> rgba;
   double at = 0;
@@ -62,7 +64,8 @@ bool VideoPlayer::Prepare() {
 }
 
 void VideoPlayer::Show(const std::vector<uint8_t>& rgba) {
-  if (static_cast<int>(rgba.size()) == info_.width * info_.height * 4) targetTexture->SetPixels(info_.width, info_.height, rgba);
+  if (static_cast<int>(rgba.size()) == info_.width * info_.height * 4)
+    targetTexture->SetPixels(info_.width, info_.height, rgba);
 }
 
 void VideoPlayer::Play() {

@@ -17,7 +17,7 @@ namespace qb {
 class Texture;
 
 enum class VideoDecode {
-  Auto,            // every frame where frames are drawn, else the first only
+  Auto,  // every frame where frames are drawn, else the first only
   EveryFrame,
   FirstFrameOnly,
 };

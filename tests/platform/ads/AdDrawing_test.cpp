@@ -54,8 +54,8 @@ TEST_F(AdDrawingTest, AShownBannerIsDrawnOverTheUiAtTheBottom) {
   UiSystem ui(engine);
   ScreenButton game;
   AdNetwork ads(engine, FastDef());
-  auto banner = BannerView::Create(kUnit, AdSize::GetCurrentOrientationAnchoredAdaptiveBannerAdSizeWithWidth(AdSize::FullWidth),
-                                   AdPosition::Bottom);
+  auto banner = BannerView::Create(
+      kUnit, AdSize::GetCurrentOrientationAnchoredAdaptiveBannerAdSizeWithWidth(AdSize::FullWidth), AdPosition::Bottom);
   banner->LoadAd(AdRequest::Builder().Build());
   ASSERT_TRUE(ads.WaitIdle());
   Frames(2);

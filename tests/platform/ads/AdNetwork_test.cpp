@@ -23,7 +23,8 @@ void Record(RewardedAd& ad, EventLog& log) {
   ad.onAdLoaded.Subscribe([&log](RewardedAd&, const EventArgs&) { log.Add("loaded"); });
   ad.onAdFailedToLoad.Subscribe([&log](RewardedAd&, const AdErrorEventArgs& e) { log.Add("failed: " + e.message); });
   ad.onAdOpening.Subscribe([&log](RewardedAd&, const EventArgs&) { log.Add("opening"); });
-  ad.onAdFailedToShow.Subscribe([&log](RewardedAd&, const AdErrorEventArgs& e) { log.Add("failed to show: " + e.message); });
+  ad.onAdFailedToShow.Subscribe(
+      [&log](RewardedAd&, const AdErrorEventArgs& e) { log.Add("failed to show: " + e.message); });
   ad.onUserEarnedReward.Subscribe([&log](RewardedAd&, const Reward& r) {
     log.Add("earned " + std::to_string(static_cast<int>(r.amount)) + " " + r.type);
   });
@@ -32,7 +33,8 @@ void Record(RewardedAd& ad, EventLog& log) {
 
 void Record(InterstitialAd& ad, EventLog& log) {
   ad.onAdLoaded.Subscribe([&log](InterstitialAd&, const EventArgs&) { log.Add("loaded"); });
-  ad.onAdFailedToLoad.Subscribe([&log](InterstitialAd&, const AdErrorEventArgs& e) { log.Add("failed: " + e.message); });
+  ad.onAdFailedToLoad.Subscribe(
+      [&log](InterstitialAd&, const AdErrorEventArgs& e) { log.Add("failed: " + e.message); });
   ad.onAdOpening.Subscribe([&log](InterstitialAd&, const EventArgs&) { log.Add("opening"); });
   ad.onAdClosed.Subscribe([&log](InterstitialAd&, const EventArgs&) { log.Add("closed"); });
   ad.onAdLeavingApplication.Subscribe([&log](InterstitialAd&, const EventArgs&) { log.Add("leaving"); });

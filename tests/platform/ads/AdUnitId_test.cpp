@@ -33,11 +33,10 @@ TEST(AdUnitId, PartnerIdentifiersAre32LowerCaseHexDigits) {
     bool valid;
   };
   const Case cases[] = {
-      {"0123456789abcdef0123456789abcdef", true},
-      {"0123456789ABCDEF0123456789abcdef", false},  // upper case
-      {"0123456789abcdef0123456789abcde", false},   // 31
-      {"0123456789abcdef0123456789abcdef0", false}, // 33
-      {"0123456789abcdeg0123456789abcdef", false},  // not hex
+      {"0123456789abcdef0123456789abcdef", true},       {"0123456789ABCDEF0123456789abcdef", false},  // upper case
+      {"0123456789abcdef0123456789abcde", false},                                                     // 31
+      {"0123456789abcdef0123456789abcdef0", false},                                                   // 33
+      {"0123456789abcdeg0123456789abcdef", false},                                                    // not hex
       {"qbads-pub-7305118264920473/4022915837", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsPartnerUnitId(c.id), c.valid) << c.id;
@@ -58,7 +57,7 @@ TEST(AdSize, AnchoredAdaptiveBannerFollowsTheWidthWithinBounds) {
   };
   for (const Case& c : cases) {
     AdSize s = AdSize::AnchoredAdaptive(c.widthDp, c.screenW, c.screenH);
-    EXPECT_EQ(s, c.expected) << c.widthDp << " on " << c.screenW << "x" << c.screenH << ": got " << s.width
-                             << "x" << s.height;
+    EXPECT_EQ(s, c.expected) << c.widthDp << " on " << c.screenW << "x" << c.screenH << ": got " << s.width << "x"
+                             << s.height;
   }
 }

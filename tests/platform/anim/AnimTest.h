@@ -25,12 +25,11 @@ inline void ExpectNear(Vector3 expected, Vector3 actual, float tolerance = kTole
 
 // Same rotation (q and -q included).
 inline void ExpectSameRotation(Quaternion expected, Quaternion actual, float tolerance = 1e-4f) {
-  float dot =
-      expected.x * actual.x + expected.y * actual.y + expected.z * actual.z + expected.w * actual.w;
+  float dot = expected.x * actual.x + expected.y * actual.y + expected.z * actual.z + expected.w * actual.w;
   EXPECT_NEAR(1.0f, std::fabs(dot), tolerance)
       << "expected euler " << expected.eulerAngles().x << "," << expected.eulerAngles().y << ","
-      << expected.eulerAngles().z << " got " << actual.eulerAngles().x << ","
-      << actual.eulerAngles().y << "," << actual.eulerAngles().z;
+      << expected.eulerAngles().z << " got " << actual.eulerAngles().x << "," << actual.eulerAngles().y << ","
+      << actual.eulerAngles().z;
 }
 
 class AnimTest : public ::testing::Test {

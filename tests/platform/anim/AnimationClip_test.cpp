@@ -18,9 +18,8 @@ TEST(AnimationTrack, EvaluatesLinearlyBetweenKeysAndHoldsOutside) {
     float time;
     Vector3 expected;
   } cases[] = {
-      {-1, {0, 0, 0}},    {0, {0, 0, 0}},  {0.25f, {0.5f, 1, -0.5f}},
-      {0.5f, {1, 2, -1}}, {1, {2, 4, -2}}, {2, {4, 4, -1}},
-      {3, {6, 4, 0}},     {10, {6, 4, 0}},
+      {-1, {0, 0, 0}}, {0, {0, 0, 0}}, {0.25f, {0.5f, 1, -0.5f}}, {0.5f, {1, 2, -1}}, {1, {2, 4, -2}},
+      {2, {4, 4, -1}}, {3, {6, 4, 0}}, {10, {6, 4, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.time);
@@ -79,8 +78,7 @@ TEST_F(ClipOnTree, PosesEveryTargetAtTheMidpoint) {
   GameObject* arm = GameObject::Create("ArmR", body->transform());
   auto clip = std::make_shared<AnimationClip>("Pose", false);
   clip->Key("", TrackProperty::Scale, 0, {1, 1, 1}).Key("", TrackProperty::Scale, 1, {2, 3, 1});
-  clip->Key("LegL", TrackProperty::Position, 0, {0, 1, 0})
-      .Key("LegL", TrackProperty::Position, 1, {0, 1, 2});
+  clip->Key("LegL", TrackProperty::Position, 0, {0, 1, 0}).Key("LegL", TrackProperty::Position, 1, {0, 1, 2});
   clip->Key("Body/ArmR", TrackProperty::Rotation, 0, {0, 0, 0})
       .Key("Body/ArmR", TrackProperty::Rotation, 1, {90, 0, 0});
   auto* player = root->AddComponent<Animation>(clip, false);
@@ -98,8 +96,7 @@ TEST_F(ClipOnTree, PosesEveryTargetAtTheMidpoint) {
 TEST_F(ClipOnTree, RotationKeysTurnTheWayTheyAreWritten) {
   GameObject* root = GameObject::Create("Spinner");
   auto clip = std::make_shared<AnimationClip>("Spin", false);
-  clip->Key("", TrackProperty::Rotation, 0, {0, 0, 0})
-      .Key("", TrackProperty::Rotation, 1, {0, 270, 0});
+  clip->Key("", TrackProperty::Rotation, 0, {0, 0, 0}).Key("", TrackProperty::Rotation, 1, {0, 270, 0});
   root->AddComponent<Animation>(clip, true);
   Frames(25);
   ExpectSameRotation(Quaternion::Euler(0, 135, 0), root->transform()->localRotation());
@@ -110,10 +107,8 @@ TEST_F(ClipOnTree, AMissingChildIsLoggedOnceAndTheOtherTracksStillPlay) {
   GameObject* root = GameObject::Create("Dummy");
   GameObject* leg = GameObject::Create("LegL", root->transform());
   auto clip = std::make_shared<AnimationClip>("Walk", true);
-  clip->Key("Tail", TrackProperty::Rotation, 0, {})
-      .Key("Tail", TrackProperty::Rotation, 1, {0, 90, 0});
-  clip->Key("LegL", TrackProperty::Position, 0, {0, 0, 0})
-      .Key("LegL", TrackProperty::Position, 1, {0, 0, 1});
+  clip->Key("Tail", TrackProperty::Rotation, 0, {}).Key("Tail", TrackProperty::Rotation, 1, {0, 90, 0});
+  clip->Key("LegL", TrackProperty::Position, 0, {0, 0, 0}).Key("LegL", TrackProperty::Position, 1, {0, 0, 1});
   auto* player = root->AddComponent<Animation>(clip, false);
   for (int round = 0; round < 3; ++round) {
     player->Play("Walk");
@@ -130,10 +125,8 @@ TEST_F(ClipOnTree, ATargetDestroyedWhilePlayingIsSkipped) {
   GameObject* leg = GameObject::Create("LegL", root->transform());
   GameObject* arm = GameObject::Create("ArmL", root->transform());
   auto clip = std::make_shared<AnimationClip>("Walk", true);
-  clip->Key("LegL", TrackProperty::Position, 0, {})
-      .Key("LegL", TrackProperty::Position, 1, {0, 0, 1});
-  clip->Key("ArmL", TrackProperty::Position, 0, {})
-      .Key("ArmL", TrackProperty::Position, 1, {0, 1, 0});
+  clip->Key("LegL", TrackProperty::Position, 0, {}).Key("LegL", TrackProperty::Position, 1, {0, 0, 1});
+  clip->Key("ArmL", TrackProperty::Position, 0, {}).Key("ArmL", TrackProperty::Position, 1, {0, 1, 0});
   root->AddComponent<Animation>(clip, true);
   Frames(5);
   Destroy(leg);

@@ -14,8 +14,7 @@ namespace {
 // reads back the clip time.
 SharedClip Slide(const char* name, Vector3 axis, float length, bool loop) {
   auto clip = std::make_shared<AnimationClip>(name, loop);
-  clip->Key("Part", TrackProperty::Position, 0, {})
-      .Key("Part", TrackProperty::Position, length, axis * length);
+  clip->Key("Part", TrackProperty::Position, 0, {}).Key("Part", TrackProperty::Position, length, axis * length);
   return clip;
 }
 
@@ -108,9 +107,8 @@ TEST_F(AnimationPlayer, ScaledTimeSpeedAndEnabledDecideHowFarItGets) {
     bool enabled;
     double expected;
   } cases[] = {
-      {"normal", 1, 1, true, 0.2},       {"time scale 0", 0, 1, true, 0},
-      {"half time", 0.5f, 1, true, 0.1}, {"speed 2", 1, 2, true, 0.4},
-      {"speed 0", 1, 0, true, 0},        {"disabled", 1, 1, false, 0},
+      {"normal", 1, 1, true, 0.2},  {"time scale 0", 0, 1, true, 0}, {"half time", 0.5f, 1, true, 0.1},
+      {"speed 2", 1, 2, true, 0.4}, {"speed 0", 1, 0, true, 0},      {"disabled", 1, 1, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -14,8 +14,7 @@ namespace {
 // position tells which state played and for how long.
 SharedClip Slide(const char* name, Vector3 axis) {
   auto clip = std::make_shared<AnimationClip>(name, true);
-  clip->Key("Part", TrackProperty::Position, 0, {})
-      .Key("Part", TrackProperty::Position, 10, axis * 10);
+  clip->Key("Part", TrackProperty::Position, 0, {}).Key("Part", TrackProperty::Position, 10, axis * 10);
   return clip;
 }
 

@@ -99,8 +99,7 @@ TEST_F(TweenTest, LoopCountsAndYoyoEndWhereAndWhenTheyShould) {
     SCOPED_TRACE(::testing::Message() << c.loops << " loops, yoyo " << c.yoyo);
     label->SetLocalScale(Vector3::one());
     int completed = 0;
-    TweenHandle h =
-        Tween::ScaleTo(label, kPulse, 0.1f, c.loops, c.yoyo).OnComplete([&] { ++completed; });
+    TweenHandle h = Tween::ScaleTo(label, kPulse, 0.1f, c.loops, c.yoyo).OnComplete([&] { ++completed; });
     Frames(c.framesToEnd - 1);
     EXPECT_TRUE(h.IsActive());
     EXPECT_EQ(0, completed);
@@ -184,9 +183,7 @@ TEST_F(TweenTest, ANewTweenOfTheSameTransformReplacesTheOldOneFromWhereItGot) {
   Frames(5);
   Vector3 midway = label->localScale();
   TweenHandle second =
-      Tween::ScaleTo(label, Vector3::one(), 0.1f).SetEase(Ease::Linear).OnComplete([&] {
-        ++secondDone;
-      });
+      Tween::ScaleTo(label, Vector3::one(), 0.1f).SetEase(Ease::Linear).OnComplete([&] { ++secondDone; });
   EXPECT_FALSE(first.IsActive());
   EXPECT_TRUE(unrelated.IsActive());
   EXPECT_EQ(2, Tween::ActiveCount());  // the new one and the other transform's

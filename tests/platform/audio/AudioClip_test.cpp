@@ -40,8 +40,7 @@ TEST(AudioClip, MalformedWavGivesAnEmptyNamedClipAndLogsWhy) {
 }
 
 TEST(AudioClip, FromSamplesClampsAndSilencesNaN) {
-  AudioClip clip =
-      AudioClip::FromSamples("x", {2.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), 0.5f}, 8000, 1);
+  AudioClip clip = AudioClip::FromSamples("x", {2.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), 0.5f}, 8000, 1);
   EXPECT_EQ(std::vector<float>(clip.Samples().begin(), clip.Samples().end()),
             (std::vector<float>{1.0f, -1.0f, 0.0f, 0.5f}));
 }
@@ -50,7 +49,7 @@ struct ConversionCase {
   const char* name;
   std::vector<float> samples;  // at 44.1 kHz
   int channels;
-  AudioFormat format;          // same rate, so only channels and encoding change
+  AudioFormat format;  // same rate, so only channels and encoding change
   std::vector<std::uint8_t> expected;
 };
 
@@ -65,29 +64,56 @@ TEST_P(AudioClipConversion, EncodesEverySampleForTheDevice) {
 
 constexpr AudioFormat Format(int channels, SampleFormat f) { return {44100, channels, f}; }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AudioClipConversion,
-    ::testing::Values(
-        ConversionCase{"MonoToStereoS16", {0.0f, 0.5f, -1.0f, 0.25f}, 1, Format(2, SampleFormat::S16),
-                       AsBytes(std::vector<std::int16_t>{0, 0, 16384, 16384, -32768, -32768, 8192, 8192})},
-        ConversionCase{"FullScaleIsClampedNotWrapped", {1.0f}, 1, Format(1, SampleFormat::S16),
-                       AsBytes(std::vector<std::int16_t>{32767})},
-        ConversionCase{"StereoToMonoAverages", {0.5f, 0.0f, -0.5f, -1.0f}, 2, Format(1, SampleFormat::S16),
-                       AsBytes(std::vector<std::int16_t>{8192, -24576})},
-        ConversionCase{"StereoKeepsItsSides", {0.5f, -0.5f}, 2, Format(2, SampleFormat::S16),
-                       AsBytes(std::vector<std::int16_t>{16384, -16384})},
-        ConversionCase{"UnsignedEight", {0.0f, 0.5f, -1.0f, 0.25f}, 1, Format(1, SampleFormat::U8),
-                       std::vector<std::uint8_t>{128, 192, 0, 160}},
-        ConversionCase{"SignedEight", {0.0f, 0.5f, -1.0f, 1.0f}, 1, Format(1, SampleFormat::S8),
-                       AsBytes(std::vector<std::int8_t>{0, 64, -128, 127})},
-        ConversionCase{"SignedThirtyTwo", {0.5f, -1.0f}, 1, Format(1, SampleFormat::S32),
-                       AsBytes(std::vector<std::int32_t>{1073741824, std::numeric_limits<std::int32_t>::min()})},
-        ConversionCase{"Float", {0.5f, -0.125f}, 1, Format(2, SampleFormat::F32),
-                       AsBytes(std::vector<float>{0.5f, 0.5f, -0.125f, -0.125f})},
-        // Surround devices hear the clip on the front pair only.
-        ConversionCase{"MonoToFourChannels", {0.5f}, 1, Format(4, SampleFormat::S16),
-                       AsBytes(std::vector<std::int16_t>{16384, 16384, 0, 0})}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AudioClipConversion,
+                         ::testing::Values(ConversionCase{"MonoToStereoS16",
+                                                          {0.0f, 0.5f, -1.0f, 0.25f},
+                                                          1,
+                                                          Format(2, SampleFormat::S16),
+                                                          AsBytes(std::vector<std::int16_t>{0, 0, 16384, 16384, -32768,
+                                                                                            -32768, 8192, 8192})},
+                                           ConversionCase{"FullScaleIsClampedNotWrapped",
+                                                          {1.0f},
+                                                          1,
+                                                          Format(1, SampleFormat::S16),
+                                                          AsBytes(std::vector<std::int16_t>{32767})},
+                                           ConversionCase{"StereoToMonoAverages",
+                                                          {0.5f, 0.0f, -0.5f, -1.0f},
+                                                          2,
+                                                          Format(1, SampleFormat::S16),
+                                                          AsBytes(std::vector<std::int16_t>{8192, -24576})},
+                                           ConversionCase{"StereoKeepsItsSides",
+                                                          {0.5f, -0.5f},
+                                                          2,
+                                                          Format(2, SampleFormat::S16),
+                                                          AsBytes(std::vector<std::int16_t>{16384, -16384})},
+                                           ConversionCase{"UnsignedEight",
+                                                          {0.0f, 0.5f, -1.0f, 0.25f},
+                                                          1,
+                                                          Format(1, SampleFormat::U8),
+                                                          std::vector<std::uint8_t>{128, 192, 0, 160}},
+                                           ConversionCase{"SignedEight",
+                                                          {0.0f, 0.5f, -1.0f, 1.0f},
+                                                          1,
+                                                          Format(1, SampleFormat::S8),
+                                                          AsBytes(std::vector<std::int8_t>{0, 64, -128, 127})},
+                                           ConversionCase{"SignedThirtyTwo",
+                                                          {0.5f, -1.0f},
+                                                          1,
+                                                          Format(1, SampleFormat::S32),
+                                                          AsBytes(std::vector<std::int32_t>{
+                                                              1073741824, std::numeric_limits<std::int32_t>::min()})},
+                                           ConversionCase{"Float",
+                                                          {0.5f, -0.125f},
+                                                          1,
+                                                          Format(2, SampleFormat::F32),
+                                                          AsBytes(std::vector<float>{0.5f, 0.5f, -0.125f, -0.125f})},
+                                           // Surround devices hear the clip on the front pair only.
+                                           ConversionCase{"MonoToFourChannels",
+                                                          {0.5f},
+                                                          1,
+                                                          Format(4, SampleFormat::S16),
+                                                          AsBytes(std::vector<std::int16_t>{16384, 16384, 0, 0})}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Half a second of tone with 5 ms fades, so the ideal at any rate is known exactly, and the full level
 // lasts until just before the end, where a resampler that holds back its last input would show.

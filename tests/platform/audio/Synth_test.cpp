@@ -66,10 +66,15 @@ INSTANTIATE_TEST_SUITE_P(Frequencies, SynthPitch, ::testing::Values(110.0, 440.0
 
 TEST(Synth, GlidesEvenlyInPitch) {
   Synth s(kRate);
-  s.Add({.duration = 1.0, .frequency = 400.0, .endFrequency = 800.0, .gain = 0.5f,
+  s.Add({.duration = 1.0,
+         .frequency = 400.0,
+         .endFrequency = 800.0,
+         .gain = 0.5f,
          .envelope = {.attack = 0.001, .decay = 0.0, .release = 0.001}});
   const std::vector<float> out = s.Render(1.0);
-  const auto window = [&](double from) { return std::span(out).subspan(static_cast<std::size_t>(from * kRate), kRate / 20); };
+  const auto window = [&](double from) {
+    return std::span(out).subspan(static_cast<std::size_t>(from * kRate), kRate / 20);
+  };
   EXPECT_NEAR(test::ZeroCrossingHz(window(0.0), kRate), 400.0 * std::pow(2.0, 0.025), 8.0);
   // An even glide in pitch passes the geometric mean half way, not the arithmetic one (600 Hz).
   EXPECT_NEAR(test::ZeroCrossingHz(window(0.475), kRate), 400.0 * std::sqrt(2.0), 8.0);
@@ -130,7 +135,10 @@ TEST(Synth, ScalesToTheAskedPeakOrLimitsToFullScale) {
 }
 
 TEST(Synth, NoiseIsFixedBySeedAndSoftenedByItsCutoff) {
-  const Tone white{.duration = 0.2, .frequency = 100.0, .gain = 0.0f, .noise = 0.5f,
+  const Tone white{.duration = 0.2,
+                   .frequency = 100.0,
+                   .gain = 0.0f,
+                   .noise = 0.5f,
                    .envelope = {.attack = 0.01, .decay = 0.0, .release = 0.01}};
   Tone soft = white;
   soft.noiseCutoff = 500.0;

@@ -67,7 +67,9 @@ Bytes S16(std::initializer_list<int> values) {
 }
 
 // The canonical 44-byte header layout: fields at fixed offsets, as mutations below rely on.
-Bytes Canonical16BitMono() { return Riff({Chunk("fmt ", FmtBody(1, 1, 8000, 16)), Chunk("data", S16({0, 100, -100, 32767}))}); }
+Bytes Canonical16BitMono() {
+  return Riff({Chunk("fmt ", FmtBody(1, 1, 8000, 16)), Chunk("data", S16({0, 100, -100, 32767}))});
+}
 
 struct ValidCase {
   const char* name;
@@ -93,10 +95,10 @@ TEST_P(WavParseValid, DecodesFormatAndSamplesExactly) {
 
 Bytes Extensible(std::uint16_t subFormat) {
   Bytes fmt = FmtBody(0xFFFE, 2, 22050, 16);
-  PutU16(fmt, 22);          // extension size
-  PutU16(fmt, 16);          // valid bits
-  PutU32(fmt, 3);           // front left and right
-  PutU16(fmt, subFormat);   // first two bytes of the sub-format GUID
+  PutU16(fmt, 22);         // extension size
+  PutU16(fmt, 16);         // valid bits
+  PutU32(fmt, 3);          // front left and right
+  PutU16(fmt, subFormat);  // first two bytes of the sub-format GUID
   for (int i = 0; i < 14; ++i) fmt.push_back(0);
   return fmt;
 }
@@ -168,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WavParseMalformed,
     ::testing::Values(
         MalformedCase{"Empty", [] { return Bytes{}; }, "too short"},
-        MalformedCase{"ShorterThanRiffHeader", [] {
+        MalformedCase{"ShorterThanRiffHeader",
+                      [] {
                         const Bytes whole = Canonical16BitMono();
                         return Bytes(whole.begin(), whole.begin() + 11);
                       },
@@ -176,12 +179,14 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"NotRiff", [] { return Mutated([](Bytes& b) { b[0] = 'X'; }); }, "not a RIFF"},
         MalformedCase{"NotWave", [] { return Mutated([](Bytes& b) { b[8] = 'X'; }); }, "not WAVE"},
         MalformedCase{"RiffSizeTooSmall", [] { return Mutated([](Bytes& b) { SetU32(b, 4, 3); }); }, "claims 3"},
-        MalformedCase{"RiffSizeBeyondFile", [] { return Mutated([](Bytes& b) { SetU32(b, 4, static_cast<std::uint32_t>(b.size())); }); },
+        MalformedCase{"RiffSizeBeyondFile",
+                      [] { return Mutated([](Bytes& b) { SetU32(b, 4, static_cast<std::uint32_t>(b.size())); }); },
                       "truncated"},
         MalformedCase{"RiffSizeHuge", [] { return Mutated([](Bytes& b) { SetU32(b, 4, 0xFFFFFFFFu); }); }, "truncated"},
         MalformedCase{"CutInsideData", [] { return Mutated([](Bytes& b) { b.resize(b.size() - 3); }); }, "truncated"},
         MalformedCase{"DataSizeBeyondRiff", [] { return Mutated([](Bytes& b) { SetU32(b, 40, 10); }); }, "runs past"},
-        MalformedCase{"DataSizeHuge", [] { return Mutated([](Bytes& b) { SetU32(b, 40, 0xFFFFFFF0u); }); }, "runs past"},
+        MalformedCase{"DataSizeHuge", [] { return Mutated([](Bytes& b) { SetU32(b, 40, 0xFFFFFFF0u); }); },
+                      "runs past"},
         MalformedCase{"FmtSizeHuge", [] { return Mutated([](Bytes& b) { SetU32(b, 16, 0xFFFFFFFFu); }); }, "runs past"},
         MalformedCase{"FmtTooShort",
                       [] {
@@ -190,20 +195,36 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "fewer than 16"},
         MalformedCase{"ZeroChannels", [] { return Mutated([](Bytes& b) { SetU16(b, 22, 0); }); }, "channel count 0"},
-        MalformedCase{"ThreeChannels", [] { return Riff({Chunk("fmt ", FmtBody(1, 3, 8000, 16)), Chunk("data", S16({0, 0, 0}))}); },
+        MalformedCase{"ThreeChannels",
+                      [] {
+                        return Riff({Chunk("fmt ", FmtBody(1, 3, 8000, 16)), Chunk("data", S16({0, 0, 0}))});
+                      },
                       "channel count 3"},
-        MalformedCase{"TwentyFourBit", [] { return Riff({Chunk("fmt ", FmtBody(1, 1, 8000, 24)), Chunk("data", {0, 0, 0})}); },
+        MalformedCase{"TwentyFourBit",
+                      [] {
+                        return Riff({Chunk("fmt ", FmtBody(1, 1, 8000, 24)), Chunk("data", {0, 0, 0})});
+                      },
                       "24 bits"},
         MalformedCase{"FloatSamples", [] { return Mutated([](Bytes& b) { SetU16(b, 20, 3); }); }, "format tag 3"},
-        MalformedCase{"ExtensibleFloat", [] { return Riff({Chunk("fmt ", Extensible(3)), Chunk("data", S16({0, 0}))}); },
+        MalformedCase{"ExtensibleFloat",
+                      [] {
+                        return Riff({Chunk("fmt ", Extensible(3)), Chunk("data", S16({0, 0}))});
+                      },
                       "sub-format 3"},
         MalformedCase{"ExtensibleTooShort",
-                      [] { return Riff({Chunk("fmt ", FmtBody(0xFFFE, 1, 8000, 16)), Chunk("data", S16({0}))}); }, "fewer than 40"},
+                      [] {
+                        return Riff({Chunk("fmt ", FmtBody(0xFFFE, 1, 8000, 16)), Chunk("data", S16({0}))});
+                      },
+                      "fewer than 40"},
         MalformedCase{"SampleRateZero", [] { return Mutated([](Bytes& b) { SetU32(b, 24, 0); }); }, "sample rate 0"},
-        MalformedCase{"SampleRateAbsurd", [] { return Mutated([](Bytes& b) { SetU32(b, 24, 0x7FFFFFFF); }); }, "sample rate"},
+        MalformedCase{"SampleRateAbsurd", [] { return Mutated([](Bytes& b) { SetU32(b, 24, 0x7FFFFFFF); }); },
+                      "sample rate"},
         MalformedCase{"BlockAlignWrong", [] { return Mutated([](Bytes& b) { SetU16(b, 32, 4); }); }, "block align"},
         MalformedCase{"DataNotWholeFrames",
-                      [] { return Riff({Chunk("fmt ", FmtBody(1, 2, 8000, 16)), Chunk("data", S16({1, 2, 3}))}); }, "whole number"},
+                      [] {
+                        return Riff({Chunk("fmt ", FmtBody(1, 2, 8000, 16)), Chunk("data", S16({1, 2, 3}))});
+                      },
+                      "whole number"},
         MalformedCase{"NoFmt", [] { return Mutated([](Bytes& b) { b[12] = 'x'; }); }, "no fmt"},
         MalformedCase{"NoData", [] { return Mutated([](Bytes& b) { b[36] = 'x'; }); }, "no data"},
         MalformedCase{"LargerThanAnySound", [] { return Bytes(kMaxWavBytes + 1, 0); }, "more than"}),
@@ -216,11 +237,12 @@ TEST(WavEncode, WritesTheCanonicalHeader) {
 }
 
 TEST(WavEncode, RoundsClampsAndSilencesNaN) {
-  const std::vector<float> samples = {1.5f, -2.0f, std::numeric_limits<float>::quiet_NaN(), 0.6f / 32768, -0.6f / 32768,
-                                      std::numeric_limits<float>::infinity()};
+  const std::vector<float> samples = {1.5f,         -2.0f,         std::numeric_limits<float>::quiet_NaN(),
+                                      0.6f / 32768, -0.6f / 32768, std::numeric_limits<float>::infinity()};
   std::optional<WavData> wav = ParseWav(EncodeWav16(samples, 8000, 1));
   ASSERT_TRUE(wav);
-  EXPECT_EQ(wav->samples, (std::vector<float>{32767.0f / 32768, -1.0f, 0.0f, 1.0f / 32768, -1.0f / 32768, 32767.0f / 32768}));
+  EXPECT_EQ(wav->samples,
+            (std::vector<float>{32767.0f / 32768, -1.0f, 0.0f, 1.0f / 32768, -1.0f / 32768, 32767.0f / 32768}));
 }
 
 TEST(WavEncode, RoundTripIsWithinHalfAStepAndThenExact) {

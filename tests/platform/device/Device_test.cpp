@@ -14,8 +14,8 @@
 #include "HostileAddresses.h"
 #include "platform/device/DesktopDevice.h"
 #include "platform/device/DeviceProbes.h"
-#include "platform/device/WebAddress.h"
 #include "platform/device/RecordingDevice.h"
+#include "platform/device/WebAddress.h"
 #include "platform/log/Log.h"
 #include "support/TempFolder.h"
 
@@ -164,7 +164,8 @@ TEST_F(OpenAddressTest, RefusedAddressesNeverStartTheOpener) {
   LogCapture log;
   for (const auto& address : refused) EXPECT_FALSE(device_->OpenAddress(address)) << address;
   EXPECT_EQ(log.Count("refused to open"), static_cast<int>(std::size(refused)));
-  for (const auto& address : test::HostileAddresses()) EXPECT_FALSE(device_->OpenAddress(address)) << QuoteForLog(address);
+  for (const auto& address : test::HostileAddresses())
+    EXPECT_FALSE(device_->OpenAddress(address)) << QuoteForLog(address);
 
   // One accepted address afterwards: once it has run, any stray run would have shown up too.
   ASSERT_TRUE(device_->OpenAddress("https://example.com/after"));
@@ -290,7 +291,10 @@ TYPED_TEST(DeviceValuesTest, OfflineIsNeverReachable) {
     bool expected;
   };
   const Case cases[] = {
-      {true, false, true}, {false, false, false}, {true, true, false}, {std::nullopt, true, false},
+      {true, false, true},
+      {false, false, false},
+      {true, true, false},
+      {std::nullopt, true, false},
   };
   for (const auto& c : cases) {
     DeviceOverrides overrides;
@@ -357,8 +361,7 @@ TEST(DataFolderForTest, FollowsTheXdgRule) {
       {"relative/data", "/home/player", "/home/player/.local/share/quembly"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(DataFolderFor(c.xdg, c.home, "quembly"), fs::path(c.expected))
-        << (c.xdg ? c.xdg : "(unset)");
+    EXPECT_EQ(DataFolderFor(c.xdg, c.home, "quembly"), fs::path(c.expected)) << (c.xdg ? c.xdg : "(unset)");
   }
   fs::path fallback = DataFolderFor(nullptr, nullptr, "quembly");
   EXPECT_TRUE(fallback.is_absolute());

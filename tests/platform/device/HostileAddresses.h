@@ -41,7 +41,8 @@ inline std::vector<std::string> HostileAddresses() {
       "https://example.com/\x7f",
       "https://example.com/\x1b[31m",
       "https://example.com/\xc2\x85",  // NEL, a control character in UTF-8
-      "https://b\xc3\xbc" "cher.example/",
+      "https://b\xc3\xbc"
+      "cher.example/",
       "\nhttps://example.com/",
       " https://example.com/",
       "https://example.com/ ",

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "HostileAddresses.h"
-#include "platform/log/Log.h"
 #include "platform/device/RecordingDevice.h"
+#include "platform/log/Log.h"
 
 namespace qb {
 namespace {

@@ -25,8 +25,7 @@ class Journal {
  public:
   void Add(std::string_view who, std::string_view what) {
     entries_.push_back({Time::frameCount(), std::string(who), std::string(what)});
-    lines_.push_back(std::to_string(Time::frameCount()) + " " + std::string(who) + " " +
-                     std::string(what));
+    lines_.push_back(std::to_string(Time::frameCount()) + " " + std::string(who) + " " + std::string(what));
   }
   const std::vector<std::string>& lines() const { return lines_; }
   // The lines of one name, as "<frame> <what>".
@@ -36,9 +35,7 @@ class Journal {
       if (e.who == who) out.push_back(std::to_string(e.frame) + " " + e.what);
     return out;
   }
-  bool Has(std::string_view line) const {
-    return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
-  }
+  bool Has(std::string_view line) const { return std::find(lines_.begin(), lines_.end(), line) != lines_.end(); }
   int Count(std::string_view who, std::string_view what) const {
     int n = 0;
     for (const auto& e : entries_)
@@ -93,9 +90,7 @@ class Probe : public Component {
   void Update() override { Note("Update", onUpdate); }
   void LateUpdate() override { Note("LateUpdate", onLateUpdate); }
   void OnDestroy() override { Note("OnDestroy", nullptr); }
-  void OnApplicationFocus(bool focused) override {
-    Note(focused ? "focus gained" : "focus lost", nullptr);
-  }
+  void OnApplicationFocus(bool focused) override { Note(focused ? "focus gained" : "focus lost", nullptr); }
 
   Journal& journal() { return *journal_; }
   const std::string& who() const { return gameObject()->name; }

@@ -50,8 +50,8 @@ struct DelayCase {
 };
 
 const DelayCase kDelayCases[] = {
-    {1.0f, 0.5f, 25}, {0.5f, 0.5f, 50}, {2.0f, 0.5f, 13}, {0.0f, 0.5f, -1},
-    {1.0f, 0.0f, 0},  // at this frame's delayed-call stage when asked before it
+    {1.0f, 0.5f, 25}, {0.5f, 0.5f, 50}, {2.0f, 0.5f, 13},
+    {0.0f, 0.5f, -1}, {1.0f, 0.0f, 0},  // at this frame's delayed-call stage when asked before it
     {1.0f, 0.1f, 5},
 };
 

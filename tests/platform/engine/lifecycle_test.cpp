@@ -54,9 +54,7 @@ Routine FrameCycle(Journal* j, std::string who) {
 class LifecycleTest : public EngineTest {};
 
 // A journal line of one object without its name.
-std::string At(std::uint64_t frame, std::string_view what) {
-  return std::to_string(frame) + " " + std::string(what);
-}
+std::string At(std::uint64_t frame, std::string_view what) { return std::to_string(frame) + " " + std::string(what); }
 
 class SelfDisabling : public Probe {
  public:
@@ -86,28 +84,27 @@ TEST_F(LifecycleTest, FollowsTheDocumentedFrameOrder) {
   Frames(1);
   engine.RemoveSystem(&stages);
 
-  const Lines expected = {
-      "0 a Awake", "0 a OnEnable",
-      // frame 1: Start before the physics steps; the routine runs at once up to its wait
-      "1 system OnInput", "1 a Start", "1 a routine begins", "1 system BeforeFixedSteps",
-      "1 a FixedUpdate", "1 system PhysicsStep", "1 a Update", "1 a delayed call",
-      "1 a LateUpdate", "1 system AfterLateUpdate", "1 system Render", "1 a end of frame",
-      // frame 2: routines resume after Update and before delayed calls
-      "2 system OnInput", "2 system BeforeFixedSteps", "2 a FixedUpdate", "2 system PhysicsStep",
-      "2 a Update", "2 a next frame", "2 a delayed call", "2 a LateUpdate",
-      "2 system AfterLateUpdate", "2 system Render", "2 a end of frame",
-      // frame 3: destroyed from Update, removed after the end-of-frame routines
-      "3 system OnInput", "3 system BeforeFixedSteps", "3 a FixedUpdate", "3 system PhysicsStep",
-      "3 a Update", "3 a next frame", "3 a delayed call", "3 a LateUpdate",
-      "3 system AfterLateUpdate", "3 system Render", "3 a end of frame", "3 a OnDisable",
-      "3 a OnDestroy",
-      // frame 4: nothing of it is left
-      "4 system OnInput", "4 system BeforeFixedSteps", "4 system PhysicsStep",
-      "4 system AfterLateUpdate", "4 system Render",
-      // frame 5: the scene load comes first, its objects start in the same frame
-      "5 s Awake", "5 s OnEnable", "5 system OnSceneLoaded", "5 system OnInput", "5 s Start",
-      "5 system BeforeFixedSteps", "5 s FixedUpdate", "5 system PhysicsStep", "5 s Update",
-      "5 s LateUpdate", "5 system AfterLateUpdate", "5 system Render"};
+  const Lines expected = {"0 a Awake", "0 a OnEnable",
+                          // frame 1: Start before the physics steps; the routine runs at once up to its wait
+                          "1 system OnInput", "1 a Start", "1 a routine begins", "1 system BeforeFixedSteps",
+                          "1 a FixedUpdate", "1 system PhysicsStep", "1 a Update", "1 a delayed call", "1 a LateUpdate",
+                          "1 system AfterLateUpdate", "1 system Render", "1 a end of frame",
+                          // frame 2: routines resume after Update and before delayed calls
+                          "2 system OnInput", "2 system BeforeFixedSteps", "2 a FixedUpdate", "2 system PhysicsStep",
+                          "2 a Update", "2 a next frame", "2 a delayed call", "2 a LateUpdate",
+                          "2 system AfterLateUpdate", "2 system Render", "2 a end of frame",
+                          // frame 3: destroyed from Update, removed after the end-of-frame routines
+                          "3 system OnInput", "3 system BeforeFixedSteps", "3 a FixedUpdate", "3 system PhysicsStep",
+                          "3 a Update", "3 a next frame", "3 a delayed call", "3 a LateUpdate",
+                          "3 system AfterLateUpdate", "3 system Render", "3 a end of frame", "3 a OnDisable",
+                          "3 a OnDestroy",
+                          // frame 4: nothing of it is left
+                          "4 system OnInput", "4 system BeforeFixedSteps", "4 system PhysicsStep",
+                          "4 system AfterLateUpdate", "4 system Render",
+                          // frame 5: the scene load comes first, its objects start in the same frame
+                          "5 s Awake", "5 s OnEnable", "5 system OnSceneLoaded", "5 system OnInput", "5 s Start",
+                          "5 system BeforeFixedSteps", "5 s FixedUpdate", "5 system PhysicsStep", "5 s Update",
+                          "5 s LateUpdate", "5 system AfterLateUpdate", "5 system Render"};
   EXPECT_EQ(expected, journal.lines());
 }
 
@@ -132,15 +129,21 @@ Routine MakeLateAfter(Journal* j, bool endOfFrame) {
 const MidFrameCase kMidFrameCases[] = {
     {"FixedUpdate",
      [](Probe& s, Journal* j, std::uint64_t when) {
-       s.onFixedUpdate = [j, when](Probe&) { if (Time::frameCount() == when) MakeLate(j); };
+       s.onFixedUpdate = [j, when](Probe&) {
+         if (Time::frameCount() == when) MakeLate(j);
+       };
      }},
     {"Update",
      [](Probe& s, Journal* j, std::uint64_t when) {
-       s.onUpdate = [j, when](Probe&) { if (Time::frameCount() == when) MakeLate(j); };
+       s.onUpdate = [j, when](Probe&) {
+         if (Time::frameCount() == when) MakeLate(j);
+       };
      }},
     {"LateUpdate",
      [](Probe& s, Journal* j, std::uint64_t when) {
-       s.onLateUpdate = [j, when](Probe&) { if (Time::frameCount() == when) MakeLate(j); };
+       s.onLateUpdate = [j, when](Probe&) {
+         if (Time::frameCount() == when) MakeLate(j);
+       };
      }},
     {"routine", [](Probe& s, Journal* j, std::uint64_t) { s.StartCoroutine(MakeLateAfter(j, false)); }},
     {"end of frame", [](Probe& s, Journal* j, std::uint64_t) { s.StartCoroutine(MakeLateAfter(j, true)); }},
@@ -235,11 +238,10 @@ const InactiveCase kInactiveCases[] = {
      [](Journal* j) {
        GameObject* parent = GameObject::Create("parent");
        parent->SetActive(false);
-       const Template* t = Template::Register(
-           "LifecycleTest.Plain", [j](GameObject& root) {
-             root.name = "p";
-             root.AddComponent<Probe>(j);
-           });
+       const Template* t = Template::Register("LifecycleTest.Plain", [j](GameObject& root) {
+         root.name = "p";
+         root.AddComponent<Probe>(j);
+       });
        Instantiate(t, {}, {}, parent->transform());
        return parent;
      }},
@@ -295,9 +297,8 @@ const DisabledCase kDisabledCases[] = {
      }},
     {"disabled in a scene builder",
      [](Journal* j) {
-       SceneManager::Register("LifecycleTest.DisabledScene", [j] {
-         GameObject::Create("p")->AddComponent<Probe>(j)->SetEnabled(false);
-       });
+       SceneManager::Register("LifecycleTest.DisabledScene",
+                              [j] { GameObject::Create("p")->AddComponent<Probe>(j)->SetEnabled(false); });
        SceneManager::LoadScene("LifecycleTest.DisabledScene");
        Engine::Current().RunFrames(1);
        return GameObject::Find("p")->GetComponent<Probe>();
@@ -372,8 +373,7 @@ TEST_F(LifecycleTest, DeactivationFollowsTheTreeAndStopsItsRoutines) {
   EXPECT_EQ(1, released) << "the stopped routine's frame is released";
 
   parent->gameObject()->SetActive(true);
-  EXPECT_EQ((Lines{"5 parent OnEnable", "5 child OnEnable"}),
-            Journal::Tail(journal.lines(), 2));
+  EXPECT_EQ((Lines{"5 parent OnEnable", "5 child OnEnable"}), Journal::Tail(journal.lines(), 2));
   Frames(2);
   EXPECT_EQ(0, journal.Count("child", "routine")) << "a stopped routine stays stopped";
   EXPECT_EQ(2, journal.Count("child", "Update"));
@@ -389,8 +389,8 @@ TEST_F(LifecycleTest, StartWaitsForAnActivationThatComesLater) {
   EXPECT_EQ((Lines{"0 Awake", "0 OnEnable", "0 OnDisable"}), journal.Of("p"));
   p->gameObject()->SetActive(true);
   Frames(2);
-  EXPECT_EQ((Lines{"0 Awake", "0 OnEnable", "0 OnDisable", "2 OnEnable", "3 Start", "3 FixedUpdate",
-                   "3 Update", "3 LateUpdate", "4 FixedUpdate", "4 Update", "4 LateUpdate"}),
+  EXPECT_EQ((Lines{"0 Awake", "0 OnEnable", "0 OnDisable", "2 OnEnable", "3 Start", "3 FixedUpdate", "3 Update",
+                   "3 LateUpdate", "4 FixedUpdate", "4 Update", "4 LateUpdate"}),
             journal.Of("p"));
 }
 

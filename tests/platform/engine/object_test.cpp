@@ -47,8 +47,7 @@ TEST_F(ObjectTest, RefsReadEmptyOnceTheFrameOfTheDestroyEnds) {
   EXPECT_FALSE(transform);
   EXPECT_EQ(nullptr, probe.get());
   EXPECT_TRUE(probe == nullptr);
-  EXPECT_EQ((Lines{"2 OnDisable", "2 OnDestroy"}),
-            Journal::Tail(journal.Of("p"), 2));
+  EXPECT_EQ((Lines{"2 OnDisable", "2 OnDestroy"}), Journal::Tail(journal.Of("p"), 2));
   EXPECT_EQ(0u, engine.world().Objects().size());
   Ref<GameObject> none;
   EXPECT_FALSE(none);
@@ -101,8 +100,7 @@ TEST_F(ObjectTest, DestroyingAComponentKeepsItsObject) {
   EXPECT_EQ(nullptr, go->GetComponent<Probe>());
   EXPECT_EQ(other, go->GetComponent<Host>());
   EXPECT_EQ(1u, go->components().size());
-  EXPECT_EQ((Lines{"2 OnDisable", "2 OnDestroy"}),
-            Journal::Tail(journal.Of("p"), 2));
+  EXPECT_EQ((Lines{"2 OnDisable", "2 OnDestroy"}), Journal::Tail(journal.Of("p"), 2));
 }
 
 struct TimedDestroyCase {
@@ -243,9 +241,8 @@ TEST_F(ObjectTest, InstantiateTakesWorldValuesEvenUnderAParent) {
 }
 
 TEST_F(ObjectTest, TemplatesNestAndAwakeTogether) {
-  const Template* wheel = Template::Register("ObjectTest.Wheel", [this](GameObject& root) {
-    root.AddComponent<Probe>(&journal);
-  });
+  const Template* wheel =
+      Template::Register("ObjectTest.Wheel", [this](GameObject& root) { root.AddComponent<Probe>(&journal); });
   const Template* cart = Template::Register("ObjectTest.Cart", [this, wheel](GameObject& root) {
     root.AddComponent<Probe>(&journal);
     Instantiate(wheel, {}, {}, root.transform());
@@ -260,12 +257,10 @@ TEST_F(ObjectTest, TemplatesNestAndAwakeTogether) {
 }
 
 TEST_F(ObjectTest, RegisteringATemplateNameAgainKeepsEarlierPointersValid) {
-  const Template* first = Template::Register("ObjectTest.Again", [](GameObject& root) {
-    GameObject::Create("old part", root.transform());
-  });
-  const Template* second = Template::Register("ObjectTest.Again", [](GameObject& root) {
-    GameObject::Create("new part", root.transform());
-  });
+  const Template* first = Template::Register(
+      "ObjectTest.Again", [](GameObject& root) { GameObject::Create("old part", root.transform()); });
+  const Template* second = Template::Register(
+      "ObjectTest.Again", [](GameObject& root) { GameObject::Create("new part", root.transform()); });
   EXPECT_EQ(second, Template::Get("ObjectTest.Again"));
   // A game class that kept the first pointer builds the current definition.
   GameObject* made = Instantiate(first);
@@ -322,8 +317,8 @@ struct FinderCase {
 };
 
 TEST_F(FindTest, GlobalFindersIgnoreInactiveObjectsTransformsDoNot) {
-  const std::vector<std::pair<const char*, GameObject* FindTest::*>> hiders = {
-      {"object itself", &FindTest::lamp}, {"its parent", &FindTest::room}};
+  const std::vector<std::pair<const char*, GameObject* FindTest::*>> hiders = {{"object itself", &FindTest::lamp},
+                                                                               {"its parent", &FindTest::room}};
   const std::vector<FinderCase> finders = {
       {"GameObject::Find(path)", false, [](FindTest* t) { return GameObject::Find("World/Room/Lamp") == t->lamp; }},
       {"GameObject::Find(name)", false, [](FindTest* t) { return GameObject::Find("Lamp") == t->lamp; }},

@@ -30,12 +30,12 @@ TEST(RandomTest, TheDistributionsGiveThePinnedValuesForASeed) {
   EXPECT_EQ(Random::UniformInt(engine, INT_MIN, INT_MAX), 659391541) << "the widest range";
   std::vector<float> units;
   for (int i = 0; i < 4; ++i) units.push_back(Random::UniformFloat(engine, 0.0f, 1.0f));
-  EXPECT_EQ(units, (std::vector<float>{0.41099223494529724f, 0.738498330116272f, 0.6418416500091553f,
-                                       0.8912321329116821f}));
+  EXPECT_EQ(units,
+            (std::vector<float>{0.41099223494529724f, 0.738498330116272f, 0.6418416500091553f, 0.8912321329116821f}));
   std::vector<float> spans;
   for (int i = 0; i < 4; ++i) spans.push_back(Random::UniformFloat(engine, -3.0f, 7.5f));
-  EXPECT_EQ(spans, (std::vector<float>{5.5342698097229f, -2.0790746212005615f, 1.1937196254730225f,
-                                       1.9471226930618286f}));
+  EXPECT_EQ(spans,
+            (std::vector<float>{5.5342698097229f, -2.0790746212005615f, 1.1937196254730225f, 1.9471226930618286f}));
 }
 
 TEST(RandomTest, RangesKeepTheirEnds) {

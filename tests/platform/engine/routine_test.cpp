@@ -52,17 +52,14 @@ struct SecondsCase {
 };
 
 const SecondsCase kSecondsCases[] = {
-    {1.0f, StartedIn::Start, 25},         {1.0f, StartedIn::Update, 25},
-    {1.0f, StartedIn::LateUpdate, 25},    {1.0f, StartedIn::BetweenFrames, 25},
-    {0.5f, StartedIn::Update, 50},        {0.5f, StartedIn::Start, 50},
-    {2.0f, StartedIn::Update, 13},        {0.0f, StartedIn::Update, -1},
-    {0.0f, StartedIn::BetweenFrames, -1},
+    {1.0f, StartedIn::Start, 25},         {1.0f, StartedIn::Update, 25}, {1.0f, StartedIn::LateUpdate, 25},
+    {1.0f, StartedIn::BetweenFrames, 25}, {0.5f, StartedIn::Update, 50}, {0.5f, StartedIn::Start, 50},
+    {2.0f, StartedIn::Update, 13},        {0.0f, StartedIn::Update, -1}, {0.0f, StartedIn::BetweenFrames, -1},
 };
 
 TEST_F(RoutineTest, WaitForSecondsResumesAfterThatMuchScaledTime) {
   for (const auto& c : kSecondsCases) {
-    SCOPED_TRACE(::testing::Message() << "time scale " << c.timeScale << ", stage "
-                                      << static_cast<int>(c.stage));
+    SCOPED_TRACE(::testing::Message() << "time scale " << c.timeScale << ", stage " << static_cast<int>(c.stage));
     Time::SetTimeScale(c.timeScale);
     journal.Clear();
     const std::uint64_t startFrame = frame() + (c.stage == StartedIn::BetweenFrames ? 0 : 1);
@@ -72,10 +69,18 @@ TEST_F(RoutineTest, WaitForSecondsResumesAfterThatMuchScaledTime) {
     };
     Probe* p = MakeProbe("p");
     switch (c.stage) {
-      case StartedIn::Start: p->onStart = begin; break;
-      case StartedIn::Update: p->onUpdate = once; break;
-      case StartedIn::LateUpdate: p->onLateUpdate = once; break;
-      case StartedIn::BetweenFrames: begin(*p); break;
+      case StartedIn::Start:
+        p->onStart = begin;
+        break;
+      case StartedIn::Update:
+        p->onUpdate = once;
+        break;
+      case StartedIn::LateUpdate:
+        p->onLateUpdate = once;
+        break;
+      case StartedIn::BetweenFrames:
+        begin(*p);
+        break;
     }
     Frames(c.framesLater < 0 ? 200 : c.framesLater + 5);
     long long expected = c.framesLater < 0 ? -1 : static_cast<long long>(startFrame) + c.framesLater;
@@ -127,8 +132,7 @@ TEST_F(RoutineTest, EndOfFrameWaitResumesAfterRenderOfTheSameFrame) {
     if (Time::frameCount() == 2) self.StartCoroutine(EndOfFrameNote(&self.journal()));
   };
   Frames(2);
-  EXPECT_EQ((Lines{"2 p Update", "2 p LateUpdate", "2 r end of frame"}),
-            Journal::Tail(journal.lines(), 3));
+  EXPECT_EQ((Lines{"2 p Update", "2 p LateUpdate", "2 r end of frame"}), Journal::Tail(journal.lines(), 3));
   journal.Clear();
   // Started between frames it waits for the end of the next one.
   p->StartCoroutine(EndOfFrameNote(&journal));
@@ -201,9 +205,9 @@ TEST_F(RoutineTest, AwaitedRoutineRunsToItsEndInsideTheOuterOne) {
   int released = 0;
   RoutineId id = h->StartCoroutine(Outer(&journal, &released, 2));
   Frames(4);
-  EXPECT_EQ((Lines{"0 outer begins", "0 inner begins", "2 inner ends", "2 outer goes on, inner released",
-                   "3 outer ends"}),
-            journal.lines());
+  EXPECT_EQ(
+      (Lines{"0 outer begins", "0 inner begins", "2 inner ends", "2 outer goes on, inner released", "3 outer ends"}),
+      journal.lines());
   EXPECT_FALSE(h->IsRoutineRunning(id));
 
   journal.Clear();
@@ -346,11 +350,21 @@ Routine StopsItself(Journal* j, Component* host, int* released, int how) {
   j->Add("r", "runs");
   co_await NextFrame();
   switch (how) {
-    case 0: host->StopCoroutine("self"); break;
-    case 1: host->StopAllCoroutines(); break;
-    case 2: Destroy(host->gameObject()); break;
-    case 3: host->gameObject()->SetActive(false); break;
-    case 4: Destroy(host); break;
+    case 0:
+      host->StopCoroutine("self");
+      break;
+    case 1:
+      host->StopAllCoroutines();
+      break;
+    case 2:
+      Destroy(host->gameObject());
+      break;
+    case 3:
+      host->gameObject()->SetActive(false);
+      break;
+    case 4:
+      Destroy(host);
+      break;
   }
   j->Add("r", "goes on to its next wait");
   co_await NextFrame();

@@ -96,11 +96,10 @@ TEST_F(SceneTest, ReloadingTheActiveSceneMakesItsObjectsAfresh) {
   EXPECT_FALSE(first);
   GameObject* second = GameObject::Find("player");
   ASSERT_NE(nullptr, second);
-  EXPECT_EQ((std::vector<std::string>{"3 OnDisable", "3 OnDestroy", "3 Awake", "3 OnEnable", "3 Start",
-                                      "3 FixedUpdate", "3 Update", "3 LateUpdate"}),
+  EXPECT_EQ((std::vector<std::string>{"3 OnDisable", "3 OnDestroy", "3 Awake", "3 OnEnable", "3 Start", "3 FixedUpdate",
+                                      "3 Update", "3 LateUpdate"}),
             journal.Of("player"));
-  EXPECT_EQ(3u, GameObject::FindGameObjectsWithTag("Untagged").size())
-      << "one player, the keeper and its child";
+  EXPECT_EQ(3u, GameObject::FindGameObjectsWithTag("Untagged").size()) << "one player, the keeper and its child";
   EXPECT_EQ("SceneTest.Play", SceneManager::GetActiveScene().name);
 }
 

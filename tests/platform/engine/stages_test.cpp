@@ -66,10 +66,10 @@ TEST_F(StagesTest, EveryOverrideIsCalledInAttachOrderWhateverTheClass) {
   Frames(1);
   journal.Clear();
   Frames(1);
-  EXPECT_EQ(journal.lines(), (std::vector<std::string>{
-                                 "2 child FixedUpdate", "2 fixed FixedUpdate", "2 probe FixedUpdate",
-                                 "2 child Update", "2 overloaded Update", "2 probe Update",
-                                 "2 late LateUpdate", "2 child LateUpdate", "2 probe LateUpdate"}));
+  EXPECT_EQ(journal.lines(),
+            (std::vector<std::string>{"2 child FixedUpdate", "2 fixed FixedUpdate", "2 probe FixedUpdate",
+                                      "2 child Update", "2 overloaded Update", "2 probe Update", "2 late LateUpdate",
+                                      "2 child LateUpdate", "2 probe LateUpdate"}));
 }
 
 TEST_F(StagesTest, ListsFollowComponentsThatComeAndGo) {
@@ -86,13 +86,13 @@ TEST_F(StagesTest, ListsFollowComponentsThatComeAndGo) {
     MakeProbe("late-comer");
   };
   Frames(3);
-  EXPECT_EQ(journal.Of("first"), (std::vector<std::string>{"0 Awake", "0 OnEnable", "1 Start", "1 FixedUpdate",
-                                                           "1 Update", "1 LateUpdate", "2 FixedUpdate", "2 Update",
-                                                           "2 LateUpdate", "2 OnDisable", "2 OnDestroy"}));
+  EXPECT_EQ(journal.Of("first"),
+            (std::vector<std::string>{"0 Awake", "0 OnEnable", "1 Start", "1 FixedUpdate", "1 Update", "1 LateUpdate",
+                                      "2 FixedUpdate", "2 Update", "2 LateUpdate", "2 OnDisable", "2 OnDestroy"}));
   EXPECT_EQ(journal.Of("doomed"), (std::vector<std::string>{"1 LateUpdate", "2 LateUpdate"}));
   // Joins after the update stage it was made in: no LateUpdate before its Start.
-  EXPECT_EQ(journal.Of("late-comer"), (std::vector<std::string>{"2 Awake", "2 OnEnable", "3 Start",
-                                                                "3 FixedUpdate", "3 Update", "3 LateUpdate"}));
+  EXPECT_EQ(journal.Of("late-comer"), (std::vector<std::string>{"2 Awake", "2 OnEnable", "3 Start", "3 FixedUpdate",
+                                                                "3 Update", "3 LateUpdate"}));
   EXPECT_EQ(journal.Count("second", "Update"), 3);
 }
 
@@ -199,11 +199,16 @@ TEST_F(StagesTest, ActiveInHierarchyFollowsAncestorsAndReparenting) {
       {"root off", [&] { a->SetActive(false); }, {false, false, false, true}},
       {"middle off under an inactive root", [&] { b->SetActive(false); }, {false, false, false, true}},
       {"root on, middle still off", [&] { a->SetActive(true); }, {true, false, false, true}},
-      {"grandchild moved to an active root", [&] { c->transform()->SetParent(other->transform()); },
+      {"grandchild moved to an active root",
+       [&] { c->transform()->SetParent(other->transform()); },
        {true, false, true, true}},
       {"new parent off", [&] { other->SetActive(false); }, {true, false, false, false}},
       {"grandchild detached", [&] { c->transform()->SetParent(nullptr); }, {true, false, true, false}},
-      {"subtree put under an inactive object", [&] { b->SetActive(true); a->transform()->SetParent(other->transform()); },
+      {"subtree put under an inactive object",
+       [&] {
+         b->SetActive(true);
+         a->transform()->SetParent(other->transform());
+       },
        {false, false, true, false}},
       {"its new ancestor on", [&] { other->SetActive(true); }, {true, true, true, true}},
   };

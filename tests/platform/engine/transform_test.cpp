@@ -13,9 +13,8 @@ namespace {
   if (std::fabs(expected.x - actual.x) <= tolerance && std::fabs(expected.y - actual.y) <= tolerance &&
       std::fabs(expected.z - actual.z) <= tolerance)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "expected (" << expected.x << ", " << expected.y << ", "
-                                       << expected.z << ") got (" << actual.x << ", " << actual.y << ", "
-                                       << actual.z << ")";
+  return ::testing::AssertionFailure() << "expected (" << expected.x << ", " << expected.y << ", " << expected.z
+                                       << ") got (" << actual.x << ", " << actual.y << ", " << actual.z << ")";
 }
 
 class TransformTest : public EngineTest {
@@ -171,8 +170,7 @@ struct EulerCase {
 };
 
 TEST(EulerAngles, RoundTripThroughQuaternions) {
-  const EulerCase cases[] = {{{0, 0, 0}}, {{0, 90, 0}}, {{30, 45, 60}}, {{10, 200, 350}}, {{0, 0, 90}},
-                             {{80, 10, 5}}};
+  const EulerCase cases[] = {{{0, 0, 0}}, {{0, 90, 0}}, {{30, 45, 60}}, {{10, 200, 350}}, {{0, 0, 90}}, {{80, 10, 5}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.euler.x << " " << c.euler.y << " " << c.euler.z);
     Quaternion q = Quaternion::Euler(c.euler);
@@ -182,8 +180,8 @@ TEST(EulerAngles, RoundTripThroughQuaternions) {
   }
   // Euler applies z, then x, then y.
   Quaternion q = Quaternion::Euler(90, 90, 0);
-  EXPECT_TRUE(Near(Quaternion::Euler(0, 90, 0) * (Quaternion::Euler(90, 0, 0) * Vector3{0, 0, 1}),
-                   q * Vector3{0, 0, 1}));
+  EXPECT_TRUE(
+      Near(Quaternion::Euler(0, 90, 0) * (Quaternion::Euler(90, 0, 0) * Vector3{0, 0, 1}), q * Vector3{0, 0, 1}));
 }
 
 }  // namespace

@@ -63,9 +63,7 @@ class HttpClientTest : public ::testing::Test {
       ++hits_;
       return httplib::Server::HandlerResponse::Unhandled;
     });
-    s.Get("/level", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(kLevelText, "text/plain");
-    });
+    s.Get("/level", [](const httplib::Request&, httplib::Response& res) { res.set_content(kLevelText, "text/plain"); });
     s.Get("/bytes", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(AllByteValues(), "application/octet-stream");
     });
@@ -122,9 +120,7 @@ class HttpClientTest : public ::testing::Test {
         res.set_redirect("/hop/" + std::to_string(n - 1));
       }
     });
-    s.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("file:///etc/passwd");
-    });
+    s.Get("/to-file", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
     s.Get("/to-ftp", [this](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("ftp://127.0.0.1:" + std::to_string(server_.port()) + "/");
     });
@@ -197,12 +193,11 @@ TEST_F(HttpClientTest, StatusDecidesBetweenOkAndHttpError) {
     const char* body;
   };
   const Case cases[] = {
-      {200, Kind::Ok, "answer 200"},        {201, Kind::Ok, "answer 201"},
-      {204, Kind::Ok, ""},                  {202, Kind::Ok, "answer 202"},
-      {301, Kind::HttpError, "answer 301"},  // a redirect without a Location goes nowhere
-      {304, Kind::HttpError, ""},           {400, Kind::HttpError, "answer 400"},
-      {403, Kind::HttpError, "answer 403"}, {404, Kind::HttpError, "answer 404"},
-      {500, Kind::HttpError, "answer 500"}, {503, Kind::HttpError, "answer 503"},
+      {200, Kind::Ok, "answer 200"},        {201, Kind::Ok, "answer 201"},        {204, Kind::Ok, ""},
+      {202, Kind::Ok, "answer 202"},        {301, Kind::HttpError, "answer 301"},  // a redirect without a Location goes
+                                                                                   // nowhere
+      {304, Kind::HttpError, ""},           {400, Kind::HttpError, "answer 400"}, {403, Kind::HttpError, "answer 403"},
+      {404, Kind::HttpError, "answer 404"}, {500, Kind::HttpError, "answer 500"}, {503, Kind::HttpError, "answer 503"},
   };
   HttpClient client(Quick());
   for (const auto& c : cases) {
@@ -372,16 +367,14 @@ TEST_F(HttpClientTest, PostFormValuesArriveDecoded) {
   HttpClient client(Quick());
   for (const auto& value : values) {
     SCOPED_TRACE(value);
-    auto request =
-        client.PostForm(server_.Url("/form"), {{"pkg_name", value}, {"second", "two&three"}});
+    auto request = client.PostForm(server_.Url("/form"), {{"pkg_name", value}, {"second", "two&three"}});
     ASSERT_TRUE(client.WaitAll(20s));
     EXPECT_EQ(request->method(), HttpMethod::Post);
     EXPECT_EQ(request->result().kind, Kind::Ok);
     EXPECT_EQ(request->result().body, "{\"unity_ads\":[]}");
     PostSeen seen = LastPost();
     EXPECT_EQ(seen.contentType, "application/x-www-form-urlencoded");
-    std::vector<std::pair<std::string, std::string>> expected = {{"pkg_name", value},
-                                                                 {"second", "two&three"}};
+    std::vector<std::pair<std::string, std::string>> expected = {{"pkg_name", value}, {"second", "two&three"}};
     std::sort(seen.params.begin(), seen.params.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(seen.params, expected) << "raw body: " << seen.rawBody;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "LocalHttpServer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/HttpSystem.h"
-#include "LocalHttpServer.h"
 
 using namespace qb;
 

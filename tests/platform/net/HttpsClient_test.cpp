@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "support/Tools.h"
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include "support/Tools.h"
 
 #include <filesystem>
 #include <string>
@@ -37,8 +37,7 @@ class HttpsClientTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(ready_) << "could not make test certificates with the openssl tool";
-    auto server = std::make_unique<httplib::SSLServer>((dir_ / "server.pem").c_str(),
-                                                       (dir_ / "server.key").c_str());
+    auto server = std::make_unique<httplib::SSLServer>((dir_ / "server.pem").c_str(), (dir_ / "server.key").c_str());
     ASSERT_TRUE(server->is_valid());
     server->Get("/Levels.txt", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("secure levels\r\n", "text/plain");

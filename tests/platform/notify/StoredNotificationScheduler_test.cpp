@@ -103,8 +103,7 @@ TEST_F(NotifyTest, DueRemindersAreShownThroughTheNotifierWithTheirTextAsData) {
   EXPECT_EQ(scheduler.ShowDue(), 0) << "nothing due yet";
   clock += seconds(61);
   EXPECT_EQ(scheduler.ShowDue(), 1);
-  EXPECT_EQ(WaitForFile(def.notifier + ".out"),
-            "--app-name=Quembly\n--\n-rf $(reboot)\nit's \"quoted\"; echo no\n");
+  EXPECT_EQ(WaitForFile(def.notifier + ".out"), "--app-name=Quembly\n--\n-rf $(reboot)\nit's \"quoted\"; echo no\n");
   ASSERT_EQ(scheduler.Pending().size(), 1u) << "a shown reminder is gone";
   EXPECT_EQ(scheduler.Pending()[0].due, system_clock::from_time_t(1'700'000'000) + seconds(3600));
 }

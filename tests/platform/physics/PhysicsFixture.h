@@ -73,8 +73,7 @@ class PhysicsTest : public ::testing::Test {
 
   // An object at `position` with a box collider, a ContactLog and, unless None, a rigid
   // body (kinematic ones without gravity, as obstacles stand on the track).
-  GameObject* MakeBox(const std::string& name, Vector3 position, Vector3 size, BodyKind kind,
-                      bool trigger = false) {
+  GameObject* MakeBox(const std::string& name, Vector3 position, Vector3 size, BodyKind kind, bool trigger = false) {
     GameObject* go = GameObject::Create(name);
     go->transform()->SetPosition(position);
     go->AddComponent<BoxCollider>(size)->SetTrigger(trigger);

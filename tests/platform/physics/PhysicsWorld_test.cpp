@@ -74,7 +74,8 @@ TEST(PhysicsWorldLife, TemplatesBuildCollidersThatJoinOnceBuilt) {
   Instantiate(t, {5, 0, 0}, Quaternion::identity());
   engine.RunFrames(1);
   EXPECT_EQ(2, physics.simulatedObjectCount());  // one compound body each
-  EXPECT_EQ(a->GetComponent<Rigidbody>(), a->transform()->Find("Part")->gameObject()->GetComponent<SphereCollider>()->attachedRigidbody());
+  EXPECT_EQ(a->GetComponent<Rigidbody>(),
+            a->transform()->Find("Part")->gameObject()->GetComponent<SphereCollider>()->attachedRigidbody());
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast({5, 10, 0}, Vector3::down(), 20, hit));
   EXPECT_NEAR(1.5f, hit.point.y, 1e-3f);  // the sphere on top

@@ -45,28 +45,62 @@ const float kDiag = std::sqrt(2.0f);  // a unit box turned 45 degrees spans ±0.
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ShapeTest,
-    ::testing::Values(
-        ShapeCase{"Box", [](GameObject* g) { return g->AddComponent<BoxCollider>(Vector3{2, 1, 4}); },
-                  {1, 1, 1}, Quaternion::identity(), 0.5f, Bounds({0, 0, 0}, {2, 1, 4})},
-        ShapeCase{"BoxScaledWithCenter",
-                  [](GameObject* g) { return g->AddComponent<BoxCollider>(Vector3{1, 1, 1}, Vector3{0, 1, 0}); },
-                  {2, 3, 2}, Quaternion::identity(), 4.5f, Bounds({0, 3, 0}, {2, 3, 2})},
-        ShapeCase{"BoxTurned", [](GameObject* g) { return g->AddComponent<BoxCollider>(Vector3{1, 1, 1}); },
-                  {1, 1, 1}, Yaw45(), 0.5f, Bounds({0, 0, 0}, {kDiag, 1, kDiag})},
-        ShapeCase{"SphereNonUniformScale", [](GameObject* g) { return g->AddComponent<SphereCollider>(0.5f); },
-                  {1, 3, 2}, Quaternion::identity(), 1.5f, Bounds({0, 0, 0}, {3, 3, 3})},
-        ShapeCase{"CapsuleUpright", [](GameObject* g) { return g->AddComponent<CapsuleCollider>(0.5f, 3.0f); },
-                  {1, 1, 1}, Quaternion::identity(), 1.5f, Bounds({0, 0, 0}, {1, 3, 1})},
-        ShapeCase{"CapsuleAlongZScaled",
-                  [](GameObject* g) {
-                    return g->AddComponent<CapsuleCollider>(0.5f, 2.0f, CapsuleCollider::Direction::Z);
-                  },
-                  {2, 1, 2}, Quaternion::identity(), 1.0f, Bounds({0, 0, 0}, {2, 2, 4})},
-        ShapeCase{"CapsuleLyingByRotation", [](GameObject* g) { return g->AddComponent<CapsuleCollider>(0.5f, 3.0f); },
-                  {1, 1, 1}, Roll90(), 0.5f, Bounds({0, 0, 0}, {3, 1, 1})},
-        ShapeCase{"ShorterThanItsCapsIsASphere",
-                  [](GameObject* g) { return g->AddComponent<CapsuleCollider>(0.5f, 0.2f); },
-                  {1, 1, 1}, Quaternion::identity(), 0.5f, Bounds({0, 0, 0}, {1, 1, 1})}),
+    ::testing::Values(ShapeCase{"Box",
+                                [](GameObject* g) {
+                                  return g->AddComponent<BoxCollider>(Vector3{2, 1, 4});
+                                },
+                                {1, 1, 1},
+                                Quaternion::identity(),
+                                0.5f,
+                                Bounds({0, 0, 0}, {2, 1, 4})},
+                      ShapeCase{"BoxScaledWithCenter",
+                                [](GameObject* g) {
+                                  return g->AddComponent<BoxCollider>(Vector3{1, 1, 1}, Vector3{0, 1, 0});
+                                },
+                                {2, 3, 2},
+                                Quaternion::identity(),
+                                4.5f,
+                                Bounds({0, 3, 0}, {2, 3, 2})},
+                      ShapeCase{"BoxTurned",
+                                [](GameObject* g) {
+                                  return g->AddComponent<BoxCollider>(Vector3{1, 1, 1});
+                                },
+                                {1, 1, 1},
+                                Yaw45(),
+                                0.5f,
+                                Bounds({0, 0, 0}, {kDiag, 1, kDiag})},
+                      ShapeCase{"SphereNonUniformScale",
+                                [](GameObject* g) { return g->AddComponent<SphereCollider>(0.5f); },
+                                {1, 3, 2},
+                                Quaternion::identity(),
+                                1.5f,
+                                Bounds({0, 0, 0}, {3, 3, 3})},
+                      ShapeCase{"CapsuleUpright",
+                                [](GameObject* g) { return g->AddComponent<CapsuleCollider>(0.5f, 3.0f); },
+                                {1, 1, 1},
+                                Quaternion::identity(),
+                                1.5f,
+                                Bounds({0, 0, 0}, {1, 3, 1})},
+                      ShapeCase{"CapsuleAlongZScaled",
+                                [](GameObject* g) {
+                                  return g->AddComponent<CapsuleCollider>(0.5f, 2.0f, CapsuleCollider::Direction::Z);
+                                },
+                                {2, 1, 2},
+                                Quaternion::identity(),
+                                1.0f,
+                                Bounds({0, 0, 0}, {2, 2, 4})},
+                      ShapeCase{"CapsuleLyingByRotation",
+                                [](GameObject* g) { return g->AddComponent<CapsuleCollider>(0.5f, 3.0f); },
+                                {1, 1, 1},
+                                Roll90(),
+                                0.5f,
+                                Bounds({0, 0, 0}, {3, 1, 1})},
+                      ShapeCase{"ShorterThanItsCapsIsASphere",
+                                [](GameObject* g) { return g->AddComponent<CapsuleCollider>(0.5f, 0.2f); },
+                                {1, 1, 1},
+                                Quaternion::identity(),
+                                0.5f,
+                                Bounds({0, 0, 0}, {1, 1, 1})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BoundsTest, ContainsIntersectsAndEncapsulate) {

@@ -83,9 +83,12 @@ enum class Backend { Memory, Sqlite, SqliteReopened };
 
 std::string BackendName(Backend b) {
   switch (b) {
-    case Backend::Memory: return "Memory";
-    case Backend::Sqlite: return "Sqlite";
-    case Backend::SqliteReopened: return "SqliteReopened";
+    case Backend::Memory:
+      return "Memory";
+    case Backend::Sqlite:
+      return "Sqlite";
+    case Backend::SqliteReopened:
+      return "SqliteReopened";
   }
   return "?";
 }
@@ -103,9 +106,15 @@ class StoreOperationsTest : public testing::TestWithParam<std::tuple<Backend, Op
 void Apply(PreferenceStore& store, const std::vector<Step>& steps) {
   for (const Step& s : steps) {
     switch (s.op) {
-      case Step::SetInt: store.SetInt(s.key, s.number); break;
-      case Step::SetText: store.SetString(s.key, s.text); break;
-      case Step::Delete: store.DeleteKey(s.key); break;
+      case Step::SetInt:
+        store.SetInt(s.key, s.number);
+        break;
+      case Step::SetText:
+        store.SetString(s.key, s.text);
+        break;
+      case Step::Delete:
+        store.DeleteKey(s.key);
+        break;
     }
   }
 }
@@ -132,13 +141,12 @@ TEST_P(StoreOperationsTest, ReadsGiveTheValueOrTheDefault) {
   EXPECT_FALSE(log.Contains(LogLevel::Error, "")) << log.Lines().front().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllBackends, StoreOperationsTest,
-    testing::Combine(testing::Values(Backend::Memory, Backend::Sqlite, Backend::SqliteReopened),
-                     testing::ValuesIn(kCases)),
-    [](const testing::TestParamInfo<StoreOperationsTest::ParamType>& info) {
-      return BackendName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(AllBackends, StoreOperationsTest,
+                         testing::Combine(testing::Values(Backend::Memory, Backend::Sqlite, Backend::SqliteReopened),
+                                          testing::ValuesIn(kCases)),
+                         [](const testing::TestParamInfo<StoreOperationsTest::ParamType>& info) {
+                           return BackendName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace
 }  // namespace qb

@@ -1,10 +1,10 @@
 // The SQLite backend: what reaches the file and when, surviving a kill, bad files moved
 // aside, bytes kept exactly, and carrying on from memory when nothing can be written.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <fcntl.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "support/TempFolder.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
+#include "support/TempFolder.h"
 
 namespace qb {
 namespace {
@@ -76,8 +76,8 @@ std::optional<RawRow> ReadRaw(const std::string& file, const std::string& key) {
   std::optional<RawRow> row;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT typeof(value), CAST(value AS BLOB) FROM prefs WHERE key = ?1", -1,
-                           &st, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT typeof(value), CAST(value AS BLOB) FROM prefs WHERE key = ?1", -1, &st,
+                           nullptr) == SQLITE_OK) {
       sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
       if (sqlite3_step(st) == SQLITE_ROW) {
         const char* bytes = static_cast<const char*>(sqlite3_column_blob(st, 1));
@@ -124,11 +124,11 @@ class SqliteStoreTest : public testing::Test {
     std::vector<fs::path> out;
     for (const auto& entry : fs::directory_iterator(DataDir())) {
       const std::string name = entry.path().filename().string();
-      const bool matches = name.rfind("prefs.db.corrupt-", 0) == 0 &&
-                           (suffix.empty() ? name.find("-wal") == std::string::npos &&
-                                                 name.find("-shm") == std::string::npos
-                                           : name.size() > suffix.size() &&
-                                                 name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
+      const bool matches =
+          name.rfind("prefs.db.corrupt-", 0) == 0 &&
+          (suffix.empty()
+               ? name.find("-wal") == std::string::npos && name.find("-shm") == std::string::npos
+               : name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
       if (matches) out.push_back(entry.path());
     }
     return out;
@@ -262,13 +262,19 @@ std::string FileThatRunsSqliteOutOfMemory() {
       {104, "0101a00001a0"},
       {233, "08"},
       {376, "41"},
-      {416, "5e010717171701811b7461626c657072656673707265667302435245415445205441424c4520707265667320286b6579" "2054455854204e4f54204e554c4c205052494d415259204b45592c2076616c75652920574954484f555420524f574944" "0a"},
+      {416,
+       "5e010717171701811b7461626c657072656673707265667302435245415445205441424c4520707265667320286b6579"
+       "2054455854204e4f54204e554c4c205052494d415259204b45592c2076616c75652920574954484f555420524f574944"
+       "0a"},
       {516, "0801a30001a301ee01"},
       {670, "40"},
       {745, "04030d01ff0c0313056269670001"},
       {763, "10070315006e756c6c0c0315"},
       {783, "41"},
-      {804, "1103270143757272656effffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff" "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff" "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff745f4c6576656c07"},
+      {804,
+       "1103270143757272656effffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
+       "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
+       "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff745f4c6576656c07"},
   };
   std::string bytes(943, '\0');
   for (const Run& run : kRuns) {
@@ -278,7 +284,6 @@ std::string FileThatRunsSqliteOutOfMemory() {
   }
   return bytes;
 }
-
 
 struct BadFileCase {
   const char* name;
@@ -323,8 +328,9 @@ const BadFileCase kBadFiles[] = {
     // creating our table would fail once the file had been changed.
     {"ViewNamedPrefs",
      [](const std::string&, const std::string& file) -> std::optional<std::string> {
-       RawExec(file, "CREATE TABLE t (k, v); INSERT INTO t VALUES ('key0', 1);"
-                     "CREATE VIEW prefs AS SELECT k AS key, v AS value FROM t;");
+       RawExec(file,
+               "CREATE TABLE t (k, v); INSERT INTO t VALUES ('key0', 1);"
+               "CREATE VIEW prefs AS SELECT k AS key, v AS value FROM t;");
        return ReadFile(file);
      }},
     {"UpperCaseViewNamedPrefs",
@@ -348,15 +354,23 @@ const BadFileCase kBadFiles[] = {
        return ReadFile(file);
      }},
     {"PrefsWithoutAValueColumn",
-     [](const std::string&, const std::string& file) -> std::optional<std::string> {
-       RawExec(file, "CREATE TABLE prefs (key TEXT PRIMARY KEY, amount); INSERT INTO prefs VALUES ('key0', 1);");
-       return ReadFile(file);
-     }},
+     [](const std::string&,
+        const std::string&
+            file) -> std::
+                      optional<std::string> {
+                        RawExec(
+                            file,
+                            "CREATE TABLE prefs (key TEXT PRIMARY KEY, amount); INSERT INTO prefs VALUES ('key0', 1);");
+                        return ReadFile(file);
+                      }},
     // One bit off in the header's write format: SQLite would open the file read-only without a
     // word, and no run would ever save again.
     {"HeaderAsksForANewerWriteFormat",
      [](const std::string& dataDir, const std::string& file) -> std::optional<std::string> {
-       { SqlitePreferenceStore store(dataDir); store.SetInt("key0", 1); }
+       {
+         SqlitePreferenceStore store(dataDir);
+         store.SetInt("key0", 1);
+       }
        std::string bytes = ReadFile(file);
        bytes[18] = 3;
        WriteFile(file, bytes);
@@ -368,12 +382,13 @@ const BadFileCase kBadFiles[] = {
        return ReadFile(file);
      }},
     {"GarbageWithAStaleWal",
-     [](const std::string&, const std::string& file) -> std::optional<std::string> {
-       WriteFile(file, RandomBytes(4096, 3));
-       WriteFile(file + "-wal", "stale wal");
-       WriteFile(file + "-shm", "stale shm");
-       return ReadFile(file);
-     }},
+     [](const std::string&, const std::string& file) -> std::
+                                                         optional<std::string> {
+                                                           WriteFile(file, RandomBytes(4096, 3));
+                                                           WriteFile(file + "-wal", "stale wal");
+                                                           WriteFile(file + "-shm", "stale shm");
+                                                           return ReadFile(file);
+                                                         }},
 };
 
 class BadStoreFileTest : public SqliteStoreTest, public testing::WithParamInterface<BadFileCase> {};
@@ -440,12 +455,12 @@ TEST_F(SqliteStoreTest, TriggersCarriedByTheFileNeverRun) {
     EXPECT_THAT(ErrorLines(log), IsEmpty()) << "a file of our shape is kept";
     ASSERT_TRUE(store.IsPersistent());
     EXPECT_EQ(store.GetInt("Current_Level", 1), 3);
-    store.SetInt("BestScore", 12);          // a new key
-    store.SetInt("Current_Level", 4);       // a changed one
+    store.SetInt("BestScore", 12);     // a new key
+    store.SetInt("Current_Level", 4);  // a changed one
     store.SetInt("Viberation", 99);
     store.SetInt("Viberation", 0);
     store.SetInt("Sound", 99);
-    store.DeleteKey("RateDone");            // a deleted one
+    store.DeleteKey("RateDone");  // a deleted one
     store.SetString("incomplete_level", "1 2 3");
     EXPECT_FALSE(store.HasUnsavedValues()) << "a trigger made a write fail";
     EXPECT_THAT(ErrorLines(log), IsEmpty());
@@ -477,7 +492,10 @@ TEST_F(SqliteStoreTest, TwoBadFilesInTheSameSecondKeepBothCopies) {
 }
 
 TEST_F(SqliteStoreTest, OddRowsInASoundFileReadAsAbsent) {
-  { SqlitePreferenceStore store(DataDir()); store.SetInt("Current_Level", 8); }
+  {
+    SqlitePreferenceStore store(DataDir());
+    store.SetInt("Current_Level", 8);
+  }
   RawExec(File(),
           "INSERT INTO prefs VALUES ('too_big', 4294967296), ('real', 2.5), ('null', NULL), "
           "('typed_text', 'hand edited')");
@@ -569,7 +587,7 @@ class UnwritableFolderTest : public SqliteStoreTest {
   void SetUp() override {
     // The "nobody" user must be able to reach into the folder, not write it.
     fs::permissions(dir_.dir(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                     fs::perms::others_read | fs::perms::others_exec);
+                                    fs::perms::others_read | fs::perms::others_exec);
     fs::create_directories(DataDir());
   }
   void MakeReadOnly() {
@@ -598,8 +616,7 @@ TEST_F(UnwritableFolderTest, EmptyReadOnlyFolderWorksFromMemory) {
 
 // Who owns the saved file decides how SQLite fails: a file we own opens for writing and
 // fails on the -shm it cannot create; someone else's opens read-only.
-class SavedValuesInReadOnlyFolderTest : public UnwritableFolderTest,
-                                        public testing::WithParamInterface<bool> {};
+class SavedValuesInReadOnlyFolderTest : public UnwritableFolderTest, public testing::WithParamInterface<bool> {};
 
 TEST_P(SavedValuesInReadOnlyFolderTest, StayReadableAndUntouched) {
   {

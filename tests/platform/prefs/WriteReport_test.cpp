@@ -156,19 +156,19 @@ TEST(WriteReportParseTest, AnEndCutShortSaysWhichWriteWasUnderWay) {
 
 TEST(WriteReportParseTest, TextNoReportingStoreWritesIsRefused) {
   const char* bad[] = {
-      ".\n",                   // a dot before any write
-      "i\tA\t1\n.\n.\n",       // two dots for one write
-      "i\tA\t1\ni\tB\t2\n.\n", // a write begun before the last returned
-      "x\tA\t1\n",             // unknown kind
-      "i\tA\t1x\n",            // not an integer
-      "i\tA\t99999999999\n",   // not a 32-bit integer
-      "i\tA\n",                // no value
-      "d\tA\t1\n",             // a delete with a value
-      "s\tA\\q\tv\n",          // unknown escape
-      "s\tA\tv\\x4\n",         // short hex escape
-      "s\tA\tv\\\n",           // escape at the end
-      "s\tA\tv\tw\n",          // a bare tab in a value
-      "iA1\n",                 // no tabs
+      ".\n",                    // a dot before any write
+      "i\tA\t1\n.\n.\n",        // two dots for one write
+      "i\tA\t1\ni\tB\t2\n.\n",  // a write begun before the last returned
+      "x\tA\t1\n",              // unknown kind
+      "i\tA\t1x\n",             // not an integer
+      "i\tA\t99999999999\n",    // not a 32-bit integer
+      "i\tA\n",                 // no value
+      "d\tA\t1\n",              // a delete with a value
+      "s\tA\\q\tv\n",           // unknown escape
+      "s\tA\tv\\x4\n",          // short hex escape
+      "s\tA\tv\\\n",            // escape at the end
+      "s\tA\tv\tw\n",           // a bare tab in a value
+      "iA1\n",                  // no tabs
   };
   for (const char* report : bad) EXPECT_FALSE(ParseWriteReport(report)) << report;
 }

@@ -17,10 +17,10 @@ TEST(BoundedJson, NestingIsCountedOutsideStringsOnly) {
       {"{}", 1},
       {"[[[]]]", 3},
       {R"({"a":[{"b":[]}]})", 4},
-      {R"({"a":"[[[[{{{{"})", 1},          // brackets in a string
-      {R"({"a":"\"[[[["})", 1},            // an escaped quote does not end the string
-      {R"({"a":"\\"}[[)", 2},              // an escaped backslash does: the brackets after count
-      {"]]]]{", 1},                         // stray closers never go below zero
+      {R"({"a":"[[[[{{{{"})", 1},  // brackets in a string
+      {R"({"a":"\"[[[["})", 1},    // an escaped quote does not end the string
+      {R"({"a":"\\"}[[)", 2},      // an escaped backslash does: the brackets after count
+      {"]]]]{", 1},                // stray closers never go below zero
       {"42", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(JsonNestingDepth(c.text), c.depth) << c.text;
@@ -81,14 +81,14 @@ TEST(RetryAfter, SecondsOrAnHttpDate) {
       {"  7 ", 7},
       {"0", 0},
       {"Tue, 14 Nov 2023 22:15:00 GMT", 100},
-      {"Mon, 01 Jan 2001 00:00:00 GMT", 0},             // in the past: now
-      {"99999999999999999999999999", 7 * 24 * 3600},    // held to a week
+      {"Mon, 01 Jan 2001 00:00:00 GMT", 0},           // in the past: now
+      {"99999999999999999999999999", 7 * 24 * 3600},  // held to a week
       {"Sat, 01 Jan 2050 00:00:00 GMT", 7 * 24 * 3600},
       {"Fri, 31 Dec 9999 23:59:59 GMT", 7 * 24 * 3600},  // past what the clock's nanoseconds hold
       {"-5", std::nullopt},
       {"soon", std::nullopt},
       {"", std::nullopt},
-      {"Tue, 14 Nov 2023 22:15:00", std::nullopt},       // no zone
+      {"Tue, 14 Nov 2023 22:15:00", std::nullopt},  // no zone
   };
   for (const Case& c : cases) {
     auto at = ParseRetryAfter(c.value, now);

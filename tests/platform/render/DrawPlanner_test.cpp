@@ -1,11 +1,11 @@
 // Culling and batching, checked on the CPU through the planner and the null renderer.
 #include <gtest/gtest.h>
 
-#include "platform/render/internal/DrawPlanner.h"
 #include "platform/render/Frustum.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/NullRenderer.h"
+#include "platform/render/internal/DrawPlanner.h"
 
 namespace qb {
 namespace {

@@ -165,7 +165,8 @@ TEST_F(SceneTest, DrawsTheSceneAndWritesAScreenshot) {
   EXPECT_EQ(sky.b, 0x99);
 
   // The plain overlay rect, exactly its colour.
-  Rgb plain = At(static_cast<int>(kPlainRect.x + kPlainRect.width / 2), static_cast<int>(kPlainRect.y + kPlainRect.height / 2));
+  Rgb plain =
+      At(static_cast<int>(kPlainRect.x + kPlainRect.width / 2), static_cast<int>(kPlainRect.y + kPlainRect.height / 2));
   EXPECT_NEAR(plain.r, 255, 1);
   EXPECT_NEAR(plain.g, 128, 1);
   EXPECT_NEAR(plain.b, 0, 1);
@@ -265,7 +266,8 @@ TEST_F(GlRendererTest, ThreeHundredBoxesSharingMeshAndMaterialTakeFewDrawCalls) 
 
 TEST_F(GlRendererTest, BoxesBehindTheCameraAreCulled) {
   auto mat = Material::Create(Color::Hex(0x7ac74f));
-  for (int i = 0; i < 50; ++i) AddMesh(Mesh::Shared(PrimitiveShape::Box), mat, {(i % 10 - 5) * 1.5f, 1, -20.0f - i / 10});
+  for (int i = 0; i < 50; ++i)
+    AddMesh(Mesh::Shared(PrimitiveShape::Box), mat, {(i % 10 - 5) * 1.5f, 1, -20.0f - i / 10});
   for (int i = 0; i < 10; ++i) AddMesh(Mesh::Shared(PrimitiveShape::Box), mat, {(i - 5) * 0.9f, 0.5f, 4});
   Draw();
   const RenderStats& s = renderer_->Stats();
@@ -325,7 +327,8 @@ TEST_F(GlRendererTest, OverlayTexturesShowUprightAndUpdateAfterSetPixels) {
   struct Case {
     int x, y, r, g, b;
   };
-  for (Case c : {Case{25, 25, 255, 0, 0}, Case{75, 25, 0, 255, 0}, Case{25, 75, 0, 0, 255}, Case{75, 75, 255, 255, 255}}) {
+  for (Case c :
+       {Case{25, 25, 255, 0, 0}, Case{75, 25, 0, 255, 0}, Case{25, 75, 0, 0, 255}, Case{75, 75, 255, 255, 255}}) {
     Rgb p = At(c.x, c.y);
     EXPECT_EQ(p.r, c.r) << c.x << "," << c.y;
     EXPECT_EQ(p.g, c.g) << c.x << "," << c.y;

@@ -1,9 +1,9 @@
 // The geometry built for the overlay and for sprites, trails and particles.
 #include <gtest/gtest.h>
 
-#include "platform/render/internal/EffectGeometry.h"
 #include "platform/render/ShadowView.h"
 #include "platform/render/Texture.h"
+#include "platform/render/internal/EffectGeometry.h"
 #include "platform/render/internal/UiGeometry.h"
 
 namespace qb {

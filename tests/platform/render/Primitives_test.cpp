@@ -20,15 +20,30 @@ struct ShapeCase {
 std::vector<ShapeCase> Shapes() {
   return {
       {"box", [] { return Primitives::Box(); }, {0.5f, 0.5f, 0.5f}, true},
-      {"long box", [] { return Primitives::Box({2, 1, 4}); }, {1, 0.5f, 2}, true},
+      {"long box",
+       [] {
+         return Primitives::Box({2, 1, 4});
+       },
+       {1, 0.5f, 2},
+       true},
       {"sphere", [] { return Primitives::Sphere(); }, {0.5f, 0.5f, 0.5f}, true},
       {"cylinder", [] { return Primitives::Cylinder(); }, {0.5f, 1, 0.5f}, true},
       {"capsule", [] { return Primitives::Capsule(); }, {0.5f, 1, 0.5f}, true},
       {"short capsule is a sphere", [] { return Primitives::Capsule(0.5f, 0.4f); }, {0.5f, 0.5f, 0.5f}, true},
       {"plane", [] { return Primitives::Plane(); }, {5, 0, 5}, false},
       {"quad", [] { return Primitives::Quad(); }, {0.5f, 0.5f, 0}, false},
-      {"rounded box", [] { return Primitives::RoundedBox({1, 2, 1}, 0.2f); }, {0.5f, 1, 0.5f}, true},
-      {"rounded box, radius too big", [] { return Primitives::RoundedBox({1, 1, 1}, 3.0f); }, {0.5f, 0.5f, 0.5f}, true},
+      {"rounded box",
+       [] {
+         return Primitives::RoundedBox({1, 2, 1}, 0.2f);
+       },
+       {0.5f, 1, 0.5f},
+       true},
+      {"rounded box, radius too big",
+       [] {
+         return Primitives::RoundedBox({1, 1, 1}, 3.0f);
+       },
+       {0.5f, 0.5f, 0.5f},
+       true},
   };
 }
 

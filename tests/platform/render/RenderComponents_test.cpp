@@ -71,8 +71,8 @@ TEST_F(RenderScene, WorldToScreenPointHasItsOriginBottomLeft) {
   EXPECT_NEAR(centre.z, 10, 1e-3f);
   Vector3 up = cam->WorldToScreenPoint({0, 1, 0});
   Vector3 right = cam->WorldToScreenPoint({1, 0, 0});
-  EXPECT_GT(up.y, centre.y);        // world up is screen up
-  EXPECT_GT(right.x, centre.x);     // world +x is screen right
+  EXPECT_GT(up.y, centre.y);                             // world up is screen up
+  EXPECT_GT(right.x, centre.x);                          // world +x is screen right
   EXPECT_LT(cam->WorldToScreenPoint({0, 0, -20}).z, 0);  // behind the camera
 }
 

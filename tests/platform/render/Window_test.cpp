@@ -31,8 +31,10 @@ TEST(WindowTest, OffscreenWindowHasTheAskedSizeAndSamples) {
     EXPECT_EQ(w->windowHeight(), 200);
     EXPECT_EQ(w->drawableWidth(), 120);
     EXPECT_EQ(w->drawableHeight(), 200);
-    if (samples == 0) EXPECT_EQ(w->samples(), 0);
-    else EXPECT_GE(w->samples(), 0) << "falls back to no multisampling when refused";
+    if (samples == 0)
+      EXPECT_EQ(w->samples(), 0);
+    else
+      EXPECT_GE(w->samples(), 0) << "falls back to no multisampling when refused";
     EXPECT_EQ(w->ReadPixels().size(), 120u * 200u * 4u);
   }
 }

@@ -207,7 +207,8 @@ TEST_F(GraphicsTest, RawImagesAndCornersReachTheQuad) {
 TEST_F(GraphicsTest, AMirroringScaleFlipsTheImageNotTheRect) {
   Image* image = MakeImage("Arrow", canvasObject->transform());
   image->sprite = Shapes::Drawn("test-arrow", 32, [](sdf::P p) {
-    return sdf::Union(sdf::Segment(p, {0.2f, 0.5f}, {0.8f, 0.5f}, 0.06f), sdf::Segment(p, {0.8f, 0.5f}, {0.55f, 0.25f}, 0.06f));
+    return sdf::Union(sdf::Segment(p, {0.2f, 0.5f}, {0.8f, 0.5f}, 0.06f),
+                      sdf::Segment(p, {0.8f, 0.5f}, {0.55f, 0.25f}, 0.06f));
   });
   image->transform()->SetLocalScale({-1, 1, 1});
   RenderFrame f = Collect();

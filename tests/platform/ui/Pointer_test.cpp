@@ -31,16 +31,13 @@ TEST(HitTesting, TheTopmostActiveRaycastTargetTakesTheClick) {
   };
   const Case cases[] = {
       {"the one drawn last wins", [](T&) {}, "Front"},
-      {"an inactive control is not there",
-       [](T& t) { t.front->gameObject()->SetActive(false); }, "Back"},
-      {"a disabled graphic is not there",
-       [](T& t) { t.front->GetComponent<Image>()->SetEnabled(false); }, "Back"},
+      {"an inactive control is not there", [](T& t) { t.front->gameObject()->SetActive(false); }, "Back"},
+      {"a disabled graphic is not there", [](T& t) { t.front->GetComponent<Image>()->SetEnabled(false); }, "Back"},
       {"a graphic that is no raycast target lets the pointer through",
        [](T& t) { t.front->GetComponent<Image>()->raycastTarget = false; }, "Back"},
-      {"sibling order decides, not creation order",
-       [](T& t) { t.front->transform()->SetAsFirstSibling(); }, "Back"},
-      {"a control that is not interactable still catches the pointer",
-       [](T& t) { t.front->interactable = false; }, nullptr},
+      {"sibling order decides, not creation order", [](T& t) { t.front->transform()->SetAsFirstSibling(); }, "Back"},
+      {"a control that is not interactable still catches the pointer", [](T& t) { t.front->interactable = false; },
+       nullptr},
       {"a group that is not interactable still catches the pointer",
        [](T& t) {
          auto* g = t.front->gameObject()->AddComponent<CanvasGroup>();

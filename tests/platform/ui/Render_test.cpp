@@ -20,7 +20,9 @@ namespace {
 // A white pictogram drawn through Shapes::Drawn: a bar, tilted by the name's length.
 std::shared_ptr<Sprite> Pictogram(const std::string& name) {
   float lean = 0.05f * static_cast<float>(name.size() % 5);
-  return Shapes::Drawn(name, 128, [lean](sdf::P p) { return sdf::Segment(p, {0.3f, 0.5f + lean}, {0.7f, 0.5f - lean}, 0.1f); });
+  return Shapes::Drawn(name, 128, [lean](sdf::P p) {
+    return sdf::Segment(p, {0.3f, 0.5f + lean}, {0.7f, 0.5f - lean}, 0.1f);
+  });
 }
 
 TEST_F(PanelOnScreenTest, ASettingsPanelLooksTheWayItIsLaidOut) {
@@ -64,8 +66,8 @@ TEST_F(PanelOnScreenTest, ASettingsPanelLooksTheWayItIsLaidOut) {
   number->color = Color::Hex(0xf39c12);
   Img("Star", panel->transform(), {200, -180}, {240, 240}, Shapes::Star(128), Color::Hex(0xf1c40f));
 
-  Img("BarBack", panel->transform(), {0, -400}, {700, 60}, Shapes::RoundedRect(12), Color(0.85f, 0.85f, 0.9f))
-      ->type = Image::Type::Sliced;
+  Img("BarBack", panel->transform(), {0, -400}, {700, 60}, Shapes::RoundedRect(12), Color(0.85f, 0.85f, 0.9f))->type =
+      Image::Type::Sliced;
   Image* bar = Img("Bar", panel->transform(), {0, -400}, {700, 60}, nullptr, Color::Hex(0x3498db));
   bar->type = Image::Type::Filled;
   bar->fillMethod = Image::FillMethod::Horizontal;

@@ -94,8 +94,8 @@ TEST_F(TextTest, AlignmentPlacesTheRunInTheRect) {
     int column, row;  // 0 left/top, 1 centre, 2 right/bottom
   };
   const Case cases[] = {
-      {TextAnchor::UpperLeft, 0, 0},  {TextAnchor::UpperCenter, 1, 0}, {TextAnchor::UpperRight, 2, 0},
-      {TextAnchor::MiddleLeft, 0, 1}, {TextAnchor::MiddleRight, 2, 1}, {TextAnchor::LowerLeft, 0, 2},
+      {TextAnchor::UpperLeft, 0, 0},   {TextAnchor::UpperCenter, 1, 0}, {TextAnchor::UpperRight, 2, 0},
+      {TextAnchor::MiddleLeft, 0, 1},  {TextAnchor::MiddleRight, 2, 1}, {TextAnchor::LowerLeft, 0, 2},
       {TextAnchor::LowerCenter, 1, 2}, {TextAnchor::LowerRight, 2, 2},
   };
   for (const Case& c : cases) {

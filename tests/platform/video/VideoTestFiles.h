@@ -15,8 +15,8 @@ inline bool RunProgram(const std::vector<std::string>& args) { return quembly::t
 inline bool MakeTestVideo(const std::string& path, const std::string& size = "160x120", int rate = 10,
                           int seconds = 2) {
   return RunProgram({"ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
-                     "testsrc=size=" + size + ":rate=" + std::to_string(rate), "-t", std::to_string(seconds),
-                     "-c:v", "libx264", "-pix_fmt", "yuv420p", path}) &&
+                     "testsrc=size=" + size + ":rate=" + std::to_string(rate), "-t", std::to_string(seconds), "-c:v",
+                     "libx264", "-pix_fmt", "yuv420p", path}) &&
          std::filesystem::exists(path);
 }
 

@@ -8,10 +8,10 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
-#include "support/TempFolder.h"
 #include "platform/render/Texture.h"
 #include "platform/video/VideoFile.h"
 #include "platform/video/VideoPlayer.h"
+#include "support/TempFolder.h"
 
 using namespace qb;
 

@@ -45,8 +45,7 @@ bool CreativeArt::HasFont() {
     if (regularPath_.empty() && boldPath_.empty()) {
       Log::Error("ad network: no font found; sample ads are drawn without their text");
     } else if (TTF_Init() != 0) {
-      Log::Errorf("ad network: SDL_ttf does not start ({}); sample ads are drawn without their text",
-                  TTF_GetError());
+      Log::Errorf("ad network: SDL_ttf does not start ({}); sample ads are drawn without their text", TTF_GetError());
       regularPath_.clear();
       boldPath_.clear();
     } else {
@@ -82,7 +81,8 @@ bool CreativeArt::Glyphs(const std::string& text, int pixelSize, bool bold, int&
   rgba.resize(static_cast<std::size_t>(w) * h * 4);
   SDL_LockSurface(rgbaSurface);
   for (int y = 0; y < h; ++y) {
-    const auto* row = static_cast<const uint8_t*>(rgbaSurface->pixels) + static_cast<std::size_t>(y) * rgbaSurface->pitch;
+    const auto* row =
+        static_cast<const uint8_t*>(rgbaSurface->pixels) + static_cast<std::size_t>(y) * rgbaSurface->pitch;
     std::copy(row, row + static_cast<std::size_t>(w) * 4, rgba.begin() + static_cast<std::ptrdiff_t>(y) * w * 4);
   }
   SDL_UnlockSurface(rgbaSurface);

@@ -7,7 +7,9 @@
 
 namespace qb::ads_detail {
 
-NetworkThread::NetworkThread() { thread_ = std::thread([this] { Run(); }); }
+NetworkThread::NetworkThread() {
+  thread_ = std::thread([this] { Run(); });
+}
 
 NetworkThread::~NetworkThread() { Stop(); }
 

@@ -19,8 +19,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <btBulletDynamicsCommon.h>
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
@@ -106,7 +106,7 @@ struct BodyEntry : EntryBase {
   std::unique_ptr<btEmptyShape> empty;
   std::unique_ptr<btRigidBody> body;
   bool inWorld = false;
-  bool kinematic = false;   // as built
+  bool kinematic = false;           // as built
   btVector3 centerOfMass{0, 0, 0};  // in the object's frame
   unsigned syncedVersion = 0;
   bool proxiesDirty = false;  // trigger shapes to be put where the body is
@@ -139,10 +139,9 @@ struct Touch {
 struct Event {
   enum Kind { Exit, Enter, Stay, CollisionEnter } kind;
   PairKey key;
-  PairState state;        // exits: the pair as it was
-  Collision forA, forB;   // collisions: what each side receives (A = lower id)
+  PairState state;       // exits: the pair as it was
+  Collision forA, forB;  // collisions: what each side receives (A = lower id)
 };
-
 
 struct WorldImpl {
   explicit WorldImpl(const PhysicsDef& def);
@@ -158,7 +157,7 @@ struct WorldImpl {
   std::vector<std::unique_ptr<ColliderEntry>> colliders;
   std::vector<std::unique_ptr<BodyEntry>> bodies;
   bool structureDirty = false;
-  std::vector<Ref<Rigidbody>> moved;  // velocities, forces or wake requests to apply
+  std::vector<Ref<Rigidbody>> moved;                       // velocities, forces or wake requests to apply
   std::unordered_set<const btCollisionObject*> disturbed;  // their resting partners wake
 
   // The pairs in contact, in key order.

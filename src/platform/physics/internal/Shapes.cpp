@@ -44,9 +44,12 @@ std::unique_ptr<btCollisionShape> MakeShape(const Collider& c, Vector3 lossyScal
       float cylinder = std::max(0.0f, capsule.ScaledHeight(lossyScale) - 2.0f * r);
       volume = kPi * r * r * cylinder + 4.0f / 3.0f * kPi * r * r * r;
       switch (capsule.direction()) {
-        case CapsuleCollider::Direction::X: return std::make_unique<btCapsuleShapeX>(r, cylinder);
-        case CapsuleCollider::Direction::Y: return std::make_unique<btCapsuleShape>(r, cylinder);
-        case CapsuleCollider::Direction::Z: return std::make_unique<btCapsuleShapeZ>(r, cylinder);
+        case CapsuleCollider::Direction::X:
+          return std::make_unique<btCapsuleShapeX>(r, cylinder);
+        case CapsuleCollider::Direction::Y:
+          return std::make_unique<btCapsuleShape>(r, cylinder);
+        case CapsuleCollider::Direction::Z:
+          return std::make_unique<btCapsuleShapeZ>(r, cylinder);
       }
       break;
     }

@@ -49,8 +49,8 @@ void DrawPlanner::Plan(const RenderFrame& frame, int shadowMapSize, FramePlan& o
 
   out.shadows = frame.shadowQuality > 0 && frame.light.intensity > 0 && frame.shadowStrength > 0;
   if (out.shadows)
-    out.shadow = FitShadowView(frame.camera, aspect, frame.light.direction, frame.shadowDistance, shadowMapSize,
-                               casterReach);
+    out.shadow =
+        FitShadowView(frame.camera, aspect, frame.light.direction, frame.shadowDistance, shadowMapSize, casterReach);
 
   for (uint32_t i = 0; i < frame.meshes.size(); ++i) {
     const MeshDraw& d = frame.meshes[i];
@@ -62,8 +62,7 @@ void DrawPlanner::Plan(const RenderFrame& frame, int shadowMapSize, FramePlan& o
     TransformBoundingSphere(d.model, b.center, b.radius, center, radius);
     const Material& m = *d.material;
     uint8_t flags = static_cast<uint8_t>((m.unlit ? kBatchUnlit : 0) | (m.transparent ? kBatchTransparent : 0) |
-                                         (m.doubleSided ? kBatchDoubleSided : 0) |
-                                         (m.cutByHole ? kBatchHoleCut : 0));
+                                         (m.doubleSided ? kBatchDoubleSided : 0) | (m.cutByHole ? kBatchHoleCut : 0));
     Item item{d.mesh, m.texture.get(), flags, Vector3::Dot(center - out.cameraPosition, forward), i};
     if (frustum.IntersectsSphere(center, radius)) {
       (m.transparent ? transparent_ : opaque_).push_back(item);
@@ -89,9 +88,8 @@ void DrawPlanner::Plan(const RenderFrame& frame, int shadowMapSize, FramePlan& o
   std::sort(opaque_.begin(), opaque_.end(), byState);
   std::sort(casters_.begin(), casters_.end(), byState);
   // Ties broken by submission order: deterministic, and std::sort needs no scratch memory.
-  std::sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) {
-    return a.depth != b.depth ? a.depth > b.depth : a.draw < b.draw;
-  });
+  std::sort(transparent_.begin(), transparent_.end(),
+            [](const Item& a, const Item& b) { return a.depth != b.depth ? a.depth > b.depth : a.draw < b.draw; });
 
   out.instances.reserve(opaque_.size() + transparent_.size() + casters_.size());
   auto emit = [&](const std::vector<Item>& items, std::vector<DrawBatch>& batches) {

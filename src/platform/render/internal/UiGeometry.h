@@ -13,10 +13,10 @@ namespace qb {
 struct UiVertex {
   float position[2];  // screen pixels, y down
   float uv[2];
-  uint8_t color[4];   // premultiplied RGBA8
-  float local[2];     // pixels from the centre of the whole (unfilled) rect, y up
-  float shape[4];     // half width, half height, corner radius, 0
-  float fill[4];      // radial on (0/1), swept angle (radians), origin (0..3), +1 clockwise / -1
+  uint8_t color[4];  // premultiplied RGBA8
+  float local[2];    // pixels from the centre of the whole (unfilled) rect, y up
+  float shape[4];    // half width, half height, corner radius, 0
+  float fill[4];     // radial on (0/1), swept angle (radians), origin (0..3), +1 clockwise / -1
 };
 
 struct UiRun {

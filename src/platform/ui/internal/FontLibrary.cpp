@@ -86,8 +86,9 @@ void FontLibrary::Open() {
     bold_ = regular_;
     fakeBold_ = true;
   }
-  if (regular_) Log::Infof("UI text: fonts {} and {}", regularPath_.empty() ? boldPath_ : regularPath_,
-                           fakeBold_ ? "an emboldened regular face" : boldPath_);
+  if (regular_)
+    Log::Infof("UI text: fonts {} and {}", regularPath_.empty() ? boldPath_ : regularPath_,
+               fakeBold_ ? "an emboldened regular face" : boldPath_);
 }
 
 bool FontLibrary::Available() {
