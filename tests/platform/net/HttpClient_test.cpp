@@ -193,11 +193,18 @@ TEST_F(HttpClientTest, StatusDecidesBetweenOkAndHttpError) {
     const char* body;
   };
   const Case cases[] = {
-      {200, Kind::Ok, "answer 200"},        {201, Kind::Ok, "answer 201"},        {204, Kind::Ok, ""},
-      {202, Kind::Ok, "answer 202"},        {301, Kind::HttpError, "answer 301"},  // a redirect without a Location goes
-                                                                                   // nowhere
-      {304, Kind::HttpError, ""},           {400, Kind::HttpError, "answer 400"}, {403, Kind::HttpError, "answer 403"},
-      {404, Kind::HttpError, "answer 404"}, {500, Kind::HttpError, "answer 500"}, {503, Kind::HttpError, "answer 503"},
+      {200, Kind::Ok, "answer 200"},
+      {201, Kind::Ok, "answer 201"},
+      {204, Kind::Ok, ""},
+      {202, Kind::Ok, "answer 202"},
+      // A redirect without a Location goes nowhere.
+      {301, Kind::HttpError, "answer 301"},
+      {304, Kind::HttpError, ""},
+      {400, Kind::HttpError, "answer 400"},
+      {403, Kind::HttpError, "answer 403"},
+      {404, Kind::HttpError, "answer 404"},
+      {500, Kind::HttpError, "answer 500"},
+      {503, Kind::HttpError, "answer 503"},
   };
   HttpClient client(Quick());
   for (const auto& c : cases) {
