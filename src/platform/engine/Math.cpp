@@ -99,24 +99,28 @@ Matrix4x4 Matrix4x4::Orthographic(float l, float r, float b, float t, float n, f
   return o;
 }
 
+Matrix4x4 Matrix4x4::FromViewAxes(Vector3 right, Vector3 up, Vector3 forward, Vector3 eye) {
+  Matrix4x4 o;
+  o.m[0] = right.x;
+  o.m[4] = right.y;
+  o.m[8] = right.z;
+  o.m[1] = up.x;
+  o.m[5] = up.y;
+  o.m[9] = up.z;
+  o.m[2] = -forward.x;
+  o.m[6] = -forward.y;
+  o.m[10] = -forward.z;
+  o.m[12] = -Vector3::Dot(right, eye);
+  o.m[13] = -Vector3::Dot(up, eye);
+  o.m[14] = Vector3::Dot(forward, eye);
+  return o;
+}
+
 Matrix4x4 Matrix4x4::LookAt(Vector3 eye, Vector3 target, Vector3 up) {
   Vector3 f = (target - eye).normalized();
   Vector3 s = Vector3::Cross(f, up).normalized();
   Vector3 u = Vector3::Cross(s, f);
-  Matrix4x4 o;
-  o.m[0] = s.x;
-  o.m[4] = s.y;
-  o.m[8] = s.z;
-  o.m[1] = u.x;
-  o.m[5] = u.y;
-  o.m[9] = u.z;
-  o.m[2] = -f.x;
-  o.m[6] = -f.y;
-  o.m[10] = -f.z;
-  o.m[12] = -Vector3::Dot(s, eye);
-  o.m[13] = -Vector3::Dot(u, eye);
-  o.m[14] = Vector3::Dot(f, eye);
-  return o;
+  return FromViewAxes(s, u, f, eye);
 }
 
 Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const {

@@ -116,6 +116,9 @@ struct Matrix4x4 {
   static Matrix4x4 Orthographic(float left, float right, float bottom, float top, float zNear, float zFar);
   // View matrix of an eye at `eye` looking toward `target` (right-handed view space, -z ahead).
   static Matrix4x4 LookAt(Vector3 eye, Vector3 target, Vector3 up);
+  // View matrix of an eye at `eye` whose unit axes are `right`, `up` and `forward` (ahead, drawn
+  // as -z): the one layout every view matrix of ours shares.
+  static Matrix4x4 FromViewAxes(Vector3 right, Vector3 up, Vector3 forward, Vector3 eye);
   float& at(int row, int col) { return m[col * 4 + row]; }
   float at(int row, int col) const { return m[col * 4 + row]; }
   Matrix4x4 operator*(const Matrix4x4& o) const;

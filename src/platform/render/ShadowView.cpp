@@ -10,20 +10,7 @@ Matrix4x4 ViewFromForward(Vector3 eye, Vector3 forward, Vector3 up) {
   if (r.sqrMagnitude() < 1e-10f) r = Vector3::Cross(std::fabs(f.z) < 0.9f ? Vector3::forward() : Vector3::right(), f);
   r = r.normalized();
   Vector3 u = Vector3::Cross(f, r);
-  Matrix4x4 o;
-  o.m[0] = r.x;
-  o.m[4] = r.y;
-  o.m[8] = r.z;
-  o.m[1] = u.x;
-  o.m[5] = u.y;
-  o.m[9] = u.z;
-  o.m[2] = -f.x;
-  o.m[6] = -f.y;
-  o.m[10] = -f.z;
-  o.m[12] = -Vector3::Dot(r, eye);
-  o.m[13] = -Vector3::Dot(u, eye);
-  o.m[14] = Vector3::Dot(f, eye);
-  return o;
+  return Matrix4x4::FromViewAxes(r, u, f, eye);
 }
 
 bool ShadowView::MayCast(Vector3 c, float r) const {
