@@ -15,6 +15,7 @@
 #include "platform/render/Primitives.h"
 #include "platform/render/Texture.h"
 #include "platform/render/Window.h"
+#include "support/OffscreenGl.h"
 
 namespace qb {
 namespace {
@@ -30,21 +31,9 @@ struct Rgb {
 class GlRendererTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    WindowDef def;
-    def.width = kWidth;
-    def.height = kHeight;
-    def.offscreen = true;
-    def.vsync = false;
-    window_ = Window::Create(def).release();
-    if (window_) renderer_ = GlRenderer::Create().release();
+    quembly::test::OpenOffscreenGl(kWidth, kHeight, qb::WindowDef{}.msaaSamples, window_, renderer_);
   }
-  static void TearDownTestSuite() {
-    delete renderer_;
-    renderer_ = nullptr;
-    delete window_;
-    window_ = nullptr;
-  }
+  static void TearDownTestSuite() { quembly::test::CloseOffscreenGl(window_, renderer_); }
 
   void SetUp() override {
     if (!window_) GTEST_SKIP() << "no OpenGL ES 3.0 context can be created here (SDL offscreen/EGL)";

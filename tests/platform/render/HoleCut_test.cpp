@@ -18,6 +18,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
 #include "platform/render/internal/DrawPlanner.h"
+#include "support/OffscreenGl.h"
 
 namespace qb {
 namespace {
@@ -155,21 +156,9 @@ class HoleCutPixels : public ::testing::Test {
   static constexpr Vector3 kPost{-1.8f, 1, 3};
 
   static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    WindowDef def;
-    def.width = kWidth;
-    def.height = kHeight;
-    def.offscreen = true;
-    def.vsync = false;
-    window_ = Window::Create(def).release();
-    if (window_) renderer_ = GlRenderer::Create().release();
+    quembly::test::OpenOffscreenGl(kWidth, kHeight, qb::WindowDef{}.msaaSamples, window_, renderer_);
   }
-  static void TearDownTestSuite() {
-    delete renderer_;
-    renderer_ = nullptr;
-    delete window_;
-    window_ = nullptr;
-  }
+  static void TearDownTestSuite() { quembly::test::CloseOffscreenGl(window_, renderer_); }
 
   void SetUp() override {
     if (!window_) GTEST_SKIP() << "no OpenGL ES 3.0 context can be created here (SDL offscreen/EGL)";

@@ -9,6 +9,7 @@
 #include "UiFixture.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Window.h"
+#include "support/OffscreenGl.h"
 
 namespace qb::uitest {
 
@@ -18,23 +19,8 @@ struct Rgb {
 
 class PanelOnScreenTest : public UiTest {
  protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    WindowDef def;
-    def.width = 540;
-    def.height = 960;
-    def.offscreen = true;
-    def.vsync = false;
-    def.msaaSamples = 0;
-    window_ = Window::Create(def).release();
-    if (window_) renderer_ = GlRenderer::Create().release();
-  }
-  static void TearDownTestSuite() {
-    delete renderer_;
-    renderer_ = nullptr;
-    delete window_;
-    window_ = nullptr;
-  }
+  static void SetUpTestSuite() { quembly::test::OpenOffscreenGl(540, 960, 0, window_, renderer_); }
+  static void TearDownTestSuite() { quembly::test::CloseOffscreenGl(window_, renderer_); }
   void SetUp() override {
     if (!window_) GTEST_SKIP() << "no OpenGL ES 3.0 context can be created here (SDL offscreen/EGL)";
     ASSERT_NE(renderer_, nullptr);
