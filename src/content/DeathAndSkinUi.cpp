@@ -305,7 +305,7 @@ class Canvas {
       }
   }
 
-  std::shared_ptr<qb::Sprite> Finish(int index) {
+  std::vector<std::uint8_t> Bytes() const {
     std::vector<std::uint8_t> bytes(px_.size() * 4);
     for (std::size_t i = 0; i < px_.size(); ++i) {
       const Rgba& p = px_[i];
@@ -314,8 +314,7 @@ class Canvas {
       bytes[i * 4 + 2] = static_cast<std::uint8_t>(std::lround(std::clamp(p.b, 0.0f, 1.0f) * 255));
       bytes[i * 4 + 3] = static_cast<std::uint8_t>(std::lround(std::clamp(p.a, 0.0f, 1.0f) * 255));
     }
-    auto tex = qb::Texture::FromPixels(kPreviewSize, kPreviewSize, std::move(bytes));
-    return qb::Sprite::FromTexture(std::move(tex), "RunnerPreview_" + std::to_string(index), kPreviewSize);
+    return bytes;
   }
 
  private:
@@ -415,43 +414,50 @@ void DrawCharacter(Canvas& c, Rgba body, Rgba limbs, Rgba accent, Extra extra) {
   }
 }
 
+// Runner `index`'s picture in the shop.
+std::vector<std::uint8_t> PaintRunner(int index) {
+  Canvas c;
+  switch (index) {
+    case 0:
+      DrawBall(c, Hex(0xff5a5f), Hex(0xffffff), Pattern::Band);
+      break;
+    case 1:
+      DrawBall(c, Hex(0xffd23f), Hex(0x3d7bff), Pattern::TwoBands);
+      break;
+    case 2:
+      DrawCharacter(c, Hex(0xb8c4d6), Hex(0x5b6b82), Hex(0x3df2ff), Extra::Antenna);
+      break;
+    case 3:
+      DrawBall(c, Hex(0xffffff), Hex(0xff4d5e), Pattern::Cross);
+      break;
+    case 4:
+      DrawCharacter(c, Hex(0x2b2d42), Hex(0x1b1c2b), Hex(0xff3b3b), Extra::Headband);
+      break;
+    case 5:
+      DrawBall(c, Hex(0x3ddc97), Hex(0xffffff), Pattern::Dots);
+      break;
+    case 6:
+      DrawCharacter(c, Hex(0xffd23f), Hex(0xff9f1c), Hex(0xff7a00), Extra::Tuft);
+      break;
+    case 7:
+      DrawCharacter(c, Hex(0xd9dde5), Hex(0x8d99ae), Hex(0x3a86ff), Extra::Plume);
+      break;
+    default:
+      DrawBall(c, Hex(0xf5c542), Hex(0x7a4b00), Pattern::Band);
+      break;
+  }
+  return c.Bytes();
+}
+
 }  // namespace
 
+// Painted when the shop (or the unlock pop-up) first shows them.
 const std::vector<std::shared_ptr<qb::Sprite>>& RunnerPreviews() {
   static const std::vector<std::shared_ptr<qb::Sprite>> previews = [] {
     std::vector<std::shared_ptr<qb::Sprite>> out;
     for (int i = 0; i < content::kRunnerCount; ++i) {
-      Canvas c;
-      switch (i) {
-        case 0:
-          DrawBall(c, Hex(0xff5a5f), Hex(0xffffff), Pattern::Band);
-          break;
-        case 1:
-          DrawBall(c, Hex(0xffd23f), Hex(0x3d7bff), Pattern::TwoBands);
-          break;
-        case 2:
-          DrawCharacter(c, Hex(0xb8c4d6), Hex(0x5b6b82), Hex(0x3df2ff), Extra::Antenna);
-          break;
-        case 3:
-          DrawBall(c, Hex(0xffffff), Hex(0xff4d5e), Pattern::Cross);
-          break;
-        case 4:
-          DrawCharacter(c, Hex(0x2b2d42), Hex(0x1b1c2b), Hex(0xff3b3b), Extra::Headband);
-          break;
-        case 5:
-          DrawBall(c, Hex(0x3ddc97), Hex(0xffffff), Pattern::Dots);
-          break;
-        case 6:
-          DrawCharacter(c, Hex(0xffd23f), Hex(0xff9f1c), Hex(0xff7a00), Extra::Tuft);
-          break;
-        case 7:
-          DrawCharacter(c, Hex(0xd9dde5), Hex(0x8d99ae), Hex(0x3a86ff), Extra::Plume);
-          break;
-        default:
-          DrawBall(c, Hex(0xf5c542), Hex(0x7a4b00), Pattern::Band);
-          break;
-      }
-      out.push_back(c.Finish(i));
+      auto tex = qb::Texture::Painted(kPreviewSize, kPreviewSize, [i] { return PaintRunner(i); });
+      out.push_back(qb::Sprite::FromTexture(std::move(tex), "RunnerPreview_" + std::to_string(i), kPreviewSize));
     }
     return out;
   }();

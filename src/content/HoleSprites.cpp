@@ -84,7 +84,7 @@ Rgba Lit(Rgba c, float dx, float dy, float r) {
   return {c.r * k, c.g * k, c.b * (k * 0.9f + 0.1f), c.a};
 }
 
-std::shared_ptr<qb::Sprite> Draw(const HoleLook& look, int index) {
+std::vector<std::uint8_t> Paint(const HoleLook& look) {
   std::vector<std::uint8_t> px(static_cast<std::size_t>(kSize * kSize * 4));
   const Rgba shade = Hex(0x05060d);
   const Rgba c1 = Hex(look.colour), c2 = Hex(look.second);
@@ -151,9 +151,14 @@ std::shared_ptr<qb::Sprite> Draw(const HoleLook& look, int index) {
       px[i + 2] = static_cast<std::uint8_t>(std::lround(std::clamp(out.b, 0.0f, 1.0f) * 255));
       px[i + 3] = static_cast<std::uint8_t>(std::lround(std::clamp(out.a, 0.0f, 1.0f) * 255));
     }
+  return px;
+}
+
+// Painted when first shown: play shows one skin's, the shop all of them.
+std::shared_ptr<qb::Sprite> Draw(const HoleLook& look, int index) {
   qb::TextureDef def;
   def.mipmaps = true;  // seen at a slant on the track
-  auto tex = qb::Texture::FromPixels(kSize, kSize, std::move(px), def);
+  auto tex = qb::Texture::Painted(kSize, kSize, [look] { return Paint(look); }, def);
   return qb::Sprite::FromTexture(std::move(tex), "Hole_" + std::to_string(index), kSize / kHoleDiameter);
 }
 

@@ -214,7 +214,10 @@ struct GlRenderer::Impl {
     def.shadowMapSize = size;
     glGenTextures(1, &shadowTexture);
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    // 16 bits of depth: half the memory of 24 (which is kept in 32), and over the light's box of
+    // some 86 units a step of 1.3 mm, well inside the offset the casters are drawn with.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -459,6 +462,8 @@ struct GlRenderer::Impl {
     g.texture = MakeTexture(t->width(), t->height(), t->pixels().data(),
                             d.filter == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST,
                             d.wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE, d.mipmaps);
+    // The GL holds the picture now; one painted in code can be painted again if it is ever wanted.
+    t->DropPainted();
     g.owner = releases;
     g.uploadedVersion = t->version();
     ++stats.stateChanges;

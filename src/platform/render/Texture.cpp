@@ -17,12 +17,18 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba, const Texture
   Premultiply();
 }
 
+Texture::Texture(int width, int height, Painter paint, const TextureDef& def, PaintTag)
+    : width_(width), height_(height), paint_(std::move(paint)), def_(def) {
+  assert(width > 0 && height > 0 && "a texture needs pixels");
+  assert(paint_ && "a painted texture needs its painter");
+}
+
 Texture::~Texture() {
   if (auto queue = gpu_.owner.lock())
     if (gpu_.texture) queue->textures.push_back(gpu_.texture);
 }
 
-void Texture::Premultiply() {
+void Texture::Premultiply() const {
   if (!def_.premultiplyAlpha) return;
   for (size_t i = 0; i + 3 < pixels_.size(); i += 4) {
     unsigned a = pixels_[i + 3];
@@ -88,9 +94,39 @@ std::shared_ptr<Texture> Texture::Solid(uint8_t r, uint8_t g, uint8_t b, uint8_t
   return FromPixels(1, 1, {r, g, b, a});
 }
 
+std::shared_ptr<Texture> Texture::Painted(int width, int height, Painter paint, const TextureDef& def) {
+  return std::make_shared<Texture>(width, height, std::move(paint), def, PaintTag{});
+}
+
+const std::vector<uint8_t>& Texture::pixels() const {
+  if (!paint_) return pixels_;
+  std::lock_guard<std::mutex> lock(paintLock_);
+  if (pixels_.empty()) {
+    pixels_ = paint_();
+    assert(pixels_.size() == static_cast<size_t>(width_) * height_ * 4 && "a painter gives four bytes a pixel");
+    pixels_.resize(static_cast<size_t>(width_) * height_ * 4);
+    Premultiply();
+  }
+  return pixels_;
+}
+
+bool Texture::holdsPixels() const {
+  if (!paint_) return true;
+  std::lock_guard<std::mutex> lock(paintLock_);
+  return !pixels_.empty();
+}
+
+void Texture::DropPainted() const {
+  if (!paint_) return;
+  std::lock_guard<std::mutex> lock(paintLock_);
+  std::vector<uint8_t>().swap(pixels_);
+}
+
 void Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
   assert(width > 0 && height > 0);
   assert(rgba.size() == static_cast<size_t>(width) * height * 4 && "RGBA8: four bytes a pixel");
+  std::lock_guard<std::mutex> lock(paintLock_);
+  paint_ = nullptr;  // the image given now is the texture's; there is nothing to paint again
   width_ = width;
   height_ = height;
   pixels_ = std::move(rgba);

@@ -1,10 +1,15 @@
 #pragma once
 // A shared RGBA8 image for materials, sprites, particles and UI quads. It keeps its pixels on the
 // CPU, premultiplied by alpha (all blending in the renderer is premultiplied), and a GL renderer
-// uploads them on first use and again after SetPixels. Create anywhere; let the last reference go
-// on the main thread (it hands GL names back to the renderer).
+// uploads them on first use and again after SetPixels. A painted texture (Painted) makes its
+// pixels only when they are first wanted, and lets them go once a renderer has them, so art drawn
+// in code costs nothing until it is shown, nothing headless, and is held once, by the GL, after.
+// Create anywhere; let the last reference go on the main thread (it hands GL names back to the
+// renderer).
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,7 +31,11 @@ struct TextureDef {
 
 class Texture {
  public:
+  using Painter = std::function<std::vector<uint8_t>()>;
+  struct PaintTag {};  // for Painted's make_shared only
+
   Texture(int width, int height, std::vector<uint8_t> rgba, const TextureDef& def);
+  Texture(int width, int height, Painter paint, const TextureDef& def, PaintTag);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
@@ -42,6 +51,11 @@ class Texture {
   static std::shared_ptr<Texture> FromFile(const std::string& path, const TextureDef& def = {});
   // A 1 x 1 texture of one colour.
   static std::shared_ptr<Texture> Solid(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
+  // A `width` x `height` image whose straight-alpha pixels `paint` makes (width * height * 4
+  // bytes, rows top first) when they are first read or uploaded, and again whenever they are
+  // wanted after a renderer let them go. `paint` must give the same picture every time, and may
+  // run on any thread that reads the pixels.
+  static std::shared_ptr<Texture> Painted(int width, int height, Painter paint, const TextureDef& def = {});
 
   // Replaces the image (any size); the renderer uploads it again before its next use.
   void SetPixels(int width, int height, std::vector<uint8_t> rgba);
@@ -49,19 +63,30 @@ class Texture {
   int width() const { return width_; }
   int height() const { return height_; }
   const TextureDef& def() const { return def_; }
-  // Premultiplied RGBA8, rows top first.
-  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  // Premultiplied RGBA8, rows top first. A painted texture paints them here when it holds none.
+  // The reference lasts until SetPixels or, for a painted texture, the next DropPainted.
+  const std::vector<uint8_t>& pixels() const;
   uint64_t version() const { return version_; }
+  // Whether the pixels can be made again (a painted texture not since replaced by SetPixels).
+  bool painted() const { return static_cast<bool>(paint_); }
+  // Whether the CPU holds the pixels now (always, but for a painted texture not yet painted or
+  // whose pixels were let go).
+  bool holdsPixels() const;
+  // For a painted texture, lets the CPU copy go (a renderer calls this once it has uploaded them);
+  // otherwise nothing.
+  void DropPainted() const;
 
   // Renderer-internal state; see GpuResource.h.
   GpuBinding& gpu() const { return gpu_; }
 
  private:
-  void Premultiply();
+  void Premultiply() const;
 
   int width_ = 0;
   int height_ = 0;
-  std::vector<uint8_t> pixels_;
+  mutable std::vector<uint8_t> pixels_;
+  Painter paint_;
+  mutable std::mutex paintLock_;  // painting may be asked for from two threads at once
   TextureDef def_;
   uint64_t version_ = 1;
   mutable GpuBinding gpu_;

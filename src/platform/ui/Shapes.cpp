@@ -30,24 +30,28 @@ std::shared_ptr<Sprite> Cached(const std::string& key, const std::function<std::
   return sprite;
 }
 
-// A white square sprite whose alpha is the coverage of `distance` (in pixels, evaluated at the
-// centre of each pixel, coordinates in pixels with y down).
-std::shared_ptr<Sprite> WhiteShape(int width, int height, const std::function<float(float, float)>& distance) {
-  std::vector<uint8_t> px(static_cast<size_t>(width) * height * 4);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      float cov = sdf::Coverage(distance(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
-      uint8_t* p = &px[(static_cast<size_t>(y) * width + x) * 4];
-      p[0] = p[1] = p[2] = 255;
-      p[3] = static_cast<uint8_t>(std::lround(cov * 255.0f));
-    }
-  return Sprite::FromTexture(Texture::FromPixels(width, height, std::move(px)));
+// A white sprite whose alpha is the coverage of `distance` (in pixels, evaluated at the centre of
+// each pixel, coordinates in pixels with y down). Painted when first shown: `distance` is kept, so
+// it must hold what it needs by value.
+std::shared_ptr<Sprite> WhiteShape(int width, int height, std::function<float(float, float)> distance) {
+  auto paint = [width, height, distance = std::move(distance)] {
+    std::vector<uint8_t> px(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        float cov = sdf::Coverage(distance(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
+        uint8_t* p = &px[(static_cast<size_t>(y) * width + x) * 4];
+        p[0] = p[1] = p[2] = 255;
+        p[3] = static_cast<uint8_t>(std::lround(cov * 255.0f));
+      }
+    return px;
+  };
+  return Sprite::FromTexture(Texture::Painted(width, height, std::move(paint)));
 }
 
 // A shape drawn on the unit square (y down): `d` gives the distance in units.
-std::shared_ptr<Sprite> UnitShape(int size, const std::function<float(P)>& d) {
+std::shared_ptr<Sprite> UnitShape(int size, std::function<float(P)> d) {
   float s = static_cast<float>(size);
-  return WhiteShape(size, size, [&](float x, float y) { return d(P{x / s, y / s}) * s; });
+  return WhiteShape(size, size, [s, d = std::move(d)](float x, float y) { return d(P{x / s, y / s}) * s; });
 }
 
 }  // namespace
@@ -58,7 +62,7 @@ std::shared_ptr<Sprite> Disc(int diameter) {
   assert(diameter > 0);
   return Cached(fmt::format("disc/{}", diameter), [&] {
     float r = static_cast<float>(diameter) * 0.5f;
-    return WhiteShape(diameter, diameter, [&](float x, float y) { return sdf::Circle({x, y}, {r, r}, r - 1); });
+    return WhiteShape(diameter, diameter, [r](float x, float y) { return sdf::Circle({x, y}, {r, r}, r - 1); });
   });
 }
 
@@ -67,7 +71,7 @@ std::shared_ptr<Sprite> Ring(int diameter, float thickness) {
   return Cached(fmt::format("ring/{}/{:.2f}", diameter, thickness), [&] {
     float r = static_cast<float>(diameter) * 0.5f;
     float mid = r - 1 - thickness * 0.5f;
-    return WhiteShape(diameter, diameter, [&](float x, float y) {
+    return WhiteShape(diameter, diameter, [r, mid, thickness](float x, float y) {
       return std::fabs(sdf::Length(P{x, y} - P{r, r}) - mid) - thickness * 0.5f;
     });
   });
@@ -82,27 +86,31 @@ std::shared_ptr<Sprite> RoundedRect(const RoundedRectDef& def) {
     // The slices must hold the whole corner curve and the border band; two middle pixels stretch.
     int slice = static_cast<int>(std::ceil(std::max(def.radius, def.border))) + 2;
     int side = slice * 2 + 2;
-    float half = static_cast<float>(side) * 0.5f;
-    std::vector<uint8_t> px(static_cast<size_t>(side) * side * 4);
-    for (int y = 0; y < side; ++y)
-      for (int x = 0; x < side; ++x) {
-        P p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
-        float d = sdf::Box(p, {half, half}, {half, half}, def.radius);
-        float outer = sdf::Coverage(d);
-        float inner = def.border > 0 ? sdf::Coverage(d + def.border) : outer;
-        // Premultiplied sum of the fill inside and the band around it, back to straight alpha.
-        float fa = def.fill.a * inner, ba = def.borderColor.a * (outer - inner);
-        float a = fa + ba;
-        uint8_t* o = &px[(static_cast<size_t>(y) * side + x) * 4];
-        auto channel = [&](float f, float b) {
-          return static_cast<uint8_t>(std::lround(a > 0 ? std::clamp((f * fa + b * ba) / a, 0.0f, 1.0f) * 255 : 255));
-        };
-        o[0] = channel(def.fill.r, def.borderColor.r);
-        o[1] = channel(def.fill.g, def.borderColor.g);
-        o[2] = channel(def.fill.b, def.borderColor.b);
-        o[3] = static_cast<uint8_t>(std::lround(std::clamp(a, 0.0f, 1.0f) * 255));
-      }
-    auto sprite = Sprite::FromTexture(Texture::FromPixels(side, side, std::move(px)));
+    auto paint = [side, def] {
+      float half = static_cast<float>(side) * 0.5f;
+      std::vector<uint8_t> px(static_cast<size_t>(side) * side * 4);
+      for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+          P p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+          float d = sdf::Box(p, {half, half}, {half, half}, def.radius);
+          float outer = sdf::Coverage(d);
+          float inner = def.border > 0 ? sdf::Coverage(d + def.border) : outer;
+          // Premultiplied sum of the fill inside and the band around it, back to straight alpha.
+          float fa = def.fill.a * inner, ba = def.borderColor.a * (outer - inner);
+          float a = fa + ba;
+          uint8_t* o = &px[(static_cast<size_t>(y) * side + x) * 4];
+          auto channel = [&](float f, float b) {
+            return static_cast<uint8_t>(
+                std::lround(a > 0 ? std::clamp((f * fa + b * ba) / a, 0.0f, 1.0f) * 255 : 255));
+          };
+          o[0] = channel(def.fill.r, def.borderColor.r);
+          o[1] = channel(def.fill.g, def.borderColor.g);
+          o[2] = channel(def.fill.b, def.borderColor.b);
+          o[3] = static_cast<uint8_t>(std::lround(std::clamp(a, 0.0f, 1.0f) * 255));
+        }
+      return px;
+    };
+    auto sprite = Sprite::FromTexture(Texture::Painted(side, side, std::move(paint)));
     float b = static_cast<float>(slice);
     sprite->border = {b, b, b, b};
     return sprite;
@@ -118,25 +126,28 @@ std::shared_ptr<Sprite> Star(int size, float innerRatio) {
       float r = (i % 2 == 0 ? 0.48f : 0.48f * innerRatio);
       points.push_back(P{0.5f + r * std::cos(angle), 0.53f + r * std::sin(angle)});
     }
-    return UnitShape(size, [&](P p) { return sdf::Polygon(p, points); });
+    return UnitShape(size, [points](P p) { return sdf::Polygon(p, points); });
   });
 }
 
 std::shared_ptr<Sprite> Glow(int size) {
   assert(size > 0);
   return Cached(fmt::format("glow/{}", size), [&] {
-    std::vector<uint8_t> px(static_cast<size_t>(size) * size * 4);
-    float r = static_cast<float>(size) * 0.5f;
-    for (int y = 0; y < size; ++y)
-      for (int x = 0; x < size; ++x) {
-        float d = sdf::Length(P{static_cast<float>(x) + 0.5f - r, static_cast<float>(y) + 0.5f - r}) / r;
-        float t = std::clamp(1.0f - d, 0.0f, 1.0f);
-        float a = t * t * (3 - 2 * t);  // smooth at both ends: no ring at the rim, no point in the middle
-        uint8_t* o = &px[(static_cast<size_t>(y) * size + x) * 4];
-        o[0] = o[1] = o[2] = 255;
-        o[3] = static_cast<uint8_t>(std::lround(a * 255));
-      }
-    return Sprite::FromTexture(Texture::FromPixels(size, size, std::move(px)));
+    auto paint = [size] {
+      std::vector<uint8_t> px(static_cast<size_t>(size) * size * 4);
+      float r = static_cast<float>(size) * 0.5f;
+      for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+          float d = sdf::Length(P{static_cast<float>(x) + 0.5f - r, static_cast<float>(y) + 0.5f - r}) / r;
+          float t = std::clamp(1.0f - d, 0.0f, 1.0f);
+          float a = t * t * (3 - 2 * t);  // smooth at both ends: no ring at the rim, no point in the middle
+          uint8_t* o = &px[(static_cast<size_t>(y) * size + x) * 4];
+          o[0] = o[1] = o[2] = 255;
+          o[3] = static_cast<uint8_t>(std::lround(a * 255));
+        }
+      return px;
+    };
+    return Sprite::FromTexture(Texture::Painted(size, size, std::move(paint)));
   });
 }
 

@@ -331,6 +331,30 @@ TEST_F(GlRendererTest, OverlayTexturesShowUprightAndUpdateAfterSetPixels) {
   EXPECT_EQ(p.b, 0);
 }
 
+TEST_F(GlRendererTest, APaintedTextureIsPaintedWhenFirstDrawnAndHeldOnlyByTheGlAfter) {
+  int paints = 0;
+  auto tex = Texture::Painted(1, 1, [&paints] {
+    ++paints;
+    return std::vector<uint8_t>{0, 255, 0, 255};
+  });
+  EXPECT_EQ(paints, 0) << "nothing is painted before it is wanted";
+  UiQuad& q = frame_.ui.emplace_back();
+  q.rect = {0, 0, 100, 100};
+  q.texture = tex.get();
+  Draw();
+  EXPECT_EQ(paints, 1);
+  EXPECT_FALSE(tex->holdsPixels()) << "once uploaded the CPU copy is let go";
+  Rgb p = At(50, 50);
+  EXPECT_EQ(p.r, 0);
+  EXPECT_EQ(p.g, 255);
+  Draw();
+  EXPECT_EQ(paints, 1) << "an uploaded picture is not painted again";
+  EXPECT_EQ(At(50, 50).g, 255);
+  // Read back, it is painted again, the same.
+  EXPECT_EQ(tex->pixels(), (std::vector<uint8_t>{0, 255, 0, 255}));
+  EXPECT_EQ(paints, 2);
+}
+
 TEST_F(GlRendererTest, OverlayBlendsRoundsAndClips) {
   UiQuad& half = frame_.ui.emplace_back();
   half.rect = {0, 0, 60, 60};

@@ -37,6 +37,39 @@ TEST(TextureTest, SetPixelsReplacesTheImageAndAsksForAnUpload) {
   EXPECT_GT(t->version(), v);
 }
 
+TEST(TextureTest, APaintedTexturePaintsOnTheFirstReadAndAgainAfterItsPixelsWentOrNotAfterSetPixels) {
+  int paints = 0;
+  auto t = Texture::Painted(2, 1, [&paints] {
+    ++paints;
+    return std::vector<uint8_t>{200, 100, 50, 255, 200, 100, 50, 128};
+  });
+  EXPECT_EQ(t->width(), 2);
+  EXPECT_EQ(t->height(), 1);
+  EXPECT_TRUE(t->painted());
+  EXPECT_FALSE(t->holdsPixels());
+  EXPECT_EQ(paints, 0);
+  EXPECT_EQ(t->pixels(), (std::vector<uint8_t>{200, 100, 50, 255, 100, 50, 25, 128})) << "premultiplied as any";
+  EXPECT_EQ(t->pixels().size(), 8u);
+  EXPECT_EQ(paints, 1) << "painted once, then held";
+  uint64_t v = t->version();
+  t->DropPainted();
+  EXPECT_FALSE(t->holdsPixels());
+  EXPECT_EQ(t->pixels()[6], 25);
+  EXPECT_EQ(paints, 2);
+  EXPECT_EQ(t->version(), v) << "painted again, it is the same picture: no new upload";
+
+  t->SetPixels(1, 1, {1, 2, 3, 255});
+  EXPECT_FALSE(t->painted());
+  t->DropPainted();
+  EXPECT_TRUE(t->holdsPixels()) << "pixels given by SetPixels cannot be painted again, so they stay";
+  EXPECT_EQ(t->pixels(), (std::vector<uint8_t>{1, 2, 3, 255}));
+  EXPECT_EQ(paints, 2);
+
+  auto plain = Texture::Solid(1, 2, 3);
+  plain->DropPainted();
+  EXPECT_EQ(plain->pixels(), (std::vector<uint8_t>{1, 2, 3, 255}));
+}
+
 TEST(TextureTest, SurfacesOfAnyFormatBecomeRgbaRowsTopFirst) {
   // A 2 x 2 BGRA surface with a padded pitch, the way SDL_ttf and decoders hand them over.
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_BGRA32);
