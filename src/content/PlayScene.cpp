@@ -204,22 +204,26 @@ const std::shared_ptr<qb::Material>& WellMaterial() {
 // A soft ring of light around the rim: clear in the middle, so the well is not washed over.
 std::shared_ptr<qb::Sprite> RimGlowSprite() {
   static const std::shared_ptr<qb::Sprite> sprite = [] {
-    const int n = 256;
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(n * n * 4));
-    for (int y = 0; y < n; ++y)
-      for (int x = 0; x < n; ++x) {
-        float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
-        float r = std::sqrt(dx * dx + dy * dy);
-        // Peaks just outside the rim (0.6 of this picture's half size) and fades out to its edge.
-        float a = r < 0.6f ? std::clamp((r - 0.45f) / 0.15f, 0.0f, 1.0f) : std::clamp((1 - r) / 0.4f, 0.0f, 1.0f);
-        a = a * a;
-        std::size_t i = static_cast<std::size_t>((y * n + x) * 4);
-        px[i] = px[i + 1] = px[i + 2] = 255;
-        px[i + 3] = static_cast<std::uint8_t>(std::lround(a * 255));
-      }
+    constexpr int n = 256;
+    // Painted when first shown: devices without memory to spare never show it.
+    auto paint = [] {
+      std::vector<std::uint8_t> px(static_cast<std::size_t>(n * n * 4));
+      for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+          float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+          float r = std::sqrt(dx * dx + dy * dy);
+          // Peaks just outside the rim (0.6 of this picture's half size) and fades out to its edge.
+          float a = r < 0.6f ? std::clamp((r - 0.45f) / 0.15f, 0.0f, 1.0f) : std::clamp((1 - r) / 0.4f, 0.0f, 1.0f);
+          a = a * a;
+          std::size_t i = static_cast<std::size_t>((y * n + x) * 4);
+          px[i] = px[i + 1] = px[i + 2] = 255;
+          px[i + 3] = static_cast<std::uint8_t>(std::lround(a * 255));
+        }
+      return px;
+    };
     qb::TextureDef def;
     def.mipmaps = true;
-    return qb::Sprite::FromTexture(qb::Texture::FromPixels(n, n, std::move(px), def), "HoleGlow",
+    return qb::Sprite::FromTexture(qb::Texture::Painted(n, n, paint, def), "HoleGlow",
                                    n / content::kHoleDiameter);
   }();
   return sprite;

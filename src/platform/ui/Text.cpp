@@ -75,9 +75,7 @@ Layout LayOut(TTF_Font* font, const std::string& text, int wrapPixels, int colum
 
 // Draws every line with TTF_RenderUTF8_Blended into one white image of `pad` extra pixels on each
 // side (the outline's reach), keeping the strongest coverage where lines touch.
-std::shared_ptr<Texture> Compose(TTF_Font* font, const Layout& l, int pad) {
-  int w = l.width + 2 * pad, h = l.height + 2 * pad;
-  if (l.width <= 0 || w <= 0 || h <= 0) return nullptr;
+std::vector<uint8_t> Paint(TTF_Font* font, const Layout& l, int pad, int w, int h) {
   std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 0);
   for (size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255;
   SDL_Color white{255, 255, 255, 255};
@@ -109,7 +107,20 @@ std::shared_ptr<Texture> Compose(TTF_Font* font, const Layout& l, int pad) {
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
   }
-  return Texture::FromPixels(w, h, std::move(px));
+  return px;
+}
+
+// The run's texture, painted when it is first drawn: a headless run lays text out (its size counts)
+// but never needs the glyphs. The font is looked up again then, by the same size and style.
+std::shared_ptr<Texture> Compose(const Layout& l, bool bold, int pixelSize, int outline) {
+  int pad = outline;
+  int w = l.width + 2 * pad, h = l.height + 2 * pad;
+  if (l.width <= 0 || w <= 0 || h <= 0) return nullptr;
+  return Texture::Painted(w, h, [l, bold, pixelSize, outline, w, h] {
+    TTF_Font* font = FontLibrary::Get().Font(bold, pixelSize, outline);
+    if (!font) return std::vector<uint8_t>(static_cast<size_t>(w) * h * 4, 0);
+    return Paint(font, l, outline, w, h);
+  });
 }
 
 }  // namespace
@@ -133,10 +144,10 @@ void Text::Render(const Key& key) {
   if (!font) return;
   // Both runs share the plain glyphs' layout, so the outline sits exactly around them.
   Layout layout = LayOut(font, key.text, key.wrapPixels, key.column);
-  glyphs_ = Compose(font, layout, 0);
+  glyphs_ = Compose(layout, key.bold, key.pixelSize, 0);
   if (glyphs_ && key.outlinePixels > 0)
-    if (TTF_Font* outlined = FontLibrary::Get().Font(key.bold, key.pixelSize, key.outlinePixels))
-      outlineGlyphs_ = Compose(outlined, layout, key.outlinePixels);
+    if (FontLibrary::Get().Font(key.bold, key.pixelSize, key.outlinePixels))
+      outlineGlyphs_ = Compose(layout, key.bold, key.pixelSize, key.outlinePixels);
 }
 
 void Text::Draw(UiDrawContext& ctx) {

@@ -7,6 +7,8 @@
 // screen; the texture is kept until the text, size, style, outline, alignment or scale changes.
 // A local scale on the object (a pulsing score label) stretches the texture instead of rendering
 // it again every frame. The glyphs are white and the quad carries the colour, so recolouring is free.
+// The texture is laid out (sized) at once but painted only when a renderer first draws it or its
+// pixels are read (Texture::Painted), so a headless run renders no glyphs.
 //
 // Without a font file (a bare headless machine) the text is kept and can be read back; it just
 // draws nothing, and the missing font is logged once.
