@@ -9,6 +9,8 @@
 //     to_play_s            process start to the play scene's first frame
 //     play_over_floor_s    to_play_s less floor_first_frame_s (the loader's own wait is 1 s of it)
 //     peak_rss_mb          the game's peak resident memory; own_rss_mb: less the floor's
+//   BM_Headless: the game headless (no window, no GL, no audio device) for 600 frames
+//     headless_peak_rss_mb  its peak resident memory
 //   BM_FirstLevel: one start played by the autopilot to the end of the first level
 //     max_frame_ms         the slowest frame's main-thread CPU, the loader's first frame on
 //     max_frame_wall_ms    the slowest frame on the wall clock
@@ -205,6 +207,25 @@ void BM_Startup(benchmark::State& state) {
   state.counters["windowed"] = windowed ? 1 : 0;
 }
 
+void BM_Headless(benchmark::State& state) {
+  Programs programs = Find();
+  if (!programs.missing.empty()) {
+    state.SkipWithError(programs.missing.c_str());
+    return;
+  }
+  std::vector<double> peak;
+  for (auto _ : state) {
+    Run g = StartGame(programs.game, {"--headless", "--frames", "600"}, "", 0, std::chrono::seconds(60));
+    if (!g.error.empty() || g.peakMB <= 0) {
+      state.SkipWithError(g.error.empty() ? "no peak memory for the headless run" : g.error.c_str());
+      return;
+    }
+    peak.push_back(g.peakMB);
+  }
+  state.counters["headless_peak_rss_mb"] = Median(peak);
+  state.counters["headless_peak_rss_max_mb"] = Max(peak);
+}
+
 void BM_FirstLevel(benchmark::State& state) {
   Programs programs = Find();
   if (!programs.missing.empty()) {
@@ -234,6 +255,7 @@ void BM_FirstLevel(benchmark::State& state) {
 int Starts() { return std::getenv("QUEMBLY_BENCH_QUICK") ? 3 : 5; }
 
 BENCHMARK(BM_Startup)->Iterations(Starts())->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Headless)->Iterations(Starts())->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstLevel)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
