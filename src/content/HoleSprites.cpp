@@ -67,6 +67,11 @@ constexpr float kMouth = kMouthRadius / (kHoleDiameter * 0.5f);
 constexpr float kRimIn = kMouth * 0.8f;
 constexpr float kRimOut = kMouth * 1.15f;
 
+// Every rim lies between these radii (the spiky one reaches furthest out, to kRimOut + 0.1; the
+// lip's shadow furthest in, to kRimIn - 0.14), antialiasing included.
+constexpr float kClearOutside = kRimOut + 0.11f;
+constexpr float kClearInside = kRimIn - 0.15f;
+
 // The rim is a lip the sun catches: its far arc (the picture's top rows lie away from the
 // camera) gleams on its outer half, its near arc is in its own shade on the inner half, where it
 // turns down into the well. Only the colour changes; the coverage stays the skin's.
@@ -92,6 +97,9 @@ std::vector<std::uint8_t> Paint(const HoleLook& look) {
     for (int x = 0; x < kSize; ++x) {
       float dx = (x + 0.5f) / kSize * 2 - 1, dy = (y + 0.5f) / kSize * 2 - 1;
       float r = std::sqrt(dx * dx + dy * dy);
+      // Nothing of any rim reaches past the corners' circle or into the middle the lip's shadow
+      // leaves clear: those pixels stay clear, and a third of the picture costs nothing.
+      if (r >= kClearOutside || r <= kClearInside) continue;
       float angle = std::atan2(dy, dx);
       float turn = (angle + kPi) / (2 * kPi);  // 0..1 around
       Rgba out{0, 0, 0, 0};
