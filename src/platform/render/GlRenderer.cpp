@@ -261,9 +261,37 @@ struct GlRenderer::Impl {
                     mipmaps ? (filter == GL_LINEAR ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    if (mipmaps) UploadMipChain(w, h, pixels);
     boundTexture = t;
     return t;
+  }
+
+  // The smaller levels, each the 2x2 average of the one above (premultiplied colour averages as
+  // it should). Made here rather than by glGenerateMipmap: the software driver does that with a
+  // blit per level whose shaders it compiles on the spot, 70 to 90 ms on the frame that first
+  // shows such a texture; this loop takes well under a millisecond for a 256x256 picture.
+  void UploadMipChain(int w, int h, const uint8_t* pixels) {
+    std::vector<uint8_t> above(pixels, pixels + static_cast<size_t>(w) * h * 4), below;
+    for (int level = 1; w > 1 || h > 1; ++level) {
+      const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+      below.assign(static_cast<size_t>(nw) * nh * 4, 0);
+      for (int y = 0; y < nh; ++y) {
+        const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+        for (int x = 0; x < nw; ++x) {
+          const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+          const uint8_t* a = &above[(static_cast<size_t>(y0) * w + x0) * 4];
+          const uint8_t* b = &above[(static_cast<size_t>(y0) * w + x1) * 4];
+          const uint8_t* c = &above[(static_cast<size_t>(y1) * w + x0) * 4];
+          const uint8_t* d = &above[(static_cast<size_t>(y1) * w + x1) * 4];
+          uint8_t* out = &below[(static_cast<size_t>(y) * nw + x) * 4];
+          for (int k = 0; k < 4; ++k) out[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+        }
+      }
+      glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
+      above.swap(below);
+      w = nw;
+      h = nh;
+    }
   }
 
   void SetShadowFilter(int quality) {
