@@ -11,6 +11,7 @@ void RegisterScenes() {
   content::DigitTemplates();
   content::RunnerTemplates();
   content::HoleSprites();
+  content::PrepareSoundClips();
   qb::SceneManager::Register(kLoaderScene, BuildLoaderScene);
   qb::SceneManager::Register(kStartScene, BuildStartScene);
   qb::SceneManager::Register(kPlayScene, BuildPlayScene);
