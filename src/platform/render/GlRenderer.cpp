@@ -258,9 +258,31 @@ struct GlRenderer::Impl {
       Log::Errorf("GlRenderer: the {0}x{0} shadow map framebuffer is incomplete (0x{1:x})", size, status);
       return false;
     }
+    DrawOverlayAhead();
     GLenum err = glGetError();
     if (err != GL_NO_ERROR) Log::Errorf("GlRenderer: GL error 0x{:x} while setting up", err);
     return true;
+  }
+
+  // The first frame of all (the loader's) draws the overlay at once, in three states the software
+  // driver compiles a shader variant for (plain, a power-of-two picture, a text's odd-sized one):
+  // 5 to 10 ms of that frame from the driver's disk cache, 60 to 110 ms each without. Drawn here on
+  // a triangle of no area, they are paid while the window opens, before any frame is shown.
+  void DrawOverlayAhead() {
+    const uint8_t clear[3 * 3 * 4] = {};
+    GLuint odd = MakeTexture(3, 3, clear, GL_LINEAR, GL_CLAMP_TO_EDGE, false);
+    ResetState();
+    UseProgram(uiProgram);
+    Upload(uiVao, uiVertices, uiIndices, std::vector<UiVertex>(3), std::vector<uint32_t>{0, 1, 2});
+    SetCull(false);
+    SetDepth(false, false);
+    SetBlend(Blend::Premultiplied);
+    for (GLuint t : {whiteTexture, dotTexture, odd}) {
+      BindTexture(t);
+      glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+    }
+    ResetState();
+    glDeleteTextures(1, &odd);
   }
 
   template <typename F>
