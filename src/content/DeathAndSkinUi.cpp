@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <string>
+#include <system_error>
 
 #include "content/Catalogue.h"
 #include "content/PlayUi.h"
 #include "content/UiKit.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/SkinController.h"
+#include "platform/log/Log.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Shapes.h"
 
@@ -456,6 +459,19 @@ const std::vector<std::shared_ptr<qb::Sprite>>& RunnerPreviews() {
     return out;
   }();
   return previews;
+}
+
+void PrepareRunnerPreviews() {
+#ifndef __EMSCRIPTEN__  // the web build runs no threads of ours
+  // Kept to the end of the process, whose exit then waits for a drawing not yet done.
+  static std::future<void> drawing;
+  if (drawing.valid()) return;
+  try {
+    drawing = std::async(std::launch::async, [] { RunnerPreviews(); });
+  } catch (const std::system_error& e) {
+    qb::Log::Warnf("skins: no thread to draw the previews ahead ({}); the shop's build draws them", e.what());
+  }
+#endif
 }
 
 }  // namespace quembly

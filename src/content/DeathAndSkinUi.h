@@ -28,5 +28,9 @@ qb::GameObject* BuildSkinPanel(qb::GameObject* canvas, GameManager* gm);
 // Shop pictures of the runner skins 0..8, in catalogue order: the balls with their patterns and
 // the little characters from the front. Made once, kept for the life of the process.
 const std::vector<std::shared_ptr<qb::Sprite>>& RunnerPreviews();
+// Starts drawing RunnerPreviews on a worker thread (once per process), so the play scene's build,
+// whose shop shows them, finds them drawn; asked for before the thread is done, RunnerPreviews
+// waits for it.
+void PrepareRunnerPreviews();
 
 }  // namespace quembly
