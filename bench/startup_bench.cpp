@@ -11,9 +11,12 @@
 //     peak_rss_mb          the game's peak resident memory; own_rss_mb: less the floor's
 //   BM_Headless: the game headless (no window, no GL, no audio device) for 600 frames
 //     headless_peak_rss_mb  its peak resident memory
-//   BM_FirstLevel: one start played by the autopilot to the end of the first level
-//     max_frame_ms         the slowest frame's main-thread CPU, the loader's first frame on
-//     max_frame_wall_ms    the slowest frame on the wall clock
+//   BM_FirstLevel: starts played by the autopilot to the end of the first level, two a run with
+//   a shader cache of their own: the first finds it empty, the second filled by the first
+//     max_frame_ms         the slowest frame's main-thread CPU, the loader's first frame on (second start)
+//     max_frame_wall_ms    the slowest frame on the wall clock (second start)
+//     max_frame_cold_ms    the same for the first start, whose shaders are all compiled afresh
+//     max_frame_cold_wall_ms
 // Figures are medians over the iterations; *_max_* the worst.
 #include <benchmark/benchmark.h>
 
@@ -57,9 +60,10 @@ double NumberAfter(const std::string& text, const std::string& marker) {
 
 // Runs `args` with its standard error read into the result, until it exits, or until it has
 // run `after` seconds past the first appearance of `stopMarker` in its log (when that is not
-// empty), or a `limit` has passed; then it is stopped with SIGTERM.
+// empty), or a `limit` has passed; then it is stopped with SIGTERM. `extraEnv` ("NAME=value")
+// is added to the environment it is given.
 Run RunProgram(const std::vector<std::string>& args, const std::string& stopMarker, double after,
-               std::chrono::seconds limit) {
+               std::chrono::seconds limit, const std::vector<std::string>& extraEnv = {}) {
   Run r;
   std::vector<std::string> owned = args;
   std::vector<char*> argv;
@@ -71,6 +75,7 @@ Run RunProgram(const std::vector<std::string>& args, const std::string& stopMark
   const char* display = std::getenv("DISPLAY");
   r.windowed = display && *display;
   if (!r.windowed) env.emplace_back("SDL_VIDEODRIVER=offscreen");
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -138,7 +143,7 @@ Programs Find() {
 
 // A start of the game from an empty save in a folder of its own.
 Run StartGame(const fs::path& game, std::vector<std::string> extra, const std::string& stopMarker, double after,
-              std::chrono::seconds limit) {
+              std::chrono::seconds limit, const std::vector<std::string>& extraEnv = {}) {
   quembly::test::TempFolder dir("quembly-startup");
   if (dir.path().empty()) {
     Run r;
@@ -148,7 +153,7 @@ Run StartGame(const fs::path& game, std::vector<std::string> extra, const std::s
   // --verbose: the scenes' first-drawn lines are info lines, shown on the terminal only with it.
   std::vector<std::string> args = {game.string(), "--offline", "--verbose", "--data-dir", dir.path()};
   args.insert(args.end(), extra.begin(), extra.end());
-  return RunProgram(args, stopMarker, after, limit);
+  return RunProgram(args, stopMarker, after, limit, extraEnv);
 }
 
 double Median(std::vector<double> v) {
@@ -232,22 +237,35 @@ void BM_FirstLevel(benchmark::State& state) {
     state.SkipWithError(programs.missing.c_str());
     return;
   }
-  std::vector<double> cpu, wall, play;
+  std::vector<double> cpu, wall, coldCpu, coldWall, play;
   for (auto _ : state) {
-    Run g = StartGame(programs.game, {"--autoplay", "1"}, "", 0, std::chrono::seconds(150));
-    double slowest = NumberAfter(g.log, "slowest frame ");
-    double slowestWall = NumberAfter(g.log, "ms of main-thread CPU, ");
-    if (!g.error.empty() || slowest < 0) {
-      state.SkipWithError(g.error.empty() ? "the window's slowest frame was not reported" : g.error.c_str());
+    // The driver's shader cache in a folder of this start's own: the first start meets it empty,
+    // as a player's very first start does, and the second finds what the first left, as every
+    // later start does.
+    quembly::test::TempFolder cache("quembly-shader-cache");
+    if (cache.path().empty()) {
+      state.SkipWithError("no temporary folder");
       return;
     }
-    cpu.push_back(slowest);
-    wall.push_back(slowestWall);
-    play.push_back(NumberAfter(g.log, kPlayDrawn));
+    const std::vector<std::string> env = {"MESA_SHADER_CACHE_DIR=" + cache.path()};
+    for (bool cold : {true, false}) {
+      Run g = StartGame(programs.game, {"--autoplay", "1"}, "", 0, std::chrono::seconds(150), env);
+      double slowest = NumberAfter(g.log, "slowest frame ");
+      double slowestWall = NumberAfter(g.log, "ms of main-thread CPU, ");
+      if (!g.error.empty() || slowest < 0) {
+        state.SkipWithError(g.error.empty() ? "the window's slowest frame was not reported" : g.error.c_str());
+        return;
+      }
+      (cold ? coldCpu : cpu).push_back(slowest);
+      (cold ? coldWall : wall).push_back(slowestWall);
+      if (!cold) play.push_back(NumberAfter(g.log, kPlayDrawn));
+    }
   }
   state.counters["max_frame_ms"] = Median(cpu);
   state.counters["max_frame_max_ms"] = Max(cpu);
   state.counters["max_frame_wall_ms"] = Median(wall);
+  state.counters["max_frame_cold_ms"] = Median(coldCpu);
+  state.counters["max_frame_cold_wall_ms"] = Median(coldWall);
   state.counters["to_play_s"] = Median(play);
 }
 

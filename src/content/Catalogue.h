@@ -110,5 +110,9 @@ inline constexpr float kHoleDiameter = 2.2f;
 
 // The generated sound of that name (see Sounds.h), decoded once per process.
 std::shared_ptr<qb::AudioClip> SoundClip(std::string_view name);
+// Starts making every generated sound on a worker thread (once per process), so SoundClip finds
+// them made: synthesis is about half of the play scene's build. SoundClip waits for the thread
+// when asked before it is done; the bytes are the same either way.
+void PrepareSoundClips();
 
 }  // namespace quembly::content

@@ -26,7 +26,7 @@ qb::GameObject* BuildDiePanel(qb::GameObject* canvas, GameManager* gm, PlayUi& u
 qb::GameObject* BuildSkinPanel(qb::GameObject* canvas, GameManager* gm);
 
 // Shop pictures of the runner skins 0..8, in catalogue order: the balls with their patterns and
-// the little characters from the front. Made once, kept for the life of the process.
+// the little characters from the front. Painted when first shown (see Texture::Painted).
 const std::vector<std::shared_ptr<qb::Sprite>>& RunnerPreviews();
 
 }  // namespace quembly

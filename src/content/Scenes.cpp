@@ -1,6 +1,7 @@
 #include "content/Scenes.h"
 
 #include "content/Catalogue.h"
+#include "content/DeathAndSkinUi.h"
 #include "platform/engine/Scene.h"
 
 namespace quembly {
@@ -11,6 +12,7 @@ void RegisterScenes() {
   content::DigitTemplates();
   content::RunnerTemplates();
   content::HoleSprites();
+  content::PrepareSoundClips();
   qb::SceneManager::Register(kLoaderScene, BuildLoaderScene);
   qb::SceneManager::Register(kStartScene, BuildStartScene);
   qb::SceneManager::Register(kPlayScene, BuildPlayScene);

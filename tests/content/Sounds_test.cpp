@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "content/Catalogue.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/WavFile.h"
 #include "platform/log/Log.h"
 
@@ -71,6 +73,22 @@ TEST(GeneratedSounds, WinRisesAndLoose1Falls) {
   EXPECT_GT(CrossingRate(std::span(win).last(22050)), 1.5 * CrossingRate(std::span(win).first(4410)));
   const std::vector<float> lost = Samples("Loose1");
   EXPECT_LT(CrossingRate(std::span(lost).last(8820)), 0.8 * CrossingRate(std::span(lost).first(8820)));
+}
+
+// The clips made ahead on a worker thread (asked for twice, as a second start does) are the
+// ones made on the spot, sample for sample, for every name the game asks for.
+TEST(GeneratedSounds, ClipsMadeAheadAreTheSameAsClipsMadeWhenAskedFor) {
+  content::PrepareSoundClips();
+  content::PrepareSoundClips();
+  std::vector<std::string_view> names(kSoundNames.begin(), kSoundNames.end());
+  names.insert(names.end(), kFeedbackSoundNames.begin(), kFeedbackSoundNames.end());
+  for (std::string_view name : names) {
+    std::shared_ptr<qb::AudioClip> ahead = content::SoundClip(name);
+    ASSERT_NE(ahead, nullptr) << name;
+    qb::AudioClip now = qb::AudioClip::FromWav(std::string(name), SoundWav(name));
+    ASSERT_FALSE(now.Empty()) << name;
+    EXPECT_TRUE(std::ranges::equal(ahead->Samples(), now.Samples())) << name;
+  }
 }
 
 TEST(GeneratedSounds, UnknownNameIsEmptyAndLogged) {

@@ -24,6 +24,8 @@ namespace {
 
 constexpr GLuint kInstanceAttrib = 3;  // model columns 3..6, colour 7, parameters 8
 constexpr int kShadowUnit = 1;
+// The shadow pass's depth offset, against a caster's own surface shadowing itself.
+constexpr float kShadowOffsetFactor = 1.5f, kShadowOffsetUnits = 2.0f;
 
 struct MeshVertex {
   float position[3];
@@ -112,6 +114,20 @@ struct GlRenderer::Impl {
   GLuint effectVao = 0, effectVertices = 0, effectIndices = 0;
   GLuint uiVao = 0, uiVertices = 0, uiIndices = 0;
   GLuint whiteTexture = 0, dotTexture = 0;
+  GLuint mipTexture = 0;  // a tiny trilinear one, standing for the mipmapped sprites in warm-ups
+
+  // Draw states drawn once ahead (see PlanWarmUps), one a frame while no meshes are drawn.
+  struct WarmUp {
+    enum Kind : uint8_t { Shadow, Mesh, Effect } kind;
+    MeshProgram* program;  // none for effects
+    Blend blend;
+    GLuint texture;
+  };
+  std::vector<WarmUp> warmUps;
+  size_t warmedUp = 0;
+  int warmQuality = -1;
+  bool meshesDrawn = false;  // the scene the warm-ups were for has come
+  std::shared_ptr<Mesh> warmMesh;
 
   DrawPlanner planner;
   FramePlan plan;
@@ -130,8 +146,8 @@ struct GlRenderer::Impl {
       if (p->id) glDeleteProgram(p->id);
     if (effectProgram) glDeleteProgram(effectProgram);
     if (uiProgram) glDeleteProgram(uiProgram);
-    GLuint textures[] = {shadowTexture, whiteTexture, dotTexture};
-    glDeleteTextures(3, textures);
+    GLuint textures[] = {shadowTexture, whiteTexture, dotTexture, mipTexture};
+    glDeleteTextures(4, textures);
     if (shadowFramebuffer) glDeleteFramebuffers(1, &shadowFramebuffer);
     GLuint buffers[] = {instanceBuffer, effectVertices, effectIndices, uiVertices, uiIndices};
     glDeleteBuffers(5, buffers);
@@ -209,6 +225,15 @@ struct GlRenderer::Impl {
         p[0] = p[1] = p[2] = p[3] = v;
       }
     dotTexture = MakeTexture(kDot, kDot, dot.data(), GL_LINEAR, GL_CLAMP_TO_EDGE, false);
+    const uint8_t clear[16] = {};
+    mipTexture = MakeTexture(2, 2, clear, GL_LINEAR, GL_CLAMP_TO_EDGE, true);
+    // A triangle of no area: the driver readies the draw's shaders, and no pixel is covered.
+    MeshData point;
+    point.positions.assign(3, Vector3(0, 0, 0));
+    point.normals.assign(3, Vector3(0, 1, 0));
+    point.uvs.assign(3, Vector2(0, 0));
+    point.indices = {0, 1, 2};
+    warmMesh = Mesh::Create(std::move(point));
 
     int size = std::max(16, def.shadowMapSize);
     def.shadowMapSize = size;
@@ -236,9 +261,31 @@ struct GlRenderer::Impl {
       Log::Errorf("GlRenderer: the {0}x{0} shadow map framebuffer is incomplete (0x{1:x})", size, status);
       return false;
     }
+    DrawOverlayAhead();
     GLenum err = glGetError();
     if (err != GL_NO_ERROR) Log::Errorf("GlRenderer: GL error 0x{:x} while setting up", err);
     return true;
+  }
+
+  // The first frame of all (the loader's) draws the overlay at once, in three states the software
+  // driver compiles a shader variant for (plain, a power-of-two picture, a text's odd-sized one):
+  // 5 to 10 ms of that frame from the driver's disk cache, 60 to 110 ms each without. Drawn here on
+  // a triangle of no area, they are paid while the window opens, before any frame is shown.
+  void DrawOverlayAhead() {
+    const uint8_t clear[3 * 3 * 4] = {};
+    GLuint odd = MakeTexture(3, 3, clear, GL_LINEAR, GL_CLAMP_TO_EDGE, false);
+    ResetState();
+    UseProgram(uiProgram);
+    Upload(uiVao, uiVertices, uiIndices, std::vector<UiVertex>(3), std::vector<uint32_t>{0, 1, 2});
+    SetCull(false);
+    SetDepth(false, false);
+    SetBlend(Blend::Premultiplied);
+    for (GLuint t : {whiteTexture, dotTexture, odd}) {
+      BindTexture(t);
+      glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+    }
+    ResetState();
+    glDeleteTextures(1, &odd);
   }
 
   template <typename F>
@@ -264,9 +311,37 @@ struct GlRenderer::Impl {
                     mipmaps ? (filter == GL_LINEAR ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    if (mipmaps) UploadMipChain(w, h, pixels);
     boundTexture = t;
     return t;
+  }
+
+  // The smaller levels, each the 2x2 average of the one above (premultiplied colour averages as
+  // it should). Made here rather than by glGenerateMipmap: the software driver does that with a
+  // blit per level whose shaders it compiles on the spot, 70 to 90 ms on the frame that first
+  // shows such a texture; this loop takes well under a millisecond for a 256x256 picture.
+  void UploadMipChain(int w, int h, const uint8_t* pixels) {
+    std::vector<uint8_t> above(pixels, pixels + static_cast<size_t>(w) * h * 4), below;
+    for (int level = 1; w > 1 || h > 1; ++level) {
+      const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+      below.assign(static_cast<size_t>(nw) * nh * 4, 0);
+      for (int y = 0; y < nh; ++y) {
+        const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+        for (int x = 0; x < nw; ++x) {
+          const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+          const uint8_t* a = &above[(static_cast<size_t>(y0) * w + x0) * 4];
+          const uint8_t* b = &above[(static_cast<size_t>(y0) * w + x1) * 4];
+          const uint8_t* c = &above[(static_cast<size_t>(y1) * w + x0) * 4];
+          const uint8_t* d = &above[(static_cast<size_t>(y1) * w + x1) * 4];
+          uint8_t* out = &below[(static_cast<size_t>(y) * nw + x) * 4];
+          for (int k = 0; k < 4; ++k) out[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+        }
+      }
+      glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
+      above.swap(below);
+      w = nw;
+      h = nh;
+    }
   }
 
   void SetShadowFilter(int quality) {
@@ -298,12 +373,9 @@ struct GlRenderer::Impl {
   }
 
   // --- state, counted ---
-  // One program a frame, those of the chosen shadow quality first, the order a play frame uses
-  // them in: by the time the first frame with meshes comes, its programs are built.
   // One program a frame, those of the chosen shadow quality, in the order a play frame uses them:
-  // by the first frame with meshes they are built. (Drawing each once ahead as well was tried:
-  // the software driver's first-draw compiles then cost 40 to 80 ms in each loader frame and the
-  // play scene's opening frame stayed as slow.)
+  // by the first frame with meshes they are built. Then, while frames draw no meshes, one of the
+  // play frame's draw states a frame (PlanWarmUps).
   void BuildAhead() {
     const int q = std::clamp(QualitySettings::shadows(), 0, 2);
     MeshProgram* order[] = {
@@ -313,6 +385,98 @@ struct GlRenderer::Impl {
         p->Ready();
         return;
       }
+    if (meshesDrawn) return;
+    if (q != warmQuality) PlanWarmUps(q);
+    if (warmedUp < warmUps.size()) DrawAhead(warmUps[warmedUp++], q);
+  }
+
+  // The software driver compiles a variant of a program for each draw state at its first draw
+  // (blend, depth writes, the texture's filter, wrap and mipmaps, the target): 5 to 10 ms each
+  // from its disk cache, 40 to 130 ms without, and the play scene's opening frame met a dozen of
+  // them at once. These are the states a play frame draws in, those of its opening frame first;
+  // drawn ahead one a frame, the play scene finds them compiled.
+  void PlanWarmUps(int q) {
+    warmQuality = q;
+    warmedUp = 0;
+    warmUps.clear();
+    const Blend off = Blend::Off, over = Blend::Premultiplied, add = Blend::Additive;
+    if (q > 0) {
+      warmUps.push_back({WarmUp::Shadow, &depth, off, 0});
+      warmUps.push_back({WarmUp::Shadow, &depthCut, off, 0});
+    }
+    MeshProgram *l = &lit[q], *lc = &litCut[q];
+    const WarmUp order[] = {
+        {WarmUp::Mesh, l, off, whiteTexture},          {WarmUp::Mesh, &unlit, off, dotTexture},
+        {WarmUp::Mesh, lc, off, whiteTexture},         {WarmUp::Mesh, lc, over, whiteTexture},
+        {WarmUp::Mesh, l, over, whiteTexture},         {WarmUp::Effect, nullptr, over, mipTexture},
+        {WarmUp::Effect, nullptr, add, dotTexture},    {WarmUp::Effect, nullptr, over, whiteTexture},
+        {WarmUp::Effect, nullptr, over, dotTexture},   {WarmUp::Mesh, &unlit, off, whiteTexture},
+        {WarmUp::Mesh, &unlitCut, off, dotTexture},    {WarmUp::Mesh, &unlitCut, off, whiteTexture},
+        {WarmUp::Mesh, l, off, dotTexture},            {WarmUp::Mesh, lc, off, dotTexture},
+        {WarmUp::Mesh, l, over, dotTexture},           {WarmUp::Mesh, &unlit, over, whiteTexture},
+        {WarmUp::Effect, nullptr, add, whiteTexture},  {WarmUp::Effect, nullptr, add, mipTexture},
+    };
+    warmUps.insert(warmUps.end(), std::begin(order), std::end(order));
+  }
+
+  // One warm-up draw, in the state the frame's own draw of it sets (DrawBatches, ShadowPass,
+  // DrawEffects); the next frame's ResetState starts from known state again.
+  void DrawAhead(const WarmUp& w, int q) {
+    ResetState();
+    if (w.kind == WarmUp::Effect) {
+      UseProgram(effectProgram);
+      Upload(effectVao, effectVertices, effectIndices, std::vector<EffectVertex>(3), std::vector<uint32_t>{0, 1, 2});
+      SetCull(false);
+      SetBlend(w.blend);
+      SetDepth(true, false);
+      BindTexture(w.texture);
+      glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+      return;
+    }
+    if (!w.program->Ready()) return;
+    const bool shadowPass = w.kind == WarmUp::Shadow;
+    const bool samplesShadow = !shadowPass && q > 0 && (w.program == &lit[q] || w.program == &litCut[q]);
+    if (shadowPass) {
+      glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(kShadowOffsetFactor, kShadowOffsetUnits);  // the driver's set-up code is keyed by it
+    } else if (samplesShadow) {
+      SetShadowFilter(q);
+      glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+      glBindTexture(GL_TEXTURE_2D, shadowTexture);
+      glActiveTexture(GL_TEXTURE0);
+    }
+    UseProgram(w.program->id);
+    if (!shadowPass) BindTexture(w.texture);
+    SetBlend(w.blend);
+    SetDepth(true, w.blend == Blend::Off);
+    EnsureUploaded(*warmMesh);
+    BindVao(warmMesh->gpu().vertexArray);
+    InstanceData one{};
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof one, &one, GL_STREAM_DRAW);
+    PointInstances(0);
+    glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr, 1);
+    if (shadowPass) {
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else if (samplesShadow) {
+      glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glActiveTexture(GL_TEXTURE0);
+    }
+  }
+
+  // The instance attributes at the slice of the instance buffer from `first` on.
+  void PointInstances(uint32_t first) {
+    size_t base = static_cast<size_t>(first) * sizeof(InstanceData);
+    for (GLuint k = 0; k < 4; ++k)
+      glVertexAttribPointer(kInstanceAttrib + k, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                            reinterpret_cast<void*>(base + offsetof(InstanceData, model) + k * 16));
+    glVertexAttribPointer(kInstanceAttrib + 4, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+    glVertexAttribPointer(kInstanceAttrib + 5, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, params)));
   }
 
   void UseProgram(GLuint p) {
@@ -492,14 +656,7 @@ struct GlRenderer::Impl {
       BindVao(g.vertexArray);
       // The instance attributes point at this batch's slice of the frame's instance buffer.
       glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-      size_t base = static_cast<size_t>(b.firstInstance) * sizeof(InstanceData);
-      for (GLuint k = 0; k < 4; ++k)
-        glVertexAttribPointer(kInstanceAttrib + k, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                              reinterpret_cast<void*>(base + offsetof(InstanceData, model) + k * 16));
-      glVertexAttribPointer(kInstanceAttrib + 4, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                            reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
-      glVertexAttribPointer(kInstanceAttrib + 5, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                            reinterpret_cast<void*>(base + offsetof(InstanceData, params)));
+      PointInstances(b.firstInstance);
       const MeshData& d = b.mesh->data();
       glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(d.indices.size()),
                               d.vertexCount() <= 0xffff ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr,
@@ -569,7 +726,7 @@ struct GlRenderer::Impl {
     SetDepth(true, true);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
+    glPolygonOffset(kShadowOffsetFactor, kShadowOffsetUnits);
     if (plan.holeCutDrawn && depthCut.Ready()) {
       UseProgram(depthCut.id);
       glUniformMatrix4fv(depthCut.viewProjection, 1, GL_FALSE, plan.shadow.viewProjection.m);
@@ -650,6 +807,7 @@ struct GlRenderer::Impl {
     stats.trails = static_cast<int>(f.trails.size());
     stats.particles = static_cast<int>(f.particles.size());
     stats.uiQuads = static_cast<int>(f.ui.size());
+    if (!plan.opaque.empty() || !plan.transparent.empty()) meshesDrawn = true;
 
     if (!plan.instances.empty()) {
       glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);

@@ -77,6 +77,11 @@ std::unique_ptr<Window> Window::Create(const WindowDef& def) {
   }
   SDL_GL_MakeCurrent(w->window_, w->context_);
   w->SetVsync(def.vsync);
+  // A first, blank present while the window opens: the software driver sets up the multisample
+  // resolve of the swap there (30 to 45 ms of CPU), which the first frame of the game paid before.
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  w->Swap();
   GLint samples = 0;
   glGetIntegerv(GL_SAMPLES, &samples);
   w->samples_ = samples;

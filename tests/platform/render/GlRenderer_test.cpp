@@ -4,11 +4,13 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <GLES3/gl3.h>
 
 #include "platform/log/Log.h"
 #include "platform/render/GlRenderer.h"
+#include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Png.h"
@@ -202,6 +204,40 @@ TEST_F(SceneTest, SphereShadowDarkensTheFloorOnlyWhenShadowsAreOn) {
   }
 }
 
+// Before the first frame with meshes the renderer draws the play frame's states ahead, one a
+// frame. Those frames show only their own background, and the scene drawn after them is the
+// same, pixel for pixel, as a renderer that drew nothing ahead draws it.
+TEST_F(SceneTest, DrawingAheadShowsNothingAndLeavesTheNextFramesAsTheyWere) {
+  QualitySettings::SetShadows(2);
+  frame_.shadowQuality = 2;
+  RenderFrame empty;
+  empty.width = frame_.width;
+  empty.height = frame_.height;
+  empty.background = frame_.background;
+  int stray = 0;
+  for (int i = 0; i < 40; ++i) {
+    renderer_->BeginFrame();
+    renderer_->Render(empty);
+    std::vector<uint8_t> shown = window_->ReadPixels();
+    window_->Swap();
+    for (size_t p = 0; p < shown.size(); p += 4)
+      if (shown[p] != 0x33 || shown[p + 1] != 0x66 || shown[p + 2] != 0x99) ++stray;
+  }
+  EXPECT_EQ(stray, 0) << "pixels other than the background in the frames drawn ahead";
+  Draw();
+  const std::vector<uint8_t> warmed = pixels_;
+  std::unique_ptr<GlRenderer> fresh = GlRenderer::Create();
+  ASSERT_NE(fresh, nullptr);
+  fresh->BeginFrame();
+  fresh->Render(frame_);
+  const std::vector<uint8_t> plain = window_->ReadPixels();
+  window_->Swap();
+  ASSERT_EQ(warmed.size(), plain.size());
+  int differing = 0;
+  for (size_t p = 0; p < plain.size(); ++p) differing += warmed[p] != plain[p] ? 1 : 0;
+  EXPECT_EQ(differing, 0);
+}
+
 TEST_F(SceneTest, ReceiveShadowsOffKeepsTheFloorLit) {
   frame_.shadowQuality = 2;
   frame_.meshes[0].receiveShadows = false;
@@ -353,6 +389,33 @@ TEST_F(GlRendererTest, APaintedTextureIsPaintedWhenFirstDrawnAndHeldOnlyByTheGlA
   // Read back, it is painted again, the same.
   EXPECT_EQ(tex->pixels(), (std::vector<uint8_t>{0, 255, 0, 255}));
   EXPECT_EQ(paints, 2);
+}
+
+// A one-texel checker seen at a quarter of its size reads as the average of its texels: the
+// smaller levels are there and hold the averages (a missing level leaves the texture unusable,
+// which samples black).
+TEST_F(GlRendererTest, AMipmappedTextureSeenSmallShowsTheAverageOfItsTexels) {
+  constexpr int kSide = 64;
+  std::vector<uint8_t> checker(kSide * kSide * 4);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      uint8_t* p = &checker[(y * kSide + x) * 4];
+      p[0] = p[1] = p[2] = (x + y) % 2 ? 255 : 0;
+      p[3] = 255;
+    }
+  TextureDef mipmapped;
+  mipmapped.mipmaps = true;
+  auto tex = Texture::FromPixels(kSide, kSide, std::move(checker), mipmapped);
+  UiQuad& q = frame_.ui.emplace_back();
+  q.rect = {40, 40, kSide / 4, kSide / 4};
+  q.texture = tex.get();
+  Draw();
+  for (int y = 42; y < 40 + kSide / 4 - 2; y += 4)
+    for (int x = 42; x < 40 + kSide / 4 - 2; x += 4) {
+      Rgb p = At(x, y);
+      EXPECT_NEAR(p.r, 128, 3) << x << "," << y;
+      EXPECT_EQ(p.r, p.b) << x << "," << y;
+    }
 }
 
 TEST_F(GlRendererTest, OverlayBlendsRoundsAndClips) {

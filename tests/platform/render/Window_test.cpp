@@ -104,7 +104,7 @@ TEST(WindowTest, OffscreenFramesDoNotPileUpBetweenSwaps) {
   frames(600);
   const double grown = ResidentMB() - before;
   EXPECT_LT(grown, 60.0) << "600 swapped frames kept " << grown << " MB";
-  EXPECT_EQ(w->flushesBeforeSwap(), 700);
+  EXPECT_EQ(w->flushesBeforeSwap(), 701) << "every swap flushes: the 700 frames' and the window's first, blank one";
 }
 
 }  // namespace
