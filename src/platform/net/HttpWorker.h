@@ -30,10 +30,15 @@ struct HttpFinished {
   HttpResult result;
 };
 
+class SharedModule;
+struct CurlApi;
+
 class HttpWorker {
  public:
-  // Starts the thread. Any thread may call Submit, Cancel and TakeFinished.
-  explicit HttpWorker(const HttpSettings& settings);
+  // Starts the thread, libcurl loaded from `httpModule` (a test's) or, when null, from the HTTP
+  // module beside the program. Without it every request fails as the network error "http
+  // unavailable". Any thread may call Submit, Cancel and TakeFinished.
+  explicit HttpWorker(const HttpSettings& settings, SharedModule* httpModule = nullptr);
   // Stops the thread promptly; running transfers are dropped without a result.
   ~HttpWorker();
   HttpWorker(const HttpWorker&) = delete;
@@ -60,6 +65,7 @@ class HttpWorker {
   void Post(std::uint64_t id, HttpResult result);
 
   const HttpSettings settings_;
+  const CurlApi* curl_ = nullptr;
   void* multi_ = nullptr;  // CURLM*, used by the worker thread only (wakeup aside)
 
   std::mutex mutex_;  // guards the three queues below
