@@ -7,14 +7,15 @@
 // current folder or the environment. The game's modules live beside its program.
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace qb {
 
 class SharedModule {
  public:
   explicit SharedModule(std::string path);
-  // The library stays open: what it made may outlive this object.
-  ~SharedModule() = default;
+  // Waits for a load LoadSoon started. The library stays open: what it made may outlive this.
+  ~SharedModule();
   SharedModule(const SharedModule&) = delete;
   SharedModule& operator=(const SharedModule&) = delete;
 
@@ -26,11 +27,18 @@ class SharedModule {
   // not tried again; null with `error` set (why, naming the module) when it or the symbol is
   // missing. Safe from any thread.
   void* Find(const char* symbol, std::string* error = nullptr);
+  // Starts opening the module on a thread of its own, for a Find that will come: loading a large
+  // module (and what it links) takes tens of milliseconds that a frame should not wait for. Find
+  // waits only for what is left of it. Does nothing once the module has been tried.
+  void LoadSoon();
 
   const std::string& path() const { return path_; }
 
  private:
+  void Open();  // with mutex_ held
+
   const std::string path_;
+  std::thread loader_;
   std::mutex mutex_;
   bool tried_ = false;
   void* handle_ = nullptr;

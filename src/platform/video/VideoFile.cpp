@@ -14,13 +14,19 @@ SharedModule& ProgramsModule() {
   return module;
 }
 
+SharedModule& DecoderModule() {
+  SharedModule* chosen = gModule.load();
+  return chosen ? *chosen : ProgramsModule();
+}
+
 }  // namespace
 
 void VideoFile::UseDecoderModule(SharedModule* module) { gModule = module; }
 
+void VideoFile::PrepareDecoder() { DecoderModule().LoadSoon(); }
+
 std::unique_ptr<VideoFile> VideoFile::Open(const std::string& path, std::string* error) {
-  SharedModule* chosen = gModule.load();
-  SharedModule& module = chosen ? *chosen : ProgramsModule();
+  SharedModule& module = DecoderModule();
   std::string why;
   auto open = reinterpret_cast<OpenVideoDecoderFn>(module.Find(kOpenVideoDecoderSymbol, &why));
   if (!open) {

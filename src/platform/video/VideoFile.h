@@ -25,6 +25,10 @@ class VideoFile {
   VideoFile(const VideoFile&) = delete;
   VideoFile& operator=(const VideoFile&) = delete;
 
+  // Starts loading the video module on a thread, for a video that is on its way (the module and
+  // what it links take tens of milliseconds to load); Open waits for the rest.
+  static void PrepareDecoder();
+
   // Where videos are decoded from from now on: `module` (a test's), or null for the module beside
   // the program. The module given must outlive every video opened through it.
   static void UseDecoderModule(SharedModule* module);

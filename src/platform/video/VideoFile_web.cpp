@@ -11,6 +11,8 @@ std::unique_ptr<VideoFile> VideoFile::Open(const std::string& path, std::string*
 
 void VideoFile::UseDecoderModule(SharedModule*) {}
 
+void VideoFile::PrepareDecoder() {}
+
 VideoFile::~VideoFile() = default;
 
 bool VideoFile::NextFrame(std::vector<uint8_t>&, double&) { return false; }

@@ -35,6 +35,25 @@ TEST(SharedModuleTest, AModuleBesideTheProgramIsFoundAndItsEntryPointTooFromAnyT
   EXPECT_EQ(module.Find(kRealSymbol), found[0]) << "a missing symbol does not close the module";
 }
 
+TEST(SharedModuleTest, ALoadStartedAheadIsTheOneFindUses) {
+  SharedModule real(SharedModule::BesideProgram(kRealModule));
+  real.LoadSoon();
+  real.LoadSoon();
+  EXPECT_NE(real.Find(kRealSymbol), nullptr);
+  real.LoadSoon();  // after the load: nothing more to do
+  EXPECT_NE(real.Find(kRealSymbol), nullptr);
+
+  quembly::test::TempFolder dir{"quembly-module"};
+  SharedModule missing((dir.dir() / "missing.so").string());
+  missing.LoadSoon();
+  std::string error;
+  EXPECT_EQ(missing.Find(kRealSymbol, &error), nullptr);
+  EXPECT_NE(error.find("missing.so"), std::string::npos) << error;
+
+  SharedModule neverFound((dir.dir() / "late.so").string());
+  neverFound.LoadSoon();  // destroyed without a Find: it waits for its load
+}
+
 TEST(SharedModuleTest, WhatIsNotAModuleOfOursAtAFullPathIsRefusedWithTheReason) {
   quembly::test::TempFolder dir{"quembly-module"};
   const std::string notElf = (dir.dir() / "text.so").string();
