@@ -128,14 +128,27 @@ bool BuildFormBody(const CurlApi& curl, CURL* easy, const std::vector<std::pair<
 }  // namespace
 
 HttpWorker::HttpWorker(const HttpSettings& settings, SharedModule* httpModule) : settings_(settings) {
-  curl_ = LoadCurl(httpModule ? *httpModule : ProgramsHttpModule());
-  if (!curl_) return;  // every request fails as "http unavailable"
-  multi_ = curl_->multi_init();
-  if (!multi_) {
-    Log::Error("http: cannot create a curl multi handle; every request will fail");
-    return;
-  }
-  thread_ = std::thread([this] { Run(); });
+  SharedModule& module = httpModule ? *httpModule : ProgramsHttpModule();
+  // libcurl and what it links load on the worker's own thread: tens of milliseconds that the
+  // caller (often the frame that starts the game) does not wait for.
+  thread_ = std::thread([this, &module] {
+    if (Start(module)) Run();
+  });
+}
+
+bool HttpWorker::Start(SharedModule& module) {
+  const CurlApi* api = LoadCurl(module);
+  void* multi = api ? api->multi_init() : nullptr;
+  if (api && !multi) Log::Error("http: cannot create a curl multi handle; every request will fail");
+  std::lock_guard lock(mutex_);
+  curl_ = api;
+  multi_ = multi;
+  if (multi_) return true;
+  unavailable_ = true;
+  for (HttpJob& job : submitted_) finished_.push_back({job.id, NetworkError("http unavailable")});
+  submitted_.clear();
+  cancelled_.clear();
+  return false;
 }
 
 HttpWorker::~HttpWorker() {
@@ -151,12 +164,12 @@ HttpWorker::~HttpWorker() {
 }
 
 void HttpWorker::Submit(HttpJob job) {
-  if (!multi_) {
-    Post(job.id, NetworkError("http unavailable"));
-    return;
-  }
   {
     std::lock_guard lock(mutex_);
+    if (unavailable_) {
+      finished_.push_back({job.id, NetworkError("http unavailable")});
+      return;
+    }
     submitted_.push_back(std::move(job));
   }
   Wake();
@@ -165,6 +178,7 @@ void HttpWorker::Submit(HttpJob job) {
 void HttpWorker::Cancel(std::uint64_t id) {
   {
     std::lock_guard lock(mutex_);
+    if (unavailable_) return;  // every job has already failed
     cancelled_.insert(id);
   }
   Wake();
@@ -178,6 +192,8 @@ std::vector<HttpFinished> HttpWorker::TakeFinished() {
 }
 
 void HttpWorker::Wake() {
+  // Before the thread has its multi handle there is nothing to wake: it reads the queues first.
+  std::lock_guard lock(mutex_);
   if (multi_) curl_->multi_wakeup(multi_);
 }
 

@@ -57,6 +57,8 @@ class HttpWorker {
   struct Transfer;
 
  private:
+  // On the thread: loads libcurl; false (and every job failed) when it cannot.
+  bool Start(SharedModule& module);
   void Run();
   void Wake();
   void StartTransfer(HttpJob job);
@@ -65,10 +67,10 @@ class HttpWorker {
   void Post(std::uint64_t id, HttpResult result);
 
   const HttpSettings settings_;
+  std::mutex mutex_;  // guards what follows up to active_ (the handles: while the thread sets them)
   const CurlApi* curl_ = nullptr;
   void* multi_ = nullptr;  // CURLM*, used by the worker thread only (wakeup aside)
-
-  std::mutex mutex_;  // guards the three queues below
+  bool unavailable_ = false;  // no libcurl: every job fails at once
   std::vector<HttpJob> submitted_;
   std::unordered_set<std::uint64_t> cancelled_;
   std::vector<HttpFinished> finished_;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/engine/SharedModule.h"
 #include "platform/log/Log.h"
 #include "support/TempFolder.h"
@@ -18,7 +21,13 @@ TEST(HttpWorkerTest, WithoutTheHttpModuleEveryRequestFailsAndTheLogSaysSoOnce) {
   HttpWorker worker(HttpSettings{}, &missing);
   worker.Submit({1, HttpMethod::Get, "http://127.0.0.1:1/level", {}});
   worker.Submit({2, HttpMethod::Post, "http://127.0.0.1:1/promo", {{"package", "com.quembly.game"}}});
-  std::vector<HttpFinished> done = worker.TakeFinished();
+  // The worker learns on its own thread that there is no libcurl.
+  std::vector<HttpFinished> done;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (done.size() < 2 && std::chrono::steady_clock::now() < until) {
+    for (HttpFinished& f : worker.TakeFinished()) done.push_back(std::move(f));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   ASSERT_EQ(done.size(), 2u);
   for (std::size_t i = 0; i < done.size(); ++i) {
     EXPECT_EQ(done[i].id, i + 1);
@@ -26,7 +35,11 @@ TEST(HttpWorkerTest, WithoutTheHttpModuleEveryRequestFailsAndTheLogSaysSoOnce) {
     EXPECT_EQ(done[i].result.error, "http unavailable");
   }
   worker.Cancel(1);
-  EXPECT_TRUE(worker.TakeFinished().empty());
+  worker.Submit({3, HttpMethod::Get, "http://127.0.0.1:1/config", {}});
+  done = worker.TakeFinished();
+  ASSERT_EQ(done.size(), 1u) << "a request after that fails at once";
+  EXPECT_EQ(done[0].id, 3u);
+  EXPECT_EQ(done[0].result.error, "http unavailable");
   int errors = 0;
   for (const LogLine& line : log.Lines()) errors += line.level == LogLevel::Error;
   EXPECT_EQ(errors, 1);
