@@ -85,6 +85,8 @@ std::string SdlMixerAudioDevice::TryDriver(const std::string& driver, const SdlA
   return {};
 }
 
+void SdlMixerAudioDevice::PrepareMixer() { ProgramsMixerModule().LoadSoon(); }
+
 bool SdlMixerAudioDevice::Open(const SdlAudioDef& def) {
   assert(def.sampleRate > 0 && def.channels > 0 && def.bufferFrames > 0);
   if (open_) return true;

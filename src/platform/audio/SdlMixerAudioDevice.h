@@ -36,6 +36,9 @@ class SdlMixerAudioDevice final : public AudioDevice {
   // plays nothing and play goes on.
   // Voices created before opening work once it is open.
   bool Open(const SdlAudioDef& def = {});
+  // Starts loading the mixer module beside the program on a thread, for a device that will open
+  // soon: the module and the libraries under it take tens of milliseconds to load.
+  static void PrepareMixer();
   // Stops every voice and closes the device; voices stay valid. Safe when not open.
   void Close();
   bool IsOpen() const { return open_; }
