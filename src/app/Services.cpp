@@ -82,6 +82,8 @@ void Services::Start() {
   OpenDevice();
   MakeEngine();
   MakeNetwork();
+  // The mixer module loads while the window and its context are made.
+  if (def_.speakers && def_.display != ServicesDef::Display::None) qb::SdlMixerAudioDevice::PrepareMixer();
   OpenDisplay();
   MakeRenderSystem();
   MakeAds();

@@ -22,6 +22,7 @@
 #include "platform/render/Texture.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/video/VideoFile.h"
 #include "services/PromotionReply.h"
 
 namespace quembly {
@@ -131,7 +132,10 @@ qb::Routine CustomAds::Download_Custom_Ad_Data() {
   }
   const bool picture = read.picture;
   const std::string mediaUrl = read.mediaUrl;
-  if (!picture) qb::Log::Info(ForLog(mediaUrl));
+  if (!picture) {
+    qb::Log::Info(ForLog(mediaUrl));
+    qb::VideoFile::PrepareDecoder();  // loads while the video downloads, not in the frame that opens it
+  }
 
   std::shared_ptr<qb::HttpRequest> media = qb::HttpSystem::Client().GetBytes(mediaUrl);
   co_await qb::WaitForRequest(media);

@@ -198,6 +198,23 @@ TEST(Program, ValidatorRefusesLevelsThatAreNotInTheScript) {
   EXPECT_NE(run.output.find("not among them"), std::string::npos) << run.output;
 }
 
+// Video decoding, the mixer and HTTP load from the game's modules when first needed: the program
+// itself maps none of them, nor the dozens of libraries under them, when it starts.
+TEST(Program, StartsWithoutTheLibrariesItsModulesBring) {
+  const std::optional<std::string> ldd = FindOnPath("ldd");
+  if (!ldd) GTEST_SKIP() << "ldd is not installed";
+  ProgramRun run = RunProgram({*ldd, GameProgram()}, seconds(60));
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  ASSERT_NE(run.output.find("libSDL2-2.0"), std::string::npos) << run.output;
+  for (const char* library : {"libavformat", "libavcodec", "libswscale", "libavutil", "libx264", "libSDL2_mixer",
+                              "libfluidsynth", "libcurl", "libssl", "libgnutls"})
+    EXPECT_EQ(run.output.find(library), std::string::npos) << library;
+  std::string here = GameProgram();
+  here.erase(here.rfind('/'));
+  for (const char* module : {"libquembly_video.so", "libquembly_mixer.so", "libquembly_http.so"})
+    EXPECT_TRUE(std::ifstream(here + "/" + module).good()) << module << " beside the program";
+}
+
 TEST(Program, WritesItsIconAsAPng) {
   TempFolder dir;
   const std::string file = dir.path() + "/quembly.png";

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "ServicesFixture.h"
+#include "platform/engine/SharedModule.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -100,6 +101,26 @@ TEST_F(CustomAdsTest, AnythingButExactlyImageChoosesTheVideo) {
     EXPECT_TRUE(ads->video_player->isPrepared());
   }
   EXPECT_EQ(server.Count("media"), 1);
+}
+
+TEST_F(CustomAdsTest, WithoutTheVideoModuleAVideoPromotionStillShowsAndLinks) {
+  std::string movie = dataDir.Sub("made.mp4");
+  if (!qb::test::MakeTestVideo(movie)) GTEST_SKIP() << "ffmpeg cannot make a test video here";
+  server.SetMedia("promo.mp4", ReadAll(movie));
+  server.SetPromo(R"({"unity_ads":[)" + Entry("video", server.Base(), store) + "]}");
+  qb::SharedModule missing(dataDir.Sub("libquembly_video.so"));
+  qb::test::ScopedDecoderModule use(missing);
+  Up();
+  CustomAds* ads = MakePanel();
+  RunRoutine(ads);
+  ASSERT_TRUE(ads->custom_ad->activeSelf());
+  EXPECT_TRUE(ads->Video->activeSelf());
+  EXPECT_FALSE(ads->video_player->isPrepared());
+  EXPECT_FALSE(ads->video_player->isPlaying());
+  EXPECT_EQ(log.Count("video: cannot play"), 1);
+  EXPECT_TRUE(log.Contains(qb::LogLevel::Error, missing.path()));
+  ads->custom_ad->GetComponent<qb::Button>()->onClick.Invoke();
+  EXPECT_EQ(device().openedAddresses(), (std::vector<std::string>{store}));
 }
 
 TEST_F(CustomAdsTest, OnlyTheFirstEntryCounts) {

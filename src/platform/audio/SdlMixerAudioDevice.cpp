@@ -9,6 +9,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include "platform/audio/SdlMixerApi.h"
+#include "platform/engine/SharedModule.h"
 #include "platform/log/Log.h"
 
 namespace qb {
@@ -39,6 +41,11 @@ bool ToSampleFormat(Uint16 sdl, SampleFormat& out) {
   }
 }
 
+SharedModule& ProgramsMixerModule() {
+  static SharedModule module(SharedModule::BesideProgram(QUEMBLY_MIXER_MODULE));
+  return module;
+}
+
 std::string CurrentDriver() {
   const char* name = SDL_GetCurrentAudioDriver();
   return name ? name : "";
@@ -60,23 +67,25 @@ std::string SdlMixerAudioDevice::TryDriver(const std::string& driver, const SdlA
   // Someone else may have started audio first, or an earlier try left another driver running.
   if (!driver.empty() && CurrentDriver() != driver && SDL_AudioInit(driver.c_str()) < 0) return SDL_GetError();
   if (CurrentDriver().empty()) return "no audio driver is running";
-  if (Mix_OpenAudioDevice(def.sampleRate, AUDIO_S16SYS, def.channels, def.bufferFrames, nullptr,
+  if (mix_->OpenAudioDevice(def.sampleRate, AUDIO_S16SYS, def.channels, def.bufferFrames, nullptr,
                           SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) < 0)
     return SDL_GetError();
   int rate = 0, channels = 0;
   Uint16 sdlFormat = 0;
-  if (Mix_QuerySpec(&rate, &sdlFormat, &channels) == 0) {
-    Mix_CloseAudio();
+  if (mix_->QuerySpec(&rate, &sdlFormat, &channels) == 0) {
+    mix_->CloseAudio();
     return SDL_GetError();
   }
   SampleFormat sampleFormat;
   if (!ToSampleFormat(sdlFormat, sampleFormat)) {
-    Mix_CloseAudio();
+    mix_->CloseAudio();
     return fmt::format("the mixer runs in sample format {:#x}, which clips cannot be converted to", sdlFormat);
   }
   format_ = {rate, channels, sampleFormat};
   return {};
 }
+
+void SdlMixerAudioDevice::PrepareMixer() { ProgramsMixerModule().LoadSoon(); }
 
 bool SdlMixerAudioDevice::Open(const SdlAudioDef& def) {
   assert(def.sampleRate > 0 && def.channels > 0 && def.bufferFrames > 0);
@@ -84,6 +93,15 @@ bool SdlMixerAudioDevice::Open(const SdlAudioDef& def) {
   if (gMixerInUse.exchange(true)) {
     Log::Error("audio: another SDL mixer device is already open; this one stays silent");
     return false;
+  }
+  if (!mix_) {
+    std::string why;
+    mix_ = LoadSdlMixerApi(mixerModule_ ? *mixerModule_ : ProgramsMixerModule(), &why);
+    if (!mix_) {
+      Log::Warnf("audio: no mixer ({}); sound is off", why);
+      gMixerInUse = false;
+      return false;
+    }
   }
   const char* diskFile = SDL_getenv("SDL_DISKAUDIOFILE");
   const std::string fallback = diskFile && *diskFile ? "disk" : "dummy";
@@ -113,7 +131,7 @@ bool SdlMixerAudioDevice::Open(const SdlAudioDef& def) {
 void SdlMixerAudioDevice::Close() {
   if (!open_) return;
   for (int i = 0; i < static_cast<int>(voices_.size()); ++i) Halt(i);
-  Mix_CloseAudio();
+  mix_->CloseAudio();
   if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   ownsSubsystem_ = false;
   open_ = false;
@@ -132,7 +150,7 @@ bool SdlMixerAudioDevice::Valid(int voice) const {
 void SdlMixerAudioDevice::EnsureChannels(int count) {
   if (!open_ || count <= mixerChannels_) return;
   // Grow in steps so a scene adding sources one by one does not reallocate the mixer each time.
-  mixerChannels_ = Mix_AllocateChannels(std::max(count, 2 * mixerChannels_));
+  mixerChannels_ = mix_->AllocateChannels(std::max(count, 2 * mixerChannels_));
 }
 
 int SdlMixerAudioDevice::CreateVoice() {
@@ -156,8 +174,8 @@ void SdlMixerAudioDevice::Halt(int voice) {
   Voice& v = voices_[voice];
   if (v.chunk) {
     // Both calls hold SDL's audio lock, so once they return the mixer no longer reads the clip.
-    Mix_HaltChannel(voice);
-    Mix_FreeChunk(v.chunk);
+    mix_->HaltChannel(voice);
+    mix_->FreeChunk(v.chunk);
     v.chunk = nullptr;
   }
   v.clip.reset();
@@ -174,7 +192,7 @@ void SdlMixerAudioDevice::Play(int voice, std::shared_ptr<AudioClip> clip) {
     return;
   }
   // The mixer never writes through this pointer: the chunk is not "allocated", and nothing edits it.
-  Mix_Chunk* chunk = Mix_QuickLoad_RAW(const_cast<Uint8*>(bytes.data()), static_cast<Uint32>(bytes.size()));
+  Mix_Chunk* chunk = mix_->QuickLoadRaw(const_cast<Uint8*>(bytes.data()), static_cast<Uint32>(bytes.size()));
   if (!chunk) {
     Log::Errorf("audio: cannot make a mixer chunk of clip '{}': {}", clip->Name(), Mix_GetError());
     return;
@@ -182,7 +200,7 @@ void SdlMixerAudioDevice::Play(int voice, std::shared_ptr<AudioClip> clip) {
   Voice& v = voices_[voice];
   v.chunk = chunk;
   v.clip = std::move(clip);
-  if (Mix_PlayChannel(voice, chunk, 0) < 0) {
+  if (mix_->PlayChannelTimed(voice, chunk, 0, -1) < 0) {
     Log::Errorf("audio: cannot play clip '{}' on voice {}: {}", v.clip->Name(), voice, Mix_GetError());
     Halt(voice);
   }
@@ -195,13 +213,13 @@ void SdlMixerAudioDevice::Stop(int voice) {
 
 bool SdlMixerAudioDevice::IsPlaying(int voice) const {
   if (!Valid(voice)) return false;
-  return open_ && voices_[voice].chunk && Mix_Playing(voice) != 0;
+  return open_ && voices_[voice].chunk && mix_->Playing(voice) != 0;
 }
 
 void SdlMixerAudioDevice::ApplyVolume(int voice) {
   if (!open_) return;
   const float level = muted_ ? 0.0f : voices_[voice].volume;
-  Mix_Volume(voice, static_cast<int>(std::lround(level * MIX_MAX_VOLUME)));
+  mix_->Volume(voice, static_cast<int>(std::lround(level * MIX_MAX_VOLUME)));
 }
 
 void SdlMixerAudioDevice::SetVolume(int voice, float volume) {

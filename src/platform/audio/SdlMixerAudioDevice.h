@@ -1,5 +1,6 @@
 #pragma once
-// The real audio backend: SDL's audio device with SDL_mixer, one mixer channel per voice.
+// The real audio backend: SDL's audio device with SDL_mixer, one mixer channel per voice. SDL_mixer
+// comes from the mixer module, loaded when the device first opens (see SdlMixerApi.h).
 #include <string>
 #include <vector>
 
@@ -8,6 +9,9 @@
 struct Mix_Chunk;
 
 namespace qb {
+
+class SharedModule;
+struct SdlMixerApi;
 
 struct SdlAudioDef {
   int sampleRate = 44100;   // asked of the device; it may run at another rate, and clips follow it
@@ -18,7 +22,9 @@ struct SdlAudioDef {
 
 class SdlMixerAudioDevice final : public AudioDevice {
  public:
-  SdlMixerAudioDevice() = default;
+  // `mixerModule` is where SDL_mixer is loaded from (a test's); null takes the module beside the
+  // program. A given module must outlive the device.
+  explicit SdlMixerAudioDevice(SharedModule* mixerModule = nullptr) : mixerModule_(mixerModule) {}
   ~SdlMixerAudioDevice() override;
   SdlMixerAudioDevice(const SdlMixerAudioDevice&) = delete;
   SdlMixerAudioDevice& operator=(const SdlMixerAudioDevice&) = delete;
@@ -26,9 +32,13 @@ class SdlMixerAudioDevice final : public AudioDevice {
   // Opens SDL audio and SDL_mixer. When the driver fails (no sound card, no sound server) it falls back
   // to SDL's "disk" driver if SDL_DISKAUDIOFILE is set, else to "dummy", logging the failure and the
   // driver used. Returns false, logged, when even the fallback fails or another device of this kind is
-  // open (SDL_mixer is one per process); the device then plays nothing and play goes on.
+  // open (SDL_mixer is one per process), or when the mixer module cannot be loaded; the device then
+  // plays nothing and play goes on.
   // Voices created before opening work once it is open.
   bool Open(const SdlAudioDef& def = {});
+  // Starts loading the mixer module beside the program on a thread, for a device that will open
+  // soon: the module and the libraries under it take tens of milliseconds to load.
+  static void PrepareMixer();
   // Stops every voice and closes the device; voices stay valid. Safe when not open.
   void Close();
   bool IsOpen() const { return open_; }
@@ -62,6 +72,8 @@ class SdlMixerAudioDevice final : public AudioDevice {
   void ApplyVolume(int voice);
   void EnsureChannels(int count);
 
+  SharedModule* mixerModule_ = nullptr;
+  const SdlMixerApi* mix_ = nullptr;  // set by the first Open that loads the module, kept
   std::vector<Voice> voices_;
   bool open_ = false;
   bool ownsSubsystem_ = false;

@@ -1,12 +1,12 @@
 #include "platform/net/HttpWorker.h"
 
-#include <curl/curl.h>
-
 #include <cctype>
 #include <mutex>
 #include <string_view>
 
+#include "platform/engine/SharedModule.h"
 #include "platform/log/Log.h"
+#include "platform/net/CurlApi.h"
 
 namespace qb {
 namespace {
@@ -14,15 +14,30 @@ namespace {
 // The longest the worker sleeps when nothing happens; new jobs, cancels and stop wake it sooner.
 constexpr int kIdleWaitMs = 1000;
 
-bool GlobalInit() {
+// The HTTP module beside the program, loaded by the first online worker and kept.
+SharedModule& ProgramsHttpModule() {
+  static SharedModule module(SharedModule::BesideProgram(QUEMBLY_HTTP_MODULE));
+  return module;
+}
+
+// libcurl's calls from `module`, with curl's global set-up done once a process; null, logged, when
+// either fails.
+const CurlApi* LoadCurl(SharedModule& module) {
+  std::string why;
+  auto entry = reinterpret_cast<CurlApiFn>(module.Find(kCurlApiSymbol, &why));
+  if (!entry) {
+    Log::Errorf("http: no HTTP library ({}); every request will fail", why);
+    return nullptr;
+  }
+  const CurlApi* api = entry();
   static std::once_flag once;
-  static bool ok = false;
-  std::call_once(once, [] {
-    CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
-    ok = code == CURLE_OK;
-    if (!ok) Log::Errorf("http: curl_global_init failed: {}", curl_easy_strerror(code));
-  });
-  return ok;
+  static CURLcode code = CURLE_OK;
+  std::call_once(once, [api] { code = api->global_init(CURL_GLOBAL_DEFAULT); });
+  if (code != CURLE_OK) {
+    Log::Errorf("http: curl_global_init failed: {}; every request will fail", api->easy_strerror(code));
+    return nullptr;
+  }
+  return api;
 }
 
 HttpResult NetworkError(std::string text) {
@@ -90,11 +105,12 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 }
 
 // Builds name=value&name=value with curl's escaping (every byte but unreserved ones as %XX).
-bool BuildFormBody(CURL* easy, const std::vector<std::pair<std::string, std::string>>& form, std::string& out) {
+bool BuildFormBody(const CurlApi& curl, CURL* easy, const std::vector<std::pair<std::string, std::string>>& form,
+                   std::string& out) {
   out.clear();
   for (const auto& [name, value] : form) {
-    char* n = curl_easy_escape(easy, name.data(), static_cast<int>(name.size()));
-    char* v = curl_easy_escape(easy, value.data(), static_cast<int>(value.size()));
+    char* n = curl.easy_escape(easy, name.data(), static_cast<int>(name.size()));
+    char* v = curl.easy_escape(easy, value.data(), static_cast<int>(value.size()));
     bool ok = n && v;
     if (ok) {
       if (!out.empty()) out += '&';
@@ -102,8 +118,8 @@ bool BuildFormBody(CURL* easy, const std::vector<std::pair<std::string, std::str
       out += '=';
       out += v;
     }
-    curl_free(n);
-    curl_free(v);
+    curl.free(n);
+    curl.free(v);
     if (!ok) return false;
   }
   return true;
@@ -111,13 +127,28 @@ bool BuildFormBody(CURL* easy, const std::vector<std::pair<std::string, std::str
 
 }  // namespace
 
-HttpWorker::HttpWorker(const HttpSettings& settings) : settings_(settings) {
-  if (GlobalInit()) multi_ = curl_multi_init();
-  if (!multi_) {
-    Log::Error("http: cannot create a curl multi handle; every request will fail");
-    return;
-  }
-  thread_ = std::thread([this] { Run(); });
+HttpWorker::HttpWorker(const HttpSettings& settings, SharedModule* httpModule) : settings_(settings) {
+  SharedModule& module = httpModule ? *httpModule : ProgramsHttpModule();
+  // libcurl and what it links load on the worker's own thread: tens of milliseconds that the
+  // caller (often the frame that starts the game) does not wait for.
+  thread_ = std::thread([this, &module] {
+    if (Start(module)) Run();
+  });
+}
+
+bool HttpWorker::Start(SharedModule& module) {
+  const CurlApi* api = LoadCurl(module);
+  void* multi = api ? api->multi_init() : nullptr;
+  if (api && !multi) Log::Error("http: cannot create a curl multi handle; every request will fail");
+  std::lock_guard lock(mutex_);
+  curl_ = api;
+  multi_ = multi;
+  if (multi_) return true;
+  unavailable_ = true;
+  for (HttpJob& job : submitted_) finished_.push_back({job.id, NetworkError("http unavailable")});
+  submitted_.clear();
+  cancelled_.clear();
+  return false;
 }
 
 HttpWorker::~HttpWorker() {
@@ -125,20 +156,20 @@ HttpWorker::~HttpWorker() {
   Wake();
   if (thread_.joinable()) thread_.join();
   for (auto& [id, t] : active_) {
-    curl_multi_remove_handle(multi_, t->easy);
-    curl_easy_cleanup(t->easy);
+    curl_->multi_remove_handle(multi_, t->easy);
+    curl_->easy_cleanup(t->easy);
   }
   active_.clear();
-  if (multi_) curl_multi_cleanup(multi_);
+  if (multi_) curl_->multi_cleanup(multi_);
 }
 
 void HttpWorker::Submit(HttpJob job) {
-  if (!multi_) {
-    Post(job.id, NetworkError("http unavailable"));
-    return;
-  }
   {
     std::lock_guard lock(mutex_);
+    if (unavailable_) {
+      finished_.push_back({job.id, NetworkError("http unavailable")});
+      return;
+    }
     submitted_.push_back(std::move(job));
   }
   Wake();
@@ -147,6 +178,7 @@ void HttpWorker::Submit(HttpJob job) {
 void HttpWorker::Cancel(std::uint64_t id) {
   {
     std::lock_guard lock(mutex_);
+    if (unavailable_) return;  // every job has already failed
     cancelled_.insert(id);
   }
   Wake();
@@ -160,7 +192,9 @@ std::vector<HttpFinished> HttpWorker::TakeFinished() {
 }
 
 void HttpWorker::Wake() {
-  if (multi_) curl_multi_wakeup(multi_);
+  // Before the thread has its multi handle there is nothing to wake: it reads the queues first.
+  std::lock_guard lock(mutex_);
+  if (multi_) curl_->multi_wakeup(multi_);
 }
 
 void HttpWorker::Post(std::uint64_t id, HttpResult result) {
@@ -186,16 +220,16 @@ void HttpWorker::Run() {
     }
 
     int running = 0;
-    curl_multi_perform(multi_, &running);
+    curl_->multi_perform(multi_, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* msg = curl_->multi_info_read(multi_, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
       Transfer* t = nullptr;
-      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+      curl_->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
       CURLcode code = msg->data.result;
       CompleteTransfer(*t, code);  // removes the handle: `msg` is not used after this
     }
-    curl_multi_poll(multi_, nullptr, 0, kIdleWaitMs, nullptr);
+    curl_->multi_poll(multi_, nullptr, 0, kIdleWaitMs, nullptr);
   }
 }
 
@@ -203,7 +237,7 @@ void HttpWorker::StartTransfer(HttpJob job) {
   auto t = std::make_unique<Transfer>();
   t->id = job.id;
   t->limit = settings_.maxBodyBytes;
-  t->easy = curl_easy_init();
+  t->easy = curl_->easy_init();
   if (!t->easy) {
     Post(job.id, NetworkError("cannot create a curl handle"));
     return;
@@ -211,7 +245,7 @@ void HttpWorker::StartTransfer(HttpJob job) {
   CURL* e = t->easy;
   CURLcode rc = CURLE_OK;
   auto set = [&](CURLoption opt, auto value) {
-    if (rc == CURLE_OK) rc = curl_easy_setopt(e, opt, value);
+    if (rc == CURLE_OK) rc = curl_->easy_setopt(e, opt, value);
   };
   set(CURLOPT_ERRORBUFFER, t->errorText);
   set(CURLOPT_PRIVATE, t.get());
@@ -235,8 +269,8 @@ void HttpWorker::StartTransfer(HttpJob job) {
   set(CURLOPT_HEADERFUNCTION, &OnHeader);
   set(CURLOPT_HEADERDATA, t.get());
   if (job.method == HttpMethod::Post) {
-    if (!BuildFormBody(e, job.form, t->postBody)) {
-      curl_easy_cleanup(e);
+    if (!BuildFormBody(*curl_, e, job.form, t->postBody)) {
+      curl_->easy_cleanup(e);
       Post(job.id, NetworkError("cannot encode the form"));
       return;
     }
@@ -244,14 +278,14 @@ void HttpWorker::StartTransfer(HttpJob job) {
     set(CURLOPT_POSTFIELDS, t->postBody.c_str());
   }
   if (rc != CURLE_OK) {
-    curl_easy_cleanup(e);
-    Post(job.id, NetworkError(curl_easy_strerror(rc)));
+    curl_->easy_cleanup(e);
+    Post(job.id, NetworkError(curl_->easy_strerror(rc)));
     return;
   }
-  CURLMcode mc = curl_multi_add_handle(multi_, e);
+  CURLMcode mc = curl_->multi_add_handle(multi_, e);
   if (mc != CURLM_OK) {
-    curl_easy_cleanup(e);
-    Post(job.id, NetworkError(curl_multi_strerror(mc)));
+    curl_->easy_cleanup(e);
+    Post(job.id, NetworkError(curl_->multi_strerror(mc)));
     return;
   }
   active_[job.id] = std::move(t);
@@ -262,7 +296,7 @@ void HttpWorker::CompleteTransfer(Transfer& t, int curlCode) {
   HttpResult r;
   if (code == CURLE_OK) {
     long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     r.status = status;
     r.body = std::move(t.body);
     r.headers = std::move(t.headers);
@@ -275,7 +309,7 @@ void HttpWorker::CompleteTransfer(Transfer& t, int curlCode) {
   } else if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
     r = NetworkError("body too large");
   } else {
-    r = NetworkError(t.errorText[0] ? t.errorText : curl_easy_strerror(code));
+    r = NetworkError(t.errorText[0] ? t.errorText : curl_->easy_strerror(code));
   }
   std::uint64_t id = t.id;
   RemoveTransfer(id);
@@ -285,8 +319,8 @@ void HttpWorker::CompleteTransfer(Transfer& t, int curlCode) {
 void HttpWorker::RemoveTransfer(std::uint64_t id) {
   auto it = active_.find(id);
   if (it == active_.end()) return;
-  curl_multi_remove_handle(multi_, it->second->easy);
-  curl_easy_cleanup(it->second->easy);
+  curl_->multi_remove_handle(multi_, it->second->easy);
+  curl_->easy_cleanup(it->second->easy);
   active_.erase(it);
 }
 

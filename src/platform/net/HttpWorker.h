@@ -30,10 +30,15 @@ struct HttpFinished {
   HttpResult result;
 };
 
+class SharedModule;
+struct CurlApi;
+
 class HttpWorker {
  public:
-  // Starts the thread. Any thread may call Submit, Cancel and TakeFinished.
-  explicit HttpWorker(const HttpSettings& settings);
+  // Starts the thread, libcurl loaded from `httpModule` (a test's) or, when null, from the HTTP
+  // module beside the program. Without it every request fails as the network error "http
+  // unavailable". Any thread may call Submit, Cancel and TakeFinished.
+  explicit HttpWorker(const HttpSettings& settings, SharedModule* httpModule = nullptr);
   // Stops the thread promptly; running transfers are dropped without a result.
   ~HttpWorker();
   HttpWorker(const HttpWorker&) = delete;
@@ -52,6 +57,8 @@ class HttpWorker {
   struct Transfer;
 
  private:
+  // On the thread: loads libcurl; false (and every job failed) when it cannot.
+  bool Start(SharedModule& module);
   void Run();
   void Wake();
   void StartTransfer(HttpJob job);
@@ -60,9 +67,10 @@ class HttpWorker {
   void Post(std::uint64_t id, HttpResult result);
 
   const HttpSettings settings_;
+  std::mutex mutex_;  // guards what follows up to active_ (the handles: while the thread sets them)
+  const CurlApi* curl_ = nullptr;
   void* multi_ = nullptr;  // CURLM*, used by the worker thread only (wakeup aside)
-
-  std::mutex mutex_;  // guards the three queues below
+  bool unavailable_ = false;  // no libcurl: every job fails at once
   std::vector<HttpJob> submitted_;
   std::unordered_set<std::uint64_t> cancelled_;
   std::vector<HttpFinished> finished_;

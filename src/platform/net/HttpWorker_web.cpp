@@ -63,7 +63,7 @@ HttpWorker::Transfer* TransferOf(emscripten_fetch_t* f) { return static_cast<Htt
 
 }  // namespace
 
-HttpWorker::HttpWorker(const HttpSettings& settings) : settings_(settings) {}
+HttpWorker::HttpWorker(const HttpSettings& settings, SharedModule*) : settings_(settings) {}
 
 HttpWorker::~HttpWorker() {
   stop_ = true;

@@ -4,12 +4,14 @@
 
 namespace qb {
 
-struct VideoFile::Av {};
-
 std::unique_ptr<VideoFile> VideoFile::Open(const std::string& path, std::string* error) {
   if (error) *error = "no video decoding in the browser";
   return nullptr;
 }
+
+void VideoFile::UseDecoderModule(SharedModule*) {}
+
+void VideoFile::PrepareDecoder() {}
 
 VideoFile::~VideoFile() = default;
 

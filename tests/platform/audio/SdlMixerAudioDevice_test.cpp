@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/AudioTestSignals.h"
+#include "platform/engine/SharedModule.h"
 #include "platform/log/Log.h"
 #include "support/TempFolder.h"
 
@@ -306,6 +307,31 @@ TEST_F(SdlMixerAudioDeviceTest, OnlyOneDeviceIsOpenAtATime) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "already open"));
   device.Close();
   EXPECT_TRUE(second.Open({.driver = "dummy"}));
+}
+
+// Voices made before and after the failed open keep working, silently, and the mixer is left free.
+TEST_F(SdlMixerAudioDeviceTest, WithoutTheMixerModuleItStaysSilentWithOneErrorLine) {
+  UnsetDriverEnvironment();
+  quembly::test::TempFolder dir{"quembly-mixer-module"};
+  SharedModule missing((dir.dir() / "libquembly_mixer.so").string());
+  SdlMixerAudioDevice silent(&missing);
+  const int before = silent.CreateVoice();
+  log.Clear();
+  EXPECT_FALSE(silent.Open({.driver = "dummy"}));
+  EXPECT_FALSE(silent.IsOpen());
+  int errors = 0;
+  for (const LogLine& line : log.Lines()) errors += line.level == LogLevel::Error;
+  EXPECT_EQ(errors, 1);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "sound is off"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, missing.path()));
+  const int after = silent.CreateVoice();
+  for (int voice : {before, after}) {
+    silent.SetVolume(voice, 0.5f);
+    silent.Play(voice, Tone("a", 440, 0.05, 0.4f));
+    EXPECT_FALSE(silent.IsPlaying(voice));
+  }
+  silent.Close();
+  ASSERT_TRUE(device.Open({.driver = "dummy"})) << "the failed open holds no mixer";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/video/VideoFile.h"
 #include "support/Tools.h"
 
 namespace qb::test {
@@ -19,5 +20,14 @@ inline bool MakeTestVideo(const std::string& path, const std::string& size = "16
                      "libx264", "-pix_fmt", "yuv420p", path}) &&
          std::filesystem::exists(path);
 }
+
+// Videos decode through `module` while this lives, then through the module beside the program again.
+class ScopedDecoderModule {
+ public:
+  explicit ScopedDecoderModule(SharedModule& module) { VideoFile::UseDecoderModule(&module); }
+  ~ScopedDecoderModule() { VideoFile::UseDecoderModule(nullptr); }
+  ScopedDecoderModule(const ScopedDecoderModule&) = delete;
+  ScopedDecoderModule& operator=(const ScopedDecoderModule&) = delete;
+};
 
 }  // namespace qb::test

@@ -7,6 +7,7 @@
 #include "VideoTestFiles.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/SharedModule.h"
 #include "platform/log/Log.h"
 #include "platform/render/Texture.h"
 #include "platform/video/VideoFile.h"
@@ -132,4 +133,30 @@ TEST_F(VideoTest, WhatIsNotAPlayableVideoIsRefused) {
   EXPECT_FALSE(player->isPlaying());
   EXPECT_EQ(player->targetTexture->width(), 1) << "the picture stays as it was";
   EXPECT_TRUE(log.Contains(LogLevel::Error, "video: cannot play"));
+}
+
+TEST_F(VideoTest, WithoutItsModuleAVideoFailsToOpenAsABrokenFileDoes) {
+  std::ofstream(dir.Sub("broken.so")) << "not a shared library";
+  for (const std::string& path : {dir.Sub("missing.so"), dir.Sub("broken.so")}) {
+    SharedModule module(path);
+    test::ScopedDecoderModule use(module);
+    std::string error;
+    EXPECT_FALSE(VideoFile::Open(video, &error)) << path;
+    EXPECT_NE(error.find("no video decoding"), std::string::npos) << error;
+    EXPECT_NE(error.find(path), std::string::npos) << "the module is named: " << error;
+
+    LogCapture log;
+    VideoPlayer* player = MakePlayer(VideoDecode::Auto);
+    player->SetUrl(video);
+    EXPECT_FALSE(player->isPlaying()) << path;
+    engine.RunFrames(5, 0.02f);
+    EXPECT_FALSE(player->isPlaying()) << path;
+    EXPECT_EQ(player->targetTexture->width(), 1) << "the picture stays as it was";
+    int errors = 0;
+    for (const LogLine& line : log.Lines()) errors += line.level == LogLevel::Error;
+    EXPECT_EQ(errors, 1) << path;
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "video: cannot play " + video)) << path;
+  }
+  std::string error;
+  EXPECT_TRUE(VideoFile::Open(video, &error)) << "the module beside the program is back: " << error;
 }
