@@ -1,6 +1,7 @@
 // Shared materials and the theme colours. The obstacles are saturated against pastel grounds so
 // they read at a glance from the camera's height, in every theme.
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "content/Catalogue.h"
@@ -81,11 +82,16 @@ const std::array<qb::Color, kThemeCount>& SkyColors() {
 
 std::shared_ptr<qb::AudioClip> SoundClip(std::string_view name) {
   static std::map<std::string, std::shared_ptr<qb::AudioClip>, std::less<>> clips;
-  if (auto it = clips.find(name); it != clips.end()) return it->second;
+  // The play scene's preparation makes the clips on its worker.
+  static std::mutex lock;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (auto it = clips.find(name); it != clips.end()) return it->second;
+  }
   std::vector<std::uint8_t> wav = SoundWav(name);
   auto clip = std::make_shared<qb::AudioClip>(qb::AudioClip::FromWav(std::string(name), wav));
-  clips.emplace(std::string(name), clip);
-  return clip;
+  std::lock_guard<std::mutex> hold(lock);
+  return clips.emplace(std::string(name), clip).first->second;
 }
 
 }  // namespace quembly::content

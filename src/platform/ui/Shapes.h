@@ -2,7 +2,8 @@
 // Sprites drawn in code for the game's art, so no binary art ships: white shapes with antialiased
 // edges (tint them with the Image's colour), straight alpha, premultiplied when they become
 // textures. Each call with the same parameters returns the same sprite (made once, kept for the
-// life of the process). Sizes are texture pixels. Main thread only.
+// life of the process). Sizes are texture pixels. Any thread may draw them (a scene's preparation
+// does); let the last reference to a sprite go on the main thread, as with any texture.
 #include <functional>
 #include <memory>
 #include <string>
