@@ -1,6 +1,7 @@
 #include "app/Services.h"
 
 #include <cassert>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -44,6 +45,7 @@ ServicesDef ServicesDef::For(ServicesKind kind) {
       if (kind == ServicesKind::Desktop) {
         def.display = Display::Window;
         def.speakers = true;
+        def.audioInBackground = true;
       }
       break;
     case ServicesKind::Web:
@@ -76,6 +78,30 @@ ServicesDef ServicesDef::For(ServicesKind kind) {
 
 Services::Services(ServicesDef def) : def_(std::move(def)) {}
 
+// Finishes on the main thread what Start left running: the audio system is made at the first
+// frame that finds the sound device open, and before any scene after the first is built, so every
+// audio source of the play scene gets the real device.
+class Services::LateStart final : public qb::EngineSystem {
+ public:
+  explicit LateStart(Services& s) : s_(s) { s_.engine_->AddSystem(this); }
+  ~LateStart() override { s_.engine_->RemoveSystem(this); }
+  LateStart(const LateStart&) = delete;
+  LateStart& operator=(const LateStart&) = delete;
+
+  void OnInput() override {
+    auto& opening = s_.openingAudio_;
+    if (!s_.audioReady() && opening.valid() &&
+        opening.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+      s_.FinishAudio();
+  }
+  void BeforeSceneLoad() override {
+    if (!s_.audioReady() && s_.engine_->scenes().loads > 0) s_.FinishAudio();
+  }
+
+ private:
+  Services& s_;
+};
+
 void Services::Start() {
   OpenDataFolder();
   OpenStore();
@@ -88,7 +114,12 @@ void Services::Start() {
   MakeUi();
   MakeRemoteConfig();
   MakeReminders();
-  OpenAudio();
+  if (def_.audioInBackground) {
+    BeginAudio();
+    if (!audioReady()) lateStart_ = std::make_unique<LateStart>(*this);
+  } else {
+    OpenAudio();
+  }
 }
 
 void Services::OpenDataFolder() {
@@ -212,17 +243,44 @@ void Services::MakeReminders() {
 }
 
 void Services::OpenAudio() {
-  assert(displayDecided_ && !audioSystem_);
-  if (def_.speakers && window_) {
-    auto mixer = std::make_unique<qb::SdlMixerAudioDevice>();
-    if (mixer->Open()) audio_ = std::move(mixer);
+  BeginAudio();
+  FinishAudio();
+}
+
+void Services::BeginAudio() {
+  assert(displayDecided_ && !audioBegun_);
+  audioBegun_ = true;
+  if (!def_.speakers || !window_) {
+    FinishAudio();
+    return;
   }
+  auto open = []() -> std::unique_ptr<qb::AudioDevice> {
+    auto mixer = std::make_unique<qb::SdlMixerAudioDevice>();
+    if (!mixer->Open()) return nullptr;
+    return mixer;
+  };
+  // SDL opens audio from any thread once video is up; the web build has no threads, and a
+  // deferred open runs where FinishAudio waits for it.
+#ifdef __EMSCRIPTEN__
+  const bool worker = false;
+#else
+  const bool worker = def_.audioInBackground;
+#endif
+  openingAudio_ = std::async(worker ? std::launch::async : std::launch::deferred, open);
+}
+
+void Services::FinishAudio() {
+  assert(audioBegun_ && !audioSystem_);
+  if (openingAudio_.valid()) audio_ = openingAudio_.get();
   if (!audio_) audio_ = std::make_unique<qb::RecordingAudioDevice>();
   audioSystem_ = std::make_unique<qb::AudioSystem>(*engine_, *audio_);
 }
 
 Services::~Services() {
   if (engine_) engine_->world().DestroyAll();
+  lateStart_.reset();
+  // A sound device still opening is waited for and closed here, on the main thread.
+  if (openingAudio_.valid()) openingAudio_.get().reset();
   audioSystem_.reset();
   audio_.reset();
   qb::ServiceSlot<qb::NotificationScheduler>::Withdraw(reminders_.get());

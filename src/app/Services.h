@@ -6,9 +6,11 @@
 //
 // The steps run in the order below (Start runs them all). Each is also callable on its own, so a
 // caller may start some later (for example while the loader waits for the network); a step asserts
-// that the steps it needs have run. The destructor tears down in reverse, the world's objects
+// that the steps it needs have run. Opening audio is two steps, begun and finished, so the sound
+// device can open on a worker while the first frames are drawn (ServicesDef::audioInBackground). The destructor tears down in reverse, the world's objects
 // first, while every service their OnDestroy may touch still exists; the window alone is kept
 // until the engine has gone (its GL renderer goes with the render system).
+#include <future>
 #include <memory>
 #include <string>
 
@@ -83,6 +85,10 @@ struct ServicesDef {
   bool reminders = false;                   // daily reminders kept in dataDir
   qb::StoredNotificationDef reminderStore;  // its folder empty: dataDir
   bool speakers = false;                    // a real sound device when a window is open; else recorded
+  // Start opens the sound device on a worker and goes on: the audio system is made at the first
+  // frame that finds the device open, and at the latest before the scene after the first is built
+  // (the first scene makes no sound). Driver probing can take a tenth of a second or more.
+  bool audioInBackground = false;
 
   // The usual set for `kind`; the caller fills in what depends on the run (folders, addresses).
   static ServicesDef For(ServicesKind kind);
@@ -110,7 +116,10 @@ class Services {
   void MakeUi();            // needs the render system, so the UI joins it as its overlay
   void MakeRemoteConfig();  // needs the network
   void MakeReminders();     // needs the engine and the data folder
-  void OpenAudio();         // needs the display step (speakers only with a window)
+  void OpenAudio();         // BeginAudio, then FinishAudio
+  void BeginAudio();        // needs the display step: with speakers and a window, the sound device opens on a worker
+  void FinishAudio();       // needs BeginAudio: the audio system, on that device (waited for) or a recorded one
+  bool audioReady() const { return audioSystem_ != nullptr; }
 
   const ServicesDef& def() const { return def_; }
   const std::string& dataDir() const { return def_.dataDir; }
@@ -153,6 +162,10 @@ class Services {
   std::unique_ptr<qb::StoredNotificationScheduler> reminders_;
   std::unique_ptr<qb::AudioDevice> audio_;
   std::unique_ptr<qb::AudioSystem> audioSystem_;
+  bool audioBegun_ = false;
+  std::future<std::unique_ptr<qb::AudioDevice>> openingAudio_;  // the worker opening the sound device
+  class LateStart;
+  std::unique_ptr<LateStart> lateStart_;  // finishes the steps left running when Start returned
   qb::SdlInput input_;
 };
 

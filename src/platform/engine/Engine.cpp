@@ -111,6 +111,7 @@ bool Engine::LoadPendingScene() {
     Log::Errorf("scene '{}' is not registered", name);
     return false;
   }
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeforeSceneLoad();
   // What the scene's preparation makes, its build uses: it must be finished first.
   engine_detail::FinishPreparation(name);
   world_->DestroyAllExceptKept();
