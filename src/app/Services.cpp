@@ -46,6 +46,7 @@ ServicesDef ServicesDef::For(ServicesKind kind) {
         def.display = Display::Window;
         def.speakers = true;
         def.audioInBackground = true;
+        def.storesInBackground = true;
       }
       break;
     case ServicesKind::Web:
@@ -104,16 +105,18 @@ class Services::LateStart final : public qb::EngineSystem {
 
 void Services::Start() {
   OpenDataFolder();
-  OpenStore();
+  BeginStore();
+  BeginReminders();
   OpenDevice();
   MakeEngine();
   MakeNetwork();
   OpenDisplay();
+  FinishStore();
   MakeRenderSystem();
   MakeAds();
   MakeUi();
   MakeRemoteConfig();
-  MakeReminders();
+  FinishReminders();
   if (def_.audioInBackground) {
     BeginAudio();
     if (!audioReady()) lateStart_ = std::make_unique<LateStart>(*this);
@@ -132,8 +135,43 @@ void Services::OpenDataFolder() {
   if (ec) qb::Log::Warnf("data folder {} cannot be made ({}); saves stay in memory", def_.dataDir, ec.message());
 }
 
+namespace {
+
+// Work for a worker when `background` allows (the web build has no threads), else done where it
+// is waited for.
+template <typename F>
+auto Later(bool background, F work) {
+#ifdef __EMSCRIPTEN__
+  background = false;
+#endif
+  return std::async(background ? std::launch::async : std::launch::deferred, std::move(work));
+}
+
+template <typename T>
+void Drop(std::future<T>& f) {
+  if (f.valid() && f.wait_for(std::chrono::seconds(0)) != std::future_status::deferred) f.get().reset();
+  f = {};
+}
+
+}  // namespace
+
 void Services::OpenStore() {
-  assert(folderReady_ && !store_ && !memoryStore_);
+  BeginStore();
+  FinishStore();
+}
+
+void Services::BeginStore() {
+  assert(folderReady_ && !storeBegun_);
+  storeBegun_ = true;
+  if (!def_.makeStore || def_.storeInBrowser || !def_.storeInFolder) return;
+  // A first start makes the file and its journal, with a sync or two.
+  openingStore_ = Later(def_.storesInBackground, [dir = def_.dataDir]() -> std::unique_ptr<qb::PreferenceStore> {
+    return std::make_unique<qb::SqlitePreferenceStore>(dir);
+  });
+}
+
+void Services::FinishStore() {
+  assert(storeBegun_ && !store_ && !memoryStore_);
   if (!def_.makeStore) return;
   qb::PreferenceStore* inUse = nullptr;
   if (def_.storeInBrowser) {
@@ -142,8 +180,8 @@ void Services::OpenStore() {
 #else
     assert(false && "the browser's storage is there in the web build only");
 #endif
-  } else if (def_.storeInFolder) {
-    store_ = std::make_unique<qb::SqlitePreferenceStore>(def_.dataDir);
+  } else if (openingStore_.valid()) {
+    store_ = openingStore_.get();
   }
   if (store_) {
     inUse = store_.get();
@@ -234,11 +272,27 @@ void Services::MakeRemoteConfig() {
 }
 
 void Services::MakeReminders() {
-  assert(engine_ && folderReady_ && !reminders_);
+  BeginReminders();
+  FinishReminders();
+}
+
+void Services::BeginReminders() {
+  assert(folderReady_ && !remindersBegun_);
+  remindersBegun_ = true;
   if (!def_.reminders) return;
   qb::StoredNotificationDef def = def_.reminderStore;
   if (def.folder.empty()) def.folder = def_.dataDir;
-  reminders_ = std::make_unique<qb::StoredNotificationScheduler>(def, engine_.get());
+  openingReminders_ = Later(def_.storesInBackground, [def] {
+    // Joins the engine's frame in FinishReminders, on the main thread.
+    return std::make_unique<qb::StoredNotificationScheduler>(def, nullptr);
+  });
+}
+
+void Services::FinishReminders() {
+  assert(remindersBegun_ && engine_ && !reminders_);
+  if (!openingReminders_.valid()) return;
+  reminders_ = openingReminders_.get();
+  reminders_->Attach(*engine_);
   qb::ServiceSlot<qb::NotificationScheduler>::Offer(reminders_.get());
 }
 
@@ -279,8 +333,11 @@ void Services::FinishAudio() {
 Services::~Services() {
   if (engine_) engine_->world().DestroyAll();
   lateStart_.reset();
-  // A sound device still opening is waited for and closed here, on the main thread.
-  if (openingAudio_.valid()) openingAudio_.get().reset();
+  // Whatever a worker is still opening is waited for and closed here, on the main thread; what
+  // was left for later is never opened.
+  Drop(openingAudio_);
+  Drop(openingReminders_);
+  Drop(openingStore_);
   audioSystem_.reset();
   audio_.reset();
   qb::ServiceSlot<qb::NotificationScheduler>::Withdraw(reminders_.get());

@@ -89,6 +89,9 @@ struct ServicesDef {
   // frame that finds the device open, and at the latest before the scene after the first is built
   // (the first scene makes no sound). Driver probing can take a tenth of a second or more.
   bool audioInBackground = false;
+  // Start opens the SQLite files (the saves, the reminders) on workers while the window opens, and
+  // takes them up once it is open; nothing reads either before that.
+  bool storesInBackground = false;
 
   // The usual set for `kind`; the caller fills in what depends on the run (folders, addresses).
   static ServicesDef For(ServicesKind kind);
@@ -104,18 +107,23 @@ class Services {
   // Every step below, in order.
   void Start();
 
-  // The steps, in the order Start runs them.
+  // The steps, in the order Start runs them (the Begin steps start work that a worker may do;
+  // their Finish steps wait for it).
   void OpenDataFolder();    // makes dataDir, opens the log there
-  void OpenStore();         // the preference store, in use from here on
+  void BeginStore();        // needs the data folder: the preference store's file is opened
+  void BeginReminders();    // needs the data folder: the reminders' file is opened
   void OpenDevice();        // the device, in use from here on
   void MakeEngine();        // needs the device; the engine and its physics
   void MakeNetwork();       // needs the engine: the HTTP client and its engine system
   void OpenDisplay();       // needs the engine: the window and GL renderer, if asked and possible
+  void FinishStore();       // needs BeginStore: the preference store, in use from here on
   void MakeRenderSystem();  // needs the display step: the render system (null renderer without GL)
   void MakeAds();           // needs the render system, and must come before the UI (overlay order)
   void MakeUi();            // needs the render system, so the UI joins it as its overlay
   void MakeRemoteConfig();  // needs the network
-  void MakeReminders();     // needs the engine and the data folder
+  void FinishReminders();   // needs BeginReminders and the engine: the reminders, in use from here on
+  void OpenStore();         // BeginStore, then FinishStore
+  void MakeReminders();     // BeginReminders, then FinishReminders
   void OpenAudio();         // BeginAudio, then FinishAudio
   void BeginAudio();        // needs the display step: with speakers and a window, the sound device opens on a worker
   void FinishAudio();       // needs BeginAudio: the audio system, on that device (waited for) or a recorded one
@@ -162,7 +170,9 @@ class Services {
   std::unique_ptr<qb::StoredNotificationScheduler> reminders_;
   std::unique_ptr<qb::AudioDevice> audio_;
   std::unique_ptr<qb::AudioSystem> audioSystem_;
-  bool audioBegun_ = false;
+  bool storeBegun_ = false, remindersBegun_ = false, audioBegun_ = false;
+  std::future<std::unique_ptr<qb::PreferenceStore>> openingStore_;
+  std::future<std::unique_ptr<qb::StoredNotificationScheduler>> openingReminders_;
   std::future<std::unique_ptr<qb::AudioDevice>> openingAudio_;  // the worker opening the sound device
   class LateStart;
   std::unique_ptr<LateStart> lateStart_;  // finishes the steps left running when Start returned

@@ -1,5 +1,6 @@
 // The services' start: a sound device opened on a worker while the first scene plays still serves
-// every audio source of the scenes after it; the kinds that open it at once have it after Start.
+// every audio source of the scenes after it; the kinds that open it at once have it after Start;
+// the saves and reminders opened on workers are the ones in use once Start returns.
 #include "app/Services.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@
 #include "platform/audio/SdlMixerAudioDevice.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "platform/notify/NotificationScheduler.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "support/TempFolder.h"
 
 namespace quembly {
 namespace {
@@ -74,6 +78,38 @@ TEST(ServicesStart, KindsWithoutSpeakersHaveTheirAudioWhenStartReturns) {
     EXPECT_TRUE(services.audioReady());
     EXPECT_NE(nullptr, services.recordingAudio());
   }
+}
+
+TEST(ServicesStart, StoresOpenedOnWorkersAreTheOnesInUse) {
+  test::TempFolder dir("services-start");
+  ASSERT_FALSE(dir.path().empty());
+  auto def = [&] {
+    ServicesDef d = ServicesDef::For(ServicesKind::Headless);
+    d.dataDir = dir.path();
+    d.logToFolder = false;
+    d.remoteConfig = false;
+    d.ads = false;
+    d.storesInBackground = true;
+    return d;
+  };
+  {
+    Services services(def());
+    services.Start();
+    qb::PlayerPrefs::SetInt("ServicesStart.Kept", 7);
+    ASSERT_NE(nullptr, services.reminders());
+    EXPECT_EQ(services.reminders(), qb::NotificationScheduler::Current());
+    services.engine().Frame(0.02f);
+  }
+  Services again(def());
+  again.Start();
+  EXPECT_EQ(7, qb::PlayerPrefs::GetInt("ServicesStart.Kept", 0)) << "the value was not saved in the data folder";
+  // Begun and never finished: the services end without waiting on anything that never started.
+  ServicesDef unfinished = def();
+  unfinished.storesInBackground = false;
+  Services partial(unfinished);
+  partial.OpenDataFolder();
+  partial.BeginStore();
+  partial.BeginReminders();
 }
 
 }  // namespace
