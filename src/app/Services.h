@@ -6,10 +6,12 @@
 //
 // The steps run in the order below (Start runs them all). Each is also callable on its own, so a
 // caller may start some later (for example while the loader waits for the network); a step asserts
-// that the steps it needs have run. Opening audio is two steps, begun and finished, so the sound
-// device can open on a worker while the first frames are drawn (ServicesDef::audioInBackground). The destructor tears down in reverse, the world's objects
-// first, while every service their OnDestroy may touch still exists; the window alone is kept
-// until the engine has gone (its GL renderer goes with the render system).
+// that the steps it needs have run. The saves, the reminders and audio open in two steps, begun
+// and finished, so their files and the sound device can open on workers while the window opens
+// and the first frames are drawn (ServicesDef::storesInBackground, audioInBackground). The
+// destructor tears down in reverse, the world's objects first, while every service their OnDestroy
+// may touch still exists; the window alone is kept until the engine has gone (its GL renderer goes
+// with the render system).
 #include <future>
 #include <memory>
 #include <string>

@@ -17,7 +17,8 @@ void PreparePlayScene() {
   RunnerPreviews();
   for (std::string_view name : kSoundNames) content::SoundClip(name);
   for (std::string_view name : kFeedbackSoundNames) content::SoundClip(name);
-  for (int i = 0; i <= static_cast<int>(content::Icon::Shirt); ++i) content::IconSprite(static_cast<content::Icon>(i), 128);
+  for (int i = 0; i <= static_cast<int>(content::Icon::Shirt); ++i)  // Shirt is the last of them
+    content::IconSprite(static_cast<content::Icon>(i), 128);
   for (int size : {128, 256}) {
     qb::Shapes::Disc(size);
     qb::Shapes::Star(size);

@@ -66,7 +66,8 @@ TEST(ServicesStart, ASoundDeviceOpenedInTheBackgroundServesTheScenesAfterTheFirs
   EXPECT_NE(nullptr, dynamic_cast<qb::SdlMixerAudioDevice*>(qb::AudioSystem::Device()))
       << "the scene's sources got no real device";
   EXPECT_EQ(nullptr, services.recordingAudio());
-  source->clip = std::make_shared<qb::AudioClip>(qb::AudioClip::FromSamples("beep", std::vector<float>(4410, 0.2f), 44100, 1));
+  source->clip =
+      std::make_shared<qb::AudioClip>(qb::AudioClip::FromSamples("beep", std::vector<float>(4410, 0.2f), 44100, 1));
   source->Play();
   EXPECT_TRUE(source->isPlaying());
 }
