@@ -66,6 +66,8 @@ BenchGame::BenchGame(BenchGameDef def) : parts_(std::make_unique<Parts>()) {
   p.services->Start();
   p.services->engine().SetInputSource(&p.input);
   RegisterScenes();
+  // As the game does: the play scene's drawn content is made on a worker from the start.
+  qb::SceneManager::Prepare(kPlayScene);
 }
 
 BenchGame::~BenchGame() {

@@ -383,6 +383,10 @@ std::unique_ptr<Services> StartGame(const Options& options, Mode mode) {
   if (!options.levelUrl.empty()) GameSettings::Current().levelUrl = options.levelUrl;
   ApplyServiceSettings(options, GameSettings::Current());
   GameManager::ResetCarriedOver();
+  // The play scene's drawn content is made on a worker from here on, while the window opens and
+  // the loader waits; loading the play scene waits for it if it has not finished.
+  RegisterScenes();
+  qb::SceneManager::Prepare(kPlayScene);
   auto services = std::make_unique<Services>(DefFor(options, mode));
   services->Start();
   if (options.startLevel > 0) qb::PlayerPrefs::SetInt(keys::Current_Level, options.startLevel);
@@ -396,7 +400,6 @@ std::unique_ptr<Services> StartGame(const Options& options, Mode mode) {
         if (r.level < options.startLevel)
           qb::PlayerPrefs::SetInt(std::string("Unlock_") + kind + "_" + std::to_string(r.skin), 1);
   }
-  RegisterScenes();
   qb::SceneManager::LoadScene(kLoaderScene);
   return services;
 }

@@ -1,6 +1,7 @@
 #include "app/Services.h"
 
 #include <cassert>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -44,6 +45,8 @@ ServicesDef ServicesDef::For(ServicesKind kind) {
       if (kind == ServicesKind::Desktop) {
         def.display = Display::Window;
         def.speakers = true;
+        def.audioInBackground = true;
+        def.storesInBackground = true;
       }
       break;
     case ServicesKind::Web:
@@ -76,21 +79,52 @@ ServicesDef ServicesDef::For(ServicesKind kind) {
 
 Services::Services(ServicesDef def) : def_(std::move(def)) {}
 
+// Finishes on the main thread what Start left running: the audio system is made at the first
+// frame that finds the sound device open, and before any scene after the first is built, so every
+// audio source of the play scene gets the real device.
+class Services::LateStart final : public qb::EngineSystem {
+ public:
+  explicit LateStart(Services& s) : s_(s) { s_.engine_->AddSystem(this); }
+  ~LateStart() override { s_.engine_->RemoveSystem(this); }
+  LateStart(const LateStart&) = delete;
+  LateStart& operator=(const LateStart&) = delete;
+
+  void OnInput() override {
+    auto& opening = s_.openingAudio_;
+    if (!s_.audioReady() && opening.valid() &&
+        opening.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+      s_.FinishAudio();
+  }
+  void BeforeSceneLoad() override {
+    if (!s_.audioReady() && s_.engine_->scenes().loads > 0) s_.FinishAudio();
+  }
+
+ private:
+  Services& s_;
+};
+
 void Services::Start() {
   OpenDataFolder();
-  OpenStore();
+  BeginStore();
+  BeginReminders();
   OpenDevice();
   MakeEngine();
   MakeNetwork();
   // The mixer module loads while the window and its context are made.
   if (def_.speakers && def_.display != ServicesDef::Display::None) qb::SdlMixerAudioDevice::PrepareMixer();
   OpenDisplay();
+  FinishStore();
   MakeRenderSystem();
   MakeAds();
   MakeUi();
   MakeRemoteConfig();
-  MakeReminders();
-  OpenAudio();
+  FinishReminders();
+  if (def_.audioInBackground) {
+    BeginAudio();
+    if (!audioReady()) lateStart_ = std::make_unique<LateStart>(*this);
+  } else {
+    OpenAudio();
+  }
 }
 
 void Services::OpenDataFolder() {
@@ -103,8 +137,43 @@ void Services::OpenDataFolder() {
   if (ec) qb::Log::Warnf("data folder {} cannot be made ({}); saves stay in memory", def_.dataDir, ec.message());
 }
 
+namespace {
+
+// Work for a worker when `background` allows (the web build has no threads), else done where it
+// is waited for.
+template <typename F>
+auto Later(bool background, F work) {
+#ifdef __EMSCRIPTEN__
+  background = false;
+#endif
+  return std::async(background ? std::launch::async : std::launch::deferred, std::move(work));
+}
+
+template <typename T>
+void Drop(std::future<T>& f) {
+  if (f.valid() && f.wait_for(std::chrono::seconds(0)) != std::future_status::deferred) f.get().reset();
+  f = {};
+}
+
+}  // namespace
+
 void Services::OpenStore() {
-  assert(folderReady_ && !store_ && !memoryStore_);
+  BeginStore();
+  FinishStore();
+}
+
+void Services::BeginStore() {
+  assert(folderReady_ && !storeBegun_);
+  storeBegun_ = true;
+  if (!def_.makeStore || def_.storeInBrowser || !def_.storeInFolder) return;
+  // A first start makes the file and its journal, with a sync or two.
+  openingStore_ = Later(def_.storesInBackground, [dir = def_.dataDir]() -> std::unique_ptr<qb::PreferenceStore> {
+    return std::make_unique<qb::SqlitePreferenceStore>(dir);
+  });
+}
+
+void Services::FinishStore() {
+  assert(storeBegun_ && !store_ && !memoryStore_);
   if (!def_.makeStore) return;
   qb::PreferenceStore* inUse = nullptr;
   if (def_.storeInBrowser) {
@@ -113,8 +182,8 @@ void Services::OpenStore() {
 #else
     assert(false && "the browser's storage is there in the web build only");
 #endif
-  } else if (def_.storeInFolder) {
-    store_ = std::make_unique<qb::SqlitePreferenceStore>(def_.dataDir);
+  } else if (openingStore_.valid()) {
+    store_ = openingStore_.get();
   }
   if (store_) {
     inUse = store_.get();
@@ -205,26 +274,72 @@ void Services::MakeRemoteConfig() {
 }
 
 void Services::MakeReminders() {
-  assert(engine_ && folderReady_ && !reminders_);
+  BeginReminders();
+  FinishReminders();
+}
+
+void Services::BeginReminders() {
+  assert(folderReady_ && !remindersBegun_);
+  remindersBegun_ = true;
   if (!def_.reminders) return;
   qb::StoredNotificationDef def = def_.reminderStore;
   if (def.folder.empty()) def.folder = def_.dataDir;
-  reminders_ = std::make_unique<qb::StoredNotificationScheduler>(def, engine_.get());
+  openingReminders_ = Later(def_.storesInBackground, [def] {
+    // Joins the engine's frame in FinishReminders, on the main thread.
+    return std::make_unique<qb::StoredNotificationScheduler>(def, nullptr);
+  });
+}
+
+void Services::FinishReminders() {
+  assert(remindersBegun_ && engine_ && !reminders_);
+  if (!openingReminders_.valid()) return;
+  reminders_ = openingReminders_.get();
+  reminders_->Attach(*engine_);
   qb::ServiceSlot<qb::NotificationScheduler>::Offer(reminders_.get());
 }
 
 void Services::OpenAudio() {
-  assert(displayDecided_ && !audioSystem_);
-  if (def_.speakers && window_) {
-    auto mixer = std::make_unique<qb::SdlMixerAudioDevice>();
-    if (mixer->Open()) audio_ = std::move(mixer);
+  BeginAudio();
+  FinishAudio();
+}
+
+void Services::BeginAudio() {
+  assert(displayDecided_ && !audioBegun_);
+  audioBegun_ = true;
+  if (!def_.speakers || !window_) {
+    FinishAudio();
+    return;
   }
+  auto open = []() -> std::unique_ptr<qb::AudioDevice> {
+    auto mixer = std::make_unique<qb::SdlMixerAudioDevice>();
+    if (!mixer->Open()) return nullptr;
+    return mixer;
+  };
+  // SDL opens audio from any thread once video is up; the web build has no threads, and a
+  // deferred open runs where FinishAudio waits for it.
+#ifdef __EMSCRIPTEN__
+  const bool worker = false;
+#else
+  const bool worker = def_.audioInBackground;
+#endif
+  openingAudio_ = std::async(worker ? std::launch::async : std::launch::deferred, open);
+}
+
+void Services::FinishAudio() {
+  assert(audioBegun_ && !audioSystem_);
+  if (openingAudio_.valid()) audio_ = openingAudio_.get();
   if (!audio_) audio_ = std::make_unique<qb::RecordingAudioDevice>();
   audioSystem_ = std::make_unique<qb::AudioSystem>(*engine_, *audio_);
 }
 
 Services::~Services() {
   if (engine_) engine_->world().DestroyAll();
+  lateStart_.reset();
+  // Whatever a worker is still opening is waited for and closed here, on the main thread; what
+  // was left for later is never opened.
+  Drop(openingAudio_);
+  Drop(openingReminders_);
+  Drop(openingStore_);
   audioSystem_.reset();
   audio_.reset();
   qb::ServiceSlot<qb::NotificationScheduler>::Withdraw(reminders_.get());

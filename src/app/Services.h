@@ -6,9 +6,13 @@
 //
 // The steps run in the order below (Start runs them all). Each is also callable on its own, so a
 // caller may start some later (for example while the loader waits for the network); a step asserts
-// that the steps it needs have run. The destructor tears down in reverse, the world's objects
-// first, while every service their OnDestroy may touch still exists; the window alone is kept
-// until the engine has gone (its GL renderer goes with the render system).
+// that the steps it needs have run. The saves, the reminders and audio open in two steps, begun
+// and finished, so their files and the sound device can open on workers while the window opens
+// and the first frames are drawn (ServicesDef::storesInBackground, audioInBackground). The
+// destructor tears down in reverse, the world's objects first, while every service their OnDestroy
+// may touch still exists; the window alone is kept until the engine has gone (its GL renderer goes
+// with the render system).
+#include <future>
 #include <memory>
 #include <string>
 
@@ -83,6 +87,13 @@ struct ServicesDef {
   bool reminders = false;                   // daily reminders kept in dataDir
   qb::StoredNotificationDef reminderStore;  // its folder empty: dataDir
   bool speakers = false;                    // a real sound device when a window is open; else recorded
+  // Start opens the sound device on a worker and goes on: the audio system is made at the first
+  // frame that finds the device open, and at the latest before the scene after the first is built
+  // (the first scene makes no sound). Driver probing can take a tenth of a second or more.
+  bool audioInBackground = false;
+  // Start opens the SQLite files (the saves, the reminders) on workers while the window opens, and
+  // takes them up once it is open; nothing reads either before that.
+  bool storesInBackground = false;
 
   // The usual set for `kind`; the caller fills in what depends on the run (folders, addresses).
   static ServicesDef For(ServicesKind kind);
@@ -98,19 +109,27 @@ class Services {
   // Every step below, in order.
   void Start();
 
-  // The steps, in the order Start runs them.
+  // The steps, in the order Start runs them (the Begin steps start work that a worker may do;
+  // their Finish steps wait for it).
   void OpenDataFolder();    // makes dataDir, opens the log there
-  void OpenStore();         // the preference store, in use from here on
+  void BeginStore();        // needs the data folder: the preference store's file is opened
+  void BeginReminders();    // needs the data folder: the reminders' file is opened
   void OpenDevice();        // the device, in use from here on
   void MakeEngine();        // needs the device; the engine and its physics
   void MakeNetwork();       // needs the engine: the HTTP client and its engine system
   void OpenDisplay();       // needs the engine: the window and GL renderer, if asked and possible
+  void FinishStore();       // needs BeginStore: the preference store, in use from here on
   void MakeRenderSystem();  // needs the display step: the render system (null renderer without GL)
   void MakeAds();           // needs the render system, and must come before the UI (overlay order)
   void MakeUi();            // needs the render system, so the UI joins it as its overlay
   void MakeRemoteConfig();  // needs the network
-  void MakeReminders();     // needs the engine and the data folder
-  void OpenAudio();         // needs the display step (speakers only with a window)
+  void FinishReminders();   // needs BeginReminders and the engine: the reminders, in use from here on
+  void OpenStore();         // BeginStore, then FinishStore
+  void MakeReminders();     // BeginReminders, then FinishReminders
+  void OpenAudio();         // BeginAudio, then FinishAudio
+  void BeginAudio();        // needs the display step: with speakers and a window, the sound device opens on a worker
+  void FinishAudio();       // needs BeginAudio: the audio system, on that device (waited for) or a recorded one
+  bool audioReady() const { return audioSystem_ != nullptr; }
 
   const ServicesDef& def() const { return def_; }
   const std::string& dataDir() const { return def_.dataDir; }
@@ -153,6 +172,12 @@ class Services {
   std::unique_ptr<qb::StoredNotificationScheduler> reminders_;
   std::unique_ptr<qb::AudioDevice> audio_;
   std::unique_ptr<qb::AudioSystem> audioSystem_;
+  bool storeBegun_ = false, remindersBegun_ = false, audioBegun_ = false;
+  std::future<std::unique_ptr<qb::PreferenceStore>> openingStore_;
+  std::future<std::unique_ptr<qb::StoredNotificationScheduler>> openingReminders_;
+  std::future<std::unique_ptr<qb::AudioDevice>> openingAudio_;  // the worker opening the sound device
+  class LateStart;
+  std::unique_ptr<LateStart> lateStart_;  // finishes the steps left running when Start returned
   qb::SdlInput input_;
 };
 

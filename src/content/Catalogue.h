@@ -2,7 +2,8 @@
 // The game's content in one place: the shared materials, the platform pieces in the order the
 // level script indexes them, the level-number digits, the runner skins, the hole pictures and the
 // sound clips. Everything is made on first use and kept for the life of the process (templates
-// are registered by name, so asking again returns the same pointers). Main thread only.
+// are registered by name, so asking again returns the same pointers). Main thread only, except
+// the hole pictures and the sound clips, which the play scene's preparation makes on its worker.
 #include <array>
 #include <memory>
 #include <string_view>
@@ -110,9 +111,5 @@ inline constexpr float kHoleDiameter = 2.2f;
 
 // The generated sound of that name (see Sounds.h), decoded once per process.
 std::shared_ptr<qb::AudioClip> SoundClip(std::string_view name);
-// Starts making every generated sound on a worker thread (once per process), so SoundClip finds
-// them made: synthesis is about half of the play scene's build. SoundClip waits for the thread
-// when asked before it is done; the bytes are the same either way.
-void PrepareSoundClips();
 
 }  // namespace quembly::content

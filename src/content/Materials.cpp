@@ -1,13 +1,11 @@
 // Shared materials and the theme colours. The obstacles are saturated against pastel grounds so
 // they read at a glance from the camera's height, in every theme.
-#include <future>
 #include <map>
+#include <mutex>
 #include <string>
-#include <system_error>
 
 #include "content/Catalogue.h"
 #include "content/Sounds.h"
-#include "platform/log/Log.h"
 
 namespace quembly::content {
 
@@ -82,47 +80,18 @@ const std::array<qb::Color, kThemeCount>& SkyColors() {
   return c;
 }
 
-namespace {
-// The sounds PrepareSoundClips set making; not valid before it is called (or where no thread can run).
-std::shared_future<std::vector<NamedSound>>& PreparedSounds() {
-  static std::shared_future<std::vector<NamedSound>> prepared;
-  return prepared;
-}
-}  // namespace
-
-void PrepareSoundClips() {
-#ifndef __EMSCRIPTEN__  // the web build runs no threads of ours
-  std::shared_future<std::vector<NamedSound>>& prepared = PreparedSounds();
-  if (prepared.valid()) return;
-  try {
-    auto makeAll = [] {
-      std::vector<NamedSound> all;
-      for (std::string_view n : kSoundNames) all.push_back({std::string(n), SoundWav(n)});
-      for (std::string_view n : kFeedbackSoundNames) all.push_back({std::string(n), SoundWav(n)});
-      return all;
-    };
-    prepared = std::async(std::launch::async, makeAll).share();
-  } catch (const std::system_error& e) {
-    qb::Log::Warnf("sounds: no thread to make them ahead ({}); each is made when first asked for", e.what());
-  }
-#endif
-}
-
 std::shared_ptr<qb::AudioClip> SoundClip(std::string_view name) {
   static std::map<std::string, std::shared_ptr<qb::AudioClip>, std::less<>> clips;
-  if (auto it = clips.find(name); it != clips.end()) return it->second;
-  std::vector<std::uint8_t> wav;
-  bool made = false;
-  if (const auto& prepared = PreparedSounds(); prepared.valid())
-    for (const NamedSound& s : prepared.get())
-      if (s.name == name) {
-        wav = s.wav;
-        made = true;
-      }
-  if (!made) wav = SoundWav(name);
+  // The play scene's preparation makes the clips on its worker.
+  static std::mutex lock;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (auto it = clips.find(name); it != clips.end()) return it->second;
+  }
+  std::vector<std::uint8_t> wav = SoundWav(name);
   auto clip = std::make_shared<qb::AudioClip>(qb::AudioClip::FromWav(std::string(name), wav));
-  clips.emplace(std::string(name), clip);
-  return clip;
+  std::lock_guard<std::mutex> hold(lock);
+  return clips.emplace(std::string(name), clip).first->second;
 }
 
 }  // namespace quembly::content

@@ -9,8 +9,13 @@ inline constexpr const char* kLoaderScene = "LoaderScene";
 inline constexpr const char* kStartScene = "StartScene";
 inline constexpr const char* kPlayScene = "PlayScene";
 
-// Registers the three scenes (again is harmless) and makes the content they use.
+// Registers the three scenes (again is harmless) and the templates they use. The play scene comes
+// with its preparation (qb::SceneManager::Prepare), PreparePlayScene.
 void RegisterScenes();
+
+// Makes, on any thread, the drawn content of the play scene that does not depend on the world:
+// hole pictures, runner previews, sound clips, pictograms and panel shapes.
+void PreparePlayScene();
 
 // The scene builders, for RegisterScenes and for tools that build a scene in place.
 void BuildLoaderScene();

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <span>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -75,19 +77,24 @@ TEST(GeneratedSounds, WinRisesAndLoose1Falls) {
   EXPECT_LT(CrossingRate(std::span(lost).last(8820)), 0.8 * CrossingRate(std::span(lost).first(8820)));
 }
 
-// The clips made ahead on a worker thread (asked for twice, as a second start does) are the
-// ones made on the spot, sample for sample, for every name the game asks for.
-TEST(GeneratedSounds, ClipsMadeAheadAreTheSameAsClipsMadeWhenAskedFor) {
-  content::PrepareSoundClips();
-  content::PrepareSoundClips();
+// The play scene's preparation makes the clips on a worker while the main thread may ask for the
+// same ones: both get one clip per name, and it is the one made on the spot, sample for sample.
+TEST(GeneratedSounds, ClipsMadeOnAWorkerAreTheOnesTheMainThreadGetsAndTheSameAsMadeOnTheSpot) {
   std::vector<std::string_view> names(kSoundNames.begin(), kSoundNames.end());
   names.insert(names.end(), kFeedbackSoundNames.begin(), kFeedbackSoundNames.end());
-  for (std::string_view name : names) {
-    std::shared_ptr<qb::AudioClip> ahead = content::SoundClip(name);
-    ASSERT_NE(ahead, nullptr) << name;
-    qb::AudioClip now = qb::AudioClip::FromWav(std::string(name), SoundWav(name));
-    ASSERT_FALSE(now.Empty()) << name;
-    EXPECT_TRUE(std::ranges::equal(ahead->Samples(), now.Samples())) << name;
+  std::vector<std::shared_ptr<qb::AudioClip>> onWorker(names.size());
+  std::thread worker([&] {
+    for (std::size_t i = 0; i < names.size(); ++i) onWorker[i] = content::SoundClip(names[i]);
+  });
+  std::vector<std::shared_ptr<qb::AudioClip>> onMain;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) onMain.insert(onMain.begin(), content::SoundClip(*it));
+  worker.join();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ASSERT_NE(onMain[i], nullptr) << names[i];
+    EXPECT_EQ(onMain[i], onWorker[i]) << names[i] << ": one clip per name, whichever thread made it";
+    qb::AudioClip now = qb::AudioClip::FromWav(std::string(names[i]), SoundWav(names[i]));
+    ASSERT_FALSE(now.Empty()) << names[i];
+    EXPECT_TRUE(std::ranges::equal(onMain[i]->Samples(), now.Samples())) << names[i];
   }
 }
 

@@ -61,6 +61,8 @@ GameHarness::GameHarness(HarnessDef def) : def_(std::move(def)) {
   services_->Start();
   engine().SetInputSource(&input_);
   RegisterScenes();
+  // As the game does: the play scene's content is made on a worker while the first scenes run.
+  qb::SceneManager::Prepare(kPlayScene);
 }
 
 GameHarness::~GameHarness() {

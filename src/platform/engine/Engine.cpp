@@ -67,6 +67,8 @@ Engine::Engine(EngineDef def) : def_(std::move(def)) {
 }
 
 Engine::~Engine() {
+  // A scene's preparation may still be making content on its worker; none outlives the engine.
+  engine_detail::FinishPreparations();
   world_->DestroyAll();
   world_.reset();
   ServiceSlot<Engine>::Withdraw(this);
@@ -109,6 +111,9 @@ bool Engine::LoadPendingScene() {
     Log::Errorf("scene '{}' is not registered", name);
     return false;
   }
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeforeSceneLoad();
+  // What the scene's preparation makes, its build uses: it must be finished first.
+  engine_detail::FinishPreparation(name);
   world_->DestroyAllExceptKept();
   scenes_.active = name;
   ++scenes_.loads;

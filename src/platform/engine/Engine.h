@@ -2,7 +2,8 @@
 // One engine context owns the world, time, scenes, input and the systems that modules
 // (physics, rendering, UI, network) plug in. The frame order, in one place (Engine::Frame):
 //   0. the clock advances (Time reads this frame's values from here on)
-//   1. a pending scene load, then systems' OnSceneLoaded
+//   1. a pending scene load (systems' BeforeSceneLoad, the scene's preparation finished, the
+//      build), then systems' OnSceneLoaded
 //   2. input poll, then systems' OnInput (UI events, network completions)
 //   3. Start of new components
 //   4. systems' BeforeFixedSteps, once a frame even at time scale 0; then physics steps while
@@ -36,6 +37,8 @@ class EngineSystem {
   virtual void PhysicsStep(float dt) {}
   virtual void AfterLateUpdate() {}
   virtual void Render() {}
+  // Before a scene's build replaces the world (Engine::scenes().loads counts the loads before it).
+  virtual void BeforeSceneLoad() {}
   virtual void OnSceneLoaded() {}
 };
 

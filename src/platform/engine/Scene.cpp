@@ -1,6 +1,11 @@
 #include "platform/engine/Scene.h"
 
+#include <chrono>
+#include <exception>
+#include <future>
+#include <system_error>
 #include <map>
+#include <utility>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/internal/EngineInternal.h"
@@ -13,10 +18,78 @@ std::map<std::string, SceneManager::Builder, std::less<>>& SceneRegistry() {
   static auto* r = new std::map<std::string, SceneManager::Builder, std::less<>>();
   return *r;
 }
+
+namespace {
+
+struct PreparationState {
+  SceneManager::Preparation work;
+  std::shared_future<void> running;  // valid once started; the content it makes lives for the process
+  bool started = false;
+};
+
+// Kept for the process (never destroyed), like the content the preparations make.
+std::map<std::string, PreparationState, std::less<>>& Preparations() {
+  static auto* p = new std::map<std::string, PreparationState, std::less<>>();
+  return *p;
+}
+
+void Wait(PreparationState& p) {
+  if (!p.running.valid()) return;
+  p.running.wait();
+  // A preparation that threw leaves its content to the build, which makes it again (and meets
+  // the same fault where it can be told).
+  try {
+    p.running.get();
+  } catch (const std::exception& e) {
+    Log::Errorf("a scene's preparation failed: {}", e.what());
+  }
+  p.running = {};
+}
+
+}  // namespace
+
+void FinishPreparation(std::string_view name) {
+  auto& all = Preparations();
+  if (auto it = all.find(name); it != all.end()) Wait(it->second);
+}
+
+void FinishPreparations() {
+  for (auto& [name, p] : Preparations()) Wait(p);
+}
+
 }  // namespace engine_detail
 
-void SceneManager::Register(std::string name, Builder builder) {
+void SceneManager::Register(std::string name, Builder builder, Preparation prepare) {
+  if (prepare) {
+    auto& p = engine_detail::Preparations()[name];
+    // Registering again (tests do) changes nothing once the work has been started.
+    if (!p.started) p.work = std::move(prepare);
+  }
   engine_detail::SceneRegistry()[std::move(name)] = std::move(builder);
+}
+
+void SceneManager::Prepare(std::string_view name) {
+  auto& all = engine_detail::Preparations();
+  auto it = all.find(name);
+  if (it == all.end() || it->second.started) return;
+  engine_detail::PreparationState& p = it->second;
+  p.started = true;
+#ifndef __EMSCRIPTEN__
+  try {
+    p.running = std::async(std::launch::async, std::move(p.work)).share();
+  } catch (const std::system_error& e) {
+    Log::Infof("scene '{}': no thread for its preparation ({}); its build makes its content", name, e.what());
+  }
+#endif
+  p.work = nullptr;
+}
+
+bool SceneManager::Prepared(std::string_view name) {
+  auto& all = engine_detail::Preparations();
+  auto it = all.find(name);
+  if (it == all.end() || !it->second.started) return false;
+  const std::shared_future<void>& f = it->second.running;
+  return !f.valid() || f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 bool SceneManager::Has(std::string_view name) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cassert>
 #include <ostream>
 #include <system_error>
 
@@ -105,6 +106,12 @@ StoredNotificationScheduler::StoredNotificationScheduler(StoredNotificationDef d
     db_ = nullptr;
   }
   if (engine_) engine_->AddSystem(this);
+}
+
+void StoredNotificationScheduler::Attach(Engine& engine) {
+  assert(!engine_ && "this scheduler already runs in an engine's frame");
+  engine_ = &engine;
+  engine_->AddSystem(this);
 }
 
 StoredNotificationScheduler::~StoredNotificationScheduler() {

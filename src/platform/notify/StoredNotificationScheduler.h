@@ -34,6 +34,9 @@ struct StoredNotificationDef {
 class StoredNotificationScheduler final : public NotificationScheduler, public EngineSystem {
  public:
   explicit StoredNotificationScheduler(StoredNotificationDef def, Engine* engine = nullptr);
+  // Joins `engine`'s frame, for a scheduler made without one (on another thread, say: opening
+  // its file can take a while on a first start). Main thread; once, and only when made without.
+  void Attach(Engine& engine);
   ~StoredNotificationScheduler() override;
   StoredNotificationScheduler(const StoredNotificationScheduler&) = delete;
   StoredNotificationScheduler& operator=(const StoredNotificationScheduler&) = delete;

@@ -26,20 +26,37 @@ void SetContextAttributes(int samples) {
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
 }
 
+// SDL video started by DisplayAvailable and kept for the next window, which takes it over.
+bool gVideoHeldForWindow = false;
+
 }  // namespace
 
 bool Window::DisplayAvailable() {
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
   if (chosen && *chosen) return true;
+  if (gVideoHeldForWindow) return true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
   bool seen = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (seen) {
+    gVideoHeldForWindow = true;
+  } else {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
   return seen;
 }
 
 std::unique_ptr<Window> Window::Create(const WindowDef& def) {
   std::unique_ptr<Window> w(new Window());
+  if (gVideoHeldForWindow && SDL_WasInit(SDL_INIT_VIDEO)) {
+    // Taken over as if started here; an offscreen window wants its own driver.
+    gVideoHeldForWindow = false;
+    if (def.offscreen) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    } else {
+      w->ownsVideo_ = true;
+    }
+  }
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     // The hint outranks the environment only when asked for offscreen; otherwise SDL_VIDEODRIVER
     // (or SDL's own choice) decides.

@@ -30,7 +30,9 @@ class Window {
   static std::unique_ptr<Window> Create(const WindowDef& def = {});
   // Whether a window opened now would be seen: SDL's video starts on a driver other than the
   // offscreen and dummy ones it falls back to with no display server, or SDL_VIDEODRIVER names one
-  // (the user chose). Starts and stops SDL video to find out; call it before any window exists.
+  // (the user chose). Starts SDL video to find out; call it before any window exists. When a display
+  // is seen, video stays up for the window opened next, which would otherwise start it again
+  // (a second connection to the display server, tens of milliseconds at start-up).
   static bool DisplayAvailable();
   ~Window();
   Window(const Window&) = delete;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include <spdlog/fmt/fmt.h>
@@ -20,14 +21,25 @@ std::map<std::string, std::shared_ptr<Sprite>>& Cache() {
   return cache;
 }
 
+// A scene's preparation draws shapes on its worker while the main thread draws its own.
+std::mutex& CacheLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 std::shared_ptr<Sprite> Cached(const std::string& key, const std::function<std::shared_ptr<Sprite>()>& make) {
   auto& cache = Cache();
-  auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
+  {
+    std::lock_guard<std::mutex> hold(CacheLock());
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+  }
+  // Drawn outside the lock; when two threads draw the same shape at once, the first one kept wins
+  // and both get it.
   auto sprite = make();
   sprite->name = key;
-  cache.emplace(key, sprite);
-  return sprite;
+  std::lock_guard<std::mutex> hold(CacheLock());
+  return cache.emplace(key, sprite).first->second;
 }
 
 // A white sprite whose alpha is the coverage of `distance` (in pixels, evaluated at the centre of

@@ -3,7 +3,9 @@
 // edges (tint them with the Image's colour), straight alpha, premultiplied when they become
 // textures. Each call with the same parameters returns the same sprite (made once, kept for the
 // life of the process); its pixels are painted when it is first shown or read (Texture::Painted),
-// so a shape never shown costs no picture. Sizes are texture pixels. Main thread only.
+// so a shape never shown costs no picture. Sizes are texture pixels. Any thread may ask for them
+// (a scene's preparation does); let the last reference to a sprite go on the main thread, as with
+// any texture.
 #include <functional>
 #include <memory>
 #include <string>

@@ -2,8 +2,13 @@
 // next frame.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -155,6 +160,78 @@ TEST_F(SceneTest, LoadAskedForFromInsideAFrameHappensAtTheNextOne) {
   Frames(1);
   EXPECT_NE(nullptr, GameObject::Find("player"));
   EXPECT_EQ(3, journal.FirstFrame("loose", "OnDestroy"));
+}
+
+// A preparation that holds until the test lets it go, counting its runs.
+struct Gate {
+  std::mutex m;
+  std::condition_variable cv;
+  bool open = false;
+  std::atomic<bool> entered{false}, finished{false};
+  std::atomic<int> runs{0};
+  void Run() {
+    ++runs;
+    entered = true;
+    std::unique_lock<std::mutex> hold(m);
+    cv.wait(hold, [this] { return open; });
+    finished = true;
+  }
+  void Open() {
+    {
+      std::lock_guard<std::mutex> hold(m);
+      open = true;
+    }
+    cv.notify_all();
+  }
+};
+
+bool WaitFor(const std::atomic<bool>& flag) {
+  for (int i = 0; i < 2000 && !flag; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return flag;
+}
+
+TEST_F(SceneTest, PreparationRunsOnAWorkerAndTheLoadWaitsForIt) {
+  static Gate gate;  // the preparation lives for the process, as its content does
+  bool builtAfterPreparation = false;
+  SceneManager::Register(
+      "SceneTest.Prepared", [&] { builtAfterPreparation = gate.finished; }, [] { gate.Run(); });
+  EXPECT_FALSE(SceneManager::Prepared("SceneTest.Prepared")) << "nothing runs before it is asked for";
+  SceneManager::Prepare("SceneTest.Prepared");
+  ASSERT_TRUE(WaitFor(gate.entered));
+  // It holds, yet frames go on.
+  Frames(3);
+  EXPECT_FALSE(SceneManager::Prepared("SceneTest.Prepared"));
+  EXPECT_NE(nullptr, GameObject::Find("keeper"));
+  std::thread opener([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    gate.Open();
+  });
+  SceneManager::LoadSceneAsync("SceneTest.Prepared");
+  Frames(1);
+  opener.join();
+  EXPECT_EQ("SceneTest.Prepared", SceneManager::GetActiveScene().name);
+  EXPECT_TRUE(builtAfterPreparation) << "the build ran before its preparation had finished";
+  EXPECT_TRUE(SceneManager::Prepared("SceneTest.Prepared"));
+  // Once per process: asked again, or registered again (as tests do), it does not run again.
+  SceneManager::Prepare("SceneTest.Prepared");
+  SceneManager::Register("SceneTest.Prepared", [] {}, [] { gate.Run(); });
+  SceneManager::Prepare("SceneTest.Prepared");
+  SceneManager::LoadScene("SceneTest.Prepared");
+  Frames(1);
+  EXPECT_EQ(1, gate.runs.load());
+}
+
+TEST_F(SceneTest, PreparationNotAskedForNeverRuns) {
+  static std::atomic<int> runs{0};
+  int builds = 0;
+  SceneManager::Register("SceneTest.Unprepared", [&] { ++builds; }, [] { ++runs; });
+  SceneManager::LoadScene("SceneTest.Unprepared");
+  Frames(1);
+  EXPECT_EQ(1, builds) << "the build makes its own content";
+  EXPECT_EQ(0, runs.load());
+  EXPECT_FALSE(SceneManager::Prepared("SceneTest.Unprepared"));
+  SceneManager::Prepare("SceneTest.Nowhere");  // an unknown name: nothing
+  EXPECT_FALSE(SceneManager::Prepared("SceneTest.Nowhere"));
 }
 
 }  // namespace

@@ -17,4 +17,9 @@ extern const SteadyClock::time_point kProcessStart;
 // Every registered scene builder, by name.
 std::map<std::string, SceneManager::Builder, std::less<>>& SceneRegistry();
 
+// Waits for the preparation of `name` when one was started (main thread).
+void FinishPreparation(std::string_view name);
+// Waits for every preparation started (the engine's end: nothing may still be making content).
+void FinishPreparations();
+
 }  // namespace qb::engine_detail
