@@ -110,6 +110,8 @@ const std::vector<uint8_t>& Texture::pixels() const {
   return pixels_;
 }
 
+void Texture::Paint() const { pixels(); }
+
 bool Texture::holdsPixels() const {
   if (!paint_) return true;
   std::lock_guard<std::mutex> lock(paintLock_);

@@ -72,6 +72,9 @@ class Texture {
   // Whether the CPU holds the pixels now (always, but for a painted texture not yet painted or
   // whose pixels were let go).
   bool holdsPixels() const;
+  // For a painted texture, paints it now if it holds no pixels, so the work falls on the calling
+  // thread (a scene's preparation) rather than on the frame that first shows it; otherwise nothing.
+  void Paint() const;
   // For a painted texture, lets the CPU copy go (a renderer calls this once it has uploaded them);
   // otherwise nothing.
   void DropPainted() const;

@@ -57,13 +57,19 @@ TEST(TextureTest, APaintedTexturePaintsOnTheFirstReadAndAgainAfterItsPixelsWentO
   EXPECT_EQ(t->pixels()[6], 25);
   EXPECT_EQ(paints, 2);
   EXPECT_EQ(t->version(), v) << "painted again, it is the same picture: no new upload";
+  t->DropPainted();
+  t->Paint();
+  EXPECT_TRUE(t->holdsPixels()) << "painted ahead, on the caller's thread";
+  t->Paint();
+  EXPECT_EQ(t->pixels()[6], 25);
+  EXPECT_EQ(paints, 3) << "painting ahead a picture held paints nothing more";
 
   t->SetPixels(1, 1, {1, 2, 3, 255});
   EXPECT_FALSE(t->painted());
   t->DropPainted();
   EXPECT_TRUE(t->holdsPixels()) << "pixels given by SetPixels cannot be painted again, so they stay";
   EXPECT_EQ(t->pixels(), (std::vector<uint8_t>{1, 2, 3, 255}));
-  EXPECT_EQ(paints, 2);
+  EXPECT_EQ(paints, 3);
 
   auto plain = Texture::Solid(1, 2, 3);
   plain->DropPainted();
