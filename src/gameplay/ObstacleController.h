@@ -6,8 +6,9 @@
 #include "platform/engine/Ref.h"
 
 namespace qb {
+class Collider;
 class Rigidbody;
-}
+}  // namespace qb
 
 namespace quembly {
 
@@ -20,6 +21,12 @@ class ObstacleController : public qb::Component {
   // Takes (or adds) the rigid body, makes it kinematic without gravity, and turns off shadow
   // receiving on the object's mesh renderer.
   void Start() override;
+  // Once let go of, fallen through the track and wholly below it, puts the obstacle on the sunk
+  // layer (common/Layers.h), where the score volume is all it still meets.
+  void FixedUpdate() override;
+
+ private:
+  qb::Ref<qb::Collider> collider_;  // its own, looked up once at set-up
 };
 
 }  // namespace quembly
