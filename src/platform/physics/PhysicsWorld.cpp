@@ -125,6 +125,10 @@ bool NearlySame(const btTransform& a, const btTransform& b) {
   return std::fabs(std::fabs(qa.dot(qb)) - 1.0f) < kEps;
 }
 
+bool IsIdentity(const btTransform& t) {
+  return t.getOrigin() == btVector3(0, 0, 0) && t.getBasis() == btMatrix3x3::getIdentity();
+}
+
 void Wake(const btCollisionObject* o) {
   const btRigidBody* rb = btRigidBody::upcast(o);
   if (rb && !rb->isStaticOrKinematicObject()) const_cast<btRigidBody*>(rb)->activate(true);
@@ -491,7 +495,12 @@ void WorldImpl::RebuildBody(BodyEntry& b) {
   b.compound.reset();
   btCollisionShape* shape = nullptr;
   const std::vector<ColliderEntry*>& parts = b.carriesTriggers ? b.triggers : b.solids;
-  if (!parts.empty()) {
+  // One trigger where the body is (an obstacle let go of): its own shape, without a compound around
+  // it, so what it passes through is met by one shape test rather than a walk of two compounds.
+  bool bare = b.carriesTriggers && parts.size() == 1 && IsIdentity(toCom.inverse() * parts.front()->shapePose);
+  if (bare) {
+    shape = parts.front()->shape.get();
+  } else if (!parts.empty()) {
     b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(parts.size()));
     for (ColliderEntry* s : parts) b.compound->addChildShape(toCom.inverse() * s->shapePose, s->shape.get());
     shape = b.compound.get();
