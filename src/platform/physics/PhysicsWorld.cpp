@@ -155,9 +155,10 @@ const EntryBase* EntryOf(const btBroadphaseProxy* proxy) {
 enum class TriggerKind { Enter, Stay, Exit };
 
 // Calls `call` on every component of the collider's object, and of its body's object when
-// that is another one. A disabled component hears contacts too (it may want to enable
-// itself in response, and the hole keeps releasing obstacles after it stops steering);
-// inactive objects and objects or components being destroyed hear nothing.
+// that is another one, whose class overrides a contact callback (the rest have empty ones). A
+// disabled component hears contacts too (it may want to enable itself in response, and the hole
+// keeps releasing obstacles after it stops steering); inactive objects and objects or components
+// being destroyed hear nothing.
 template <typename F>
 void DeliverTo(Collider* self, Rigidbody* body, F&& call) {
   Ref<GameObject> objects[2] = {self->gameObject(), nullptr};
@@ -175,7 +176,7 @@ void DeliverTo(Collider* self, Rigidbody* body, F&& call) {
     if (lists.size() <= mine) lists.resize(mine + 1);
     lists[mine].clear();
     for (const auto& owned : go->components())
-      if (!owned->beingDestroyed()) lists[mine].emplace_back(owned.get());
+      if (owned->hearsContacts() && !owned->beingDestroyed()) lists[mine].emplace_back(owned.get());
     struct Deeper {
       std::size_t& depth;
       explicit Deeper(std::size_t& d) : depth(d) { ++depth; }
