@@ -1,12 +1,14 @@
 #pragma once
-// Collision layers of the play scene. An obstacle let go of that has dropped wholly below
-// `kSunkBelow` (half a unit under the track surface, under the hole, its throat and the boundary
-// triggers) has nothing left to meet on its way down but the score volume: on its own layer it
-// no longer pairs with the track it fell through nor with the other obstacles falling beside it.
+// Collision layers of the play scene. An obstacle let go of whose collider has been made a
+// trigger is falling: it passes through everything, and nothing that hears a falling obstacle is
+// another falling one, so the falling ones do not meet each other. Once it has dropped wholly
+// below `kSunkBelow` (half a unit under the track surface, under the hole, its throat and the
+// boundary triggers) it has sunk: nothing is left to meet on its way down but the score volume.
 
 namespace quembly::layers {
 
 inline constexpr int Default = 0;
+inline constexpr int Falling = 7;
 inline constexpr int Sunk = 8;
 inline constexpr int ScoreVolume = 9;
 

@@ -25,7 +25,7 @@ void ObstacleController::FixedUpdate() {
   qb::Collider* c = collider_.get();
   // Standing, or falling but still solid (resting on whatever is under it): not sunk.
   if (!rb || rb->isKinematic() || !c || !c->isTrigger()) return;
-  if (c->bounds().max().y < layers::kSunkBelow) go->layer = layers::Sunk;
+  go->layer = c->bounds().max().y < layers::kSunkBelow ? layers::Sunk : layers::Falling;
 }
 
 }  // namespace quembly

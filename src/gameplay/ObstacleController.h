@@ -21,8 +21,8 @@ class ObstacleController : public qb::Component {
   // Takes (or adds) the rigid body, makes it kinematic without gravity, and turns off shadow
   // receiving on the object's mesh renderer.
   void Start() override;
-  // Once let go of, fallen through the track and wholly below it, puts the obstacle on the sunk
-  // layer (common/Layers.h), where the score volume is all it still meets.
+  // Once let go of and made a trigger, puts the obstacle on the falling layer, and once wholly
+  // below the track on the sunk one, where the score volume is all it still meets (common/Layers.h).
   void FixedUpdate() override;
 
  private:

@@ -26,6 +26,7 @@ void ScoreCheck::Awake() {
   gameObject()->layer = layers::ScoreVolume;
   for (int layer = 0; layer < 32; ++layer)
     qb::Physics::IgnoreLayerCollision(layers::Sunk, layer, layer != layers::ScoreVolume);
+  qb::Physics::IgnoreLayerCollision(layers::Falling, layers::Falling);
 }
 
 void ScoreCheck::Start() {

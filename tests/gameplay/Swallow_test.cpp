@@ -38,8 +38,8 @@ TEST(Swallow, TheHoleGlidingDownTheLaneTakesTheBlockInTheRunnersWay) {
   EXPECT_EQ(qb::PlayerPrefs::GetInt(keys::Current_Level), 2);
 }
 
-// What went down the hole and dropped wholly below the track meets nothing on its way but the score
-// volume: not the track it fell through, not the blocks falling beside it. Nothing that hears a
+// What went down the hole meets the hole, the throat and the runner but not the blocks falling beside
+// it, and once wholly below the track nothing on its way but the score volume. Nothing that hears a
 // falling block reaches below that line, so nothing is missed.
 TEST(Swallow, BlocksSunkBelowTheTrackMeetOnlyTheScoreVolumeAndStillScore) {
   GameHarness game;
@@ -59,9 +59,13 @@ TEST(Swallow, BlocksSunkBelowTheTrackMeetOnlyTheScoreVolumeAndStillScore) {
   for (int layer : {layers::Default, layers::Sunk, 31})
     EXPECT_TRUE(physics.GetIgnoreLayerCollision(layers::Sunk, layer)) << layer;
   EXPECT_FALSE(physics.GetIgnoreLayerCollision(layers::Sunk, layers::ScoreVolume));
+  EXPECT_TRUE(physics.GetIgnoreLayerCollision(layers::Falling, layers::Falling));
+  for (int layer : {layers::Default, layers::ScoreVolume})
+    EXPECT_FALSE(physics.GetIgnoreLayerCollision(layers::Falling, layer)) << layer;
 
   GameManager::Instance->GamePlay();
-  auto sunk = [] {
+  int fallingSeen = 0;
+  auto sunk = [&] {
     int n = 0;
     for (qb::GameObject* o : qb::GameObject::FindGameObjectsWithTag(tags::Obstacle)) {
       auto* col = o->GetComponent<qb::Collider>();
@@ -70,12 +74,18 @@ TEST(Swallow, BlocksSunkBelowTheTrackMeetOnlyTheScoreVolumeAndStillScore) {
         EXPECT_EQ(o->layer, layers::Sunk) << o->name << " at " << o->transform()->position().y;
         ++n;
       } else if (col && col->bounds().max().y > layers::kSunkBelow) {
-        EXPECT_EQ(o->layer, layers::Default) << o->name;
+        // Made a trigger in a step's callbacks, it is falling from the next step on.
+        if (o->layer == layers::Falling) ++fallingSeen;
+        EXPECT_NE(o->layer, layers::Sunk) << o->name;
+        if (!col->isTrigger()) {
+          EXPECT_EQ(o->layer, layers::Default) << o->name;
+        }
       }
     }
     return n;
   };
   ASSERT_TRUE(game.RunUntil([&] { return sunk() >= 1; }, 800));
+  EXPECT_GT(fallingSeen, 0);
   int before = ScoreCheck::Score;
   ASSERT_TRUE(game.RunUntil([&] { return ScoreCheck::Score > before; }, 200)) << "the sunk block still scores";
 }
