@@ -1,6 +1,8 @@
 #include "gameplay/ObstacleController.h"
 
+#include "common/Layers.h"
 #include "platform/engine/GameObject.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
 
@@ -13,6 +15,17 @@ void ObstacleController::Start() {
   rb->SetKinematic(true);
   rb->SetUseGravity(false);
   if (auto* mr = GetComponent<qb::MeshRenderer>()) mr->receiveShadows = false;
+  collider_ = GetComponent<qb::Collider>();
+}
+
+void ObstacleController::FixedUpdate() {
+  qb::GameObject* go = gameObject();
+  if (go->layer == layers::Sunk) return;
+  qb::Rigidbody* rb = Rigid_Body.get();
+  qb::Collider* c = collider_.get();
+  // Standing, or falling but still solid (resting on whatever is under it): not sunk.
+  if (!rb || rb->isKinematic() || !c || !c->isTrigger()) return;
+  go->layer = c->bounds().max().y < layers::kSunkBelow ? layers::Sunk : layers::Falling;
 }
 
 }  // namespace quembly

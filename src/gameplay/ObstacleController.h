@@ -6,8 +6,9 @@
 #include "platform/engine/Ref.h"
 
 namespace qb {
+class Collider;
 class Rigidbody;
-}
+}  // namespace qb
 
 namespace quembly {
 
@@ -20,6 +21,12 @@ class ObstacleController : public qb::Component {
   // Takes (or adds) the rigid body, makes it kinematic without gravity, and turns off shadow
   // receiving on the object's mesh renderer.
   void Start() override;
+  // Once let go of and made a trigger, puts the obstacle on the falling layer, and once wholly
+  // below the track on the sunk one, where the score volume is all it still meets (common/Layers.h).
+  void FixedUpdate() override;
+
+ private:
+  qb::Ref<qb::Collider> collider_;  // its own, looked up once at set-up
 };
 
 }  // namespace quembly

@@ -3,12 +3,14 @@
 #include <string>
 
 #include "audio/SoundManager.h"
+#include "common/Layers.h"
 #include "common/PreferenceKeys.h"
 #include "common/Tags.h"
 #include "gameplay/GameManager.h"
 #include "platform/anim/Tween.h"
 #include "platform/engine/GameObject.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/ui/Text.h"
 
@@ -19,6 +21,13 @@ int ScoreCheck::Score = 0;
 namespace {
 const qb::InvokeTable<ScoreCheck> kInvokable{{"CanPlayAnim", &ScoreCheck::CanPlayAnim}};
 }  // namespace
+
+void ScoreCheck::Awake() {
+  gameObject()->layer = layers::ScoreVolume;
+  for (int layer = 0; layer < 32; ++layer)
+    qb::Physics::IgnoreLayerCollision(layers::Sunk, layer, layer != layers::ScoreVolume);
+  qb::Physics::IgnoreLayerCollision(layers::Falling, layers::Falling);
+}
 
 void ScoreCheck::Start() {
   if (ScoreText) ScoreText->text = std::to_string(Score);

@@ -1,6 +1,7 @@
 // The hole taking obstacles off the track: they drop through it into the score volume below.
 #include <gtest/gtest.h>
 
+#include "common/Layers.h"
 #include "common/PreferenceKeys.h"
 #include "common/Tags.h"
 #include "content/Catalogue.h"
@@ -8,6 +9,10 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/HoleController.h"
 #include "gameplay/ScoreCheck.h"
+#include "platform/engine/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "support/GameHarness.h"
 
@@ -31,6 +36,58 @@ TEST(Swallow, TheHoleGlidingDownTheLaneTakesTheBlockInTheRunnersWay) {
   ASSERT_TRUE(game.RunUntil([&] { return gm->GameEnded; }, 1500));
   EXPECT_FALSE(gm->Isdiepanelopen);
   EXPECT_EQ(qb::PlayerPrefs::GetInt(keys::Current_Level), 2);
+}
+
+// What went down the hole meets the hole, the throat and the runner but not the blocks falling beside
+// it, and once wholly below the track nothing on its way but the score volume. Nothing that hears a
+// falling block reaches below that line, so nothing is missed.
+TEST(Swallow, BlocksSunkBelowTheTrackMeetOnlyTheScoreVolumeAndStillScore) {
+  GameHarness game;
+  qb::PlayerPrefs::SetInt(keys::tutorial, 3);
+  game.OpenPlay("title\n" + std::to_string(content::PieceIndex(0, 1)), 1);
+  game.Frames(3);
+  for (qb::GameObject* go : qb::World::Current().Objects()) {
+    if (go->destroyed() || !go->activeInHierarchy() || go->GetComponent<ScoreCheck>()) continue;
+    for (const auto& c : go->components()) {
+      auto* col = dynamic_cast<qb::Collider*>(c.get());
+      if (!col || !col->isTrigger()) continue;
+      EXPECT_GE(col->bounds().min().y, layers::kSunkBelow) << go->name << " reaches below the sunk line";
+    }
+  }
+  qb::PhysicsWorld& physics = game.physics();
+  EXPECT_EQ(GameManager::Instance->scoreCheck->gameObject()->layer, layers::ScoreVolume);
+  for (int layer : {layers::Default, layers::Sunk, 31})
+    EXPECT_TRUE(physics.GetIgnoreLayerCollision(layers::Sunk, layer)) << layer;
+  EXPECT_FALSE(physics.GetIgnoreLayerCollision(layers::Sunk, layers::ScoreVolume));
+  EXPECT_TRUE(physics.GetIgnoreLayerCollision(layers::Falling, layers::Falling));
+  for (int layer : {layers::Default, layers::ScoreVolume})
+    EXPECT_FALSE(physics.GetIgnoreLayerCollision(layers::Falling, layer)) << layer;
+
+  GameManager::Instance->GamePlay();
+  int fallingSeen = 0;
+  auto sunk = [&] {
+    int n = 0;
+    for (qb::GameObject* o : qb::GameObject::FindGameObjectsWithTag(tags::Obstacle)) {
+      auto* col = o->GetComponent<qb::Collider>();
+      bool below = col && col->bounds().max().y < layers::kSunkBelow - 0.5f;
+      if (below && !o->GetComponent<qb::Rigidbody>()->isKinematic()) {
+        EXPECT_EQ(o->layer, layers::Sunk) << o->name << " at " << o->transform()->position().y;
+        ++n;
+      } else if (col && col->bounds().max().y > layers::kSunkBelow) {
+        // Made a trigger in a step's callbacks, it is falling from the next step on.
+        if (o->layer == layers::Falling) ++fallingSeen;
+        EXPECT_NE(o->layer, layers::Sunk) << o->name;
+        if (!col->isTrigger()) {
+          EXPECT_EQ(o->layer, layers::Default) << o->name;
+        }
+      }
+    }
+    return n;
+  };
+  ASSERT_TRUE(game.RunUntil([&] { return sunk() >= 1; }, 800));
+  EXPECT_GT(fallingSeen, 0);
+  int before = ScoreCheck::Score;
+  ASSERT_TRUE(game.RunUntil([&] { return ScoreCheck::Score > before; }, 200)) << "the sunk block still scores";
 }
 
 }  // namespace

@@ -33,6 +33,10 @@ enum ComponentStage : std::uint8_t {
   kStageUpdate = 2,
   kStageLateUpdate = 4,
   kAllStages = kStageFixedUpdate | kStageUpdate | kStageLateUpdate,
+  // Not a walk: the class overrides a trigger or collision callback. Physics hands contacts only
+  // to such components (the others' callbacks are empty), so a falling block passing through the
+  // track costs no calls on the track's renderers and colliders.
+  kStageContacts = 8,
 };
 
 class Component {
@@ -51,6 +55,8 @@ class Component {
   bool isActiveAndEnabled() const;
   // Between its object's (or its own) destruction and the end of that frame.
   bool beingDestroyed() const { return destroying_; }
+  // Whether its class overrides a trigger or collision callback (kStageContacts).
+  bool hearsContacts() const { return (stages_ & kStageContacts) != 0; }
   const std::string& tag() const;
   bool CompareTag(std::string_view tag) const;
 
@@ -100,7 +106,7 @@ class Component {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable delivered and not yet matched by OnDisable
   bool destroying_ = false;
-  std::uint8_t stages_ = kAllStages;  // stages its class overrides (see StagesOf)
+  std::uint8_t stages_ = kAllStages | kStageContacts;  // stages its class overrides (see StagesOf)
   std::uint64_t serial_ = 0;          // attach order, given by the world
 };
 
@@ -120,15 +126,23 @@ template <typename T>
 inline constexpr bool kInheritsLateUpdate = requires {
   requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
 };
+template <typename T>
+inline constexpr bool kInheritsContacts = requires {
+  requires std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Collider*)>;
+  requires std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider*)>;
+  requires std::is_same_v<decltype(&T::OnTriggerExit), void (Component::*)(Collider*)>;
+  requires std::is_same_v<decltype(&T::OnCollisionEnter), void (Component::*)(const Collision&)>;
+};
 }  // namespace component_detail
 
-// The frame stages class T overrides, worked out when it is compiled.
+// The frame stages class T overrides, and whether it hears contacts, worked out when it is compiled.
 template <typename T>
 constexpr std::uint8_t StagesOf() {
   std::uint8_t m = 0;
   if (!component_detail::kInheritsFixedUpdate<T>) m |= kStageFixedUpdate;
   if (!component_detail::kInheritsUpdate<T>) m |= kStageUpdate;
   if (!component_detail::kInheritsLateUpdate<T>) m |= kStageLateUpdate;
+  if (!component_detail::kInheritsContacts<T>) m |= kStageContacts;
   return m;
 }
 

@@ -30,6 +30,10 @@ class Physics {
   // Gravity of the current PhysicsWorld (zero when none).
   static Vector3 gravity();
   static void SetGravity(Vector3 gravity);
+
+  // Which layers meet in the current PhysicsWorld (PhysicsWorld.h); nothing when there is none.
+  static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
+  static bool GetIgnoreLayerCollision(int layer1, int layer2);
 };
 
 }  // namespace qb

@@ -77,6 +77,15 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
 
 int PhysicsWorld::simulatedObjectCount() const { return impl_->world->getNumCollisionObjects(); }
 
+void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+  impl_->SetLayersMeet(layer1, layer2, !ignore);
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int layer1, int layer2) const {
+  assert(layer1 >= 0 && layer1 < 32 && layer2 >= 0 && layer2 < 32);
+  return (impl_->ignoredLayers[static_cast<std::size_t>(layer1)] >> layer2) & 1u;
+}
+
 // --- Physics ---
 
 bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers) {
@@ -93,6 +102,15 @@ void Physics::SetGravity(Vector3 gravity) {
   if (PhysicsWorld* w = PhysicsWorld::Current()) w->SetGravity(gravity);
 }
 
+void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+  if (PhysicsWorld* w = PhysicsWorld::Current()) w->IgnoreLayerCollision(layer1, layer2, ignore);
+}
+
+bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
+  PhysicsWorld* w = PhysicsWorld::Current();
+  return w && w->GetIgnoreLayerCollision(layer1, layer2);
+}
+
 namespace physics_detail {
 namespace {
 
@@ -107,6 +125,10 @@ bool NearlySame(const btTransform& a, const btTransform& b) {
   return std::fabs(std::fabs(qa.dot(qb)) - 1.0f) < kEps;
 }
 
+bool IsIdentity(const btTransform& t) {
+  return t.getOrigin() == btVector3(0, 0, 0) && t.getBasis() == btMatrix3x3::getIdentity();
+}
+
 void Wake(const btCollisionObject* o) {
   const btRigidBody* rb = btRigidBody::upcast(o);
   if (rb && !rb->isStaticOrKinematicObject()) const_cast<btRigidBody*>(rb)->activate(true);
@@ -119,12 +141,24 @@ void EraseValue(std::vector<T*>& v, T* value) {
 
 Rigidbody* OwnerOf(const ColliderEntry* e) { return e->body ? e->body->rigidbody.get() : nullptr; }
 
+int LayerOf(const Transform* t) {
+  int layer = t->gameObject()->layer;
+  assert(layer >= 0 && layer < 32);
+  return layer & 31;
+}
+
+const EntryBase* EntryOf(const btBroadphaseProxy* proxy) {
+  auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  return object ? static_cast<const EntryBase*>(object->getUserPointer()) : nullptr;
+}
+
 enum class TriggerKind { Enter, Stay, Exit };
 
 // Calls `call` on every component of the collider's object, and of its body's object when
-// that is another one. A disabled component hears contacts too (it may want to enable
-// itself in response, and the hole keeps releasing obstacles after it stops steering);
-// inactive objects and objects or components being destroyed hear nothing.
+// that is another one, whose class overrides a contact callback (the rest have empty ones). A
+// disabled component hears contacts too (it may want to enable itself in response, and the hole
+// keeps releasing obstacles after it stops steering); inactive objects and objects or components
+// being destroyed hear nothing.
 template <typename F>
 void DeliverTo(Collider* self, Rigidbody* body, F&& call) {
   Ref<GameObject> objects[2] = {self->gameObject(), nullptr};
@@ -142,7 +176,7 @@ void DeliverTo(Collider* self, Rigidbody* body, F&& call) {
     if (lists.size() <= mine) lists.resize(mine + 1);
     lists[mine].clear();
     for (const auto& owned : go->components())
-      if (!owned->beingDestroyed()) lists[mine].emplace_back(owned.get());
+      if (owned->hearsContacts() && !owned->beingDestroyed()) lists[mine].emplace_back(owned.get());
     struct Deeper {
       std::size_t& depth;
       explicit Deeper(std::size_t& d) : depth(d) { ++depth; }
@@ -179,6 +213,15 @@ void DeliverTrigger(TriggerKind kind, const Ref<Collider>& self, const Ref<Rigid
 
 }  // namespace
 
+bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+  if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+    return false;
+  const EntryBase* ea = EntryOf(a);
+  const EntryBase* eb = EntryOf(b);
+  if (!ea || !eb) return true;
+  return !(((*ignored)[static_cast<std::size_t>(ea->layer)] >> eb->layer) & 1u);
+}
+
 // --- WorldImpl: set-up ---
 
 WorldImpl::WorldImpl(const PhysicsDef& def) {
@@ -202,6 +245,8 @@ WorldImpl::WorldImpl(const PhysicsDef& def) {
   // rather than each moved proxy against both trees as it moves: a step's broadphase then costs
   // about the same per falling body however many fall at once.
   broadphase->m_deferedcollide = true;
+  layerFilter.ignored = &ignoredLayers;
+  broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&layerFilter);
 }
 
 WorldImpl::~WorldImpl() {
@@ -369,6 +414,7 @@ void WorldImpl::BuildStatic(ColliderEntry& e) {
   btTransform offset(btQuaternion::getIdentity(), ToBt(Vector3::Scale(t->lossyScale(), c->center())));
   obj->setWorldTransform(PoseOf(*t) * offset);
   obj->setUserPointer(static_cast<EntryBase*>(&e));
+  e.layer = LayerOf(t);
   e.builtTrigger = c->isTrigger();
   if (e.builtTrigger) {
     obj->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -404,6 +450,7 @@ void WorldImpl::PlaceTriggerProxies(BodyEntry& b) {
     }
     e->object->setWorldTransform(objectPose * e->shapePose);
     if (!e->objectInWorld) {
+      e->layer = LayerOf(e->transform);
       world->addCollisionObject(e->object.get(), kBodyTrigger, kBodyTriggerMask);
       e->objectInWorld = true;
     }
@@ -449,7 +496,12 @@ void WorldImpl::RebuildBody(BodyEntry& b) {
   b.compound.reset();
   btCollisionShape* shape = nullptr;
   const std::vector<ColliderEntry*>& parts = b.carriesTriggers ? b.triggers : b.solids;
-  if (!parts.empty()) {
+  // One trigger where the body is (an obstacle let go of): its own shape, without a compound around
+  // it, so what it passes through is met by one shape test rather than a walk of two compounds.
+  bool bare = b.carriesTriggers && parts.size() == 1 && IsIdentity(toCom.inverse() * parts.front()->shapePose);
+  if (bare) {
+    shape = parts.front()->shape.get();
+  } else if (!parts.empty()) {
     b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(parts.size()));
     for (ColliderEntry* s : parts) b.compound->addChildShape(toCom.inverse() * s->shapePose, s->shape.get());
     shape = b.compound.get();
@@ -500,6 +552,7 @@ void WorldImpl::RebuildBody(BodyEntry& b) {
     group = kinematic ? kKinematic : kDynamic;
     mask = kinematic ? kKinematicMask : kDynamicMask;
   }
+  b.layer = LayerOf(t);
   world->addRigidBody(body, group, mask);
   body->setGravity(!kinematic && rb->useGravity() ? gravity : btVector3(0, 0, 0));
   b.inWorld = true;
@@ -595,6 +648,14 @@ void WorldImpl::SyncColliders() {
     ColliderEntry& e = *ep;
     if (e.removed) continue;
     Transform* t = e.transform;
+    if (e.objectInWorld) {
+      int layer = LayerOf(t);
+      if (layer != e.layer || ((relayered >> layer) & 1u)) {
+        e.layer = layer;
+        if (!e.builtTrigger) disturbed.insert(e.object.get());
+        refile.push_back(&e);
+      }
+    }
     unsigned version = t->version();
     if (version == e.syncedVersion) continue;
     e.syncedVersion = version;
@@ -634,6 +695,11 @@ void WorldImpl::SyncBodies() {
     BodyEntry& b = *bp;
     if (!b.inWorld) continue;
     Transform* t = b.transform;
+    if (int layer = LayerOf(t); layer != b.layer || ((relayered >> layer) & 1u)) {
+      b.layer = layer;
+      disturbed.insert(b.body.get());
+      refile.push_back(&b);
+    }
     unsigned version = t->version();
     if (version != b.syncedVersion) {
       b.syncedVersion = version;
@@ -652,6 +718,7 @@ void WorldImpl::SyncBodies() {
       b.proxiesDirty = false;
     }
   }
+  relayered = 0;
 }
 
 void WorldImpl::ApplyMotion(float dt) {
@@ -704,11 +771,54 @@ void WorldImpl::WakeDisturbed() {
   disturbed.clear();
 }
 
+void WorldImpl::SetLayersMeet(int a, int b, bool meet) {
+  assert(a >= 0 && a < 32 && b >= 0 && b < 32);
+  auto ua = static_cast<std::size_t>(a), ub = static_cast<std::size_t>(b);
+  std::uint32_t row = ignoredLayers[ua];
+  if ((((row >> b) & 1u) == 0) == meet) return;
+  ignoredLayers[ua] ^= 1u << b;
+  if (ua != ub) ignoredLayers[ub] ^= 1u << a;
+  if (meet) {
+    relayered |= (1u << a) | (1u << b);  // objects that rest on either are paired afresh
+  } else {
+    cullPairs = true;
+  }
+}
+
+void WorldImpl::Refile() {
+  // Bullet pairs what moves against everything, every step, through the filter: an object filed
+  // under another layer only has to be awake to meet what its new layer allows (triggers and
+  // kinematic bodies always are). Pairs the filter no longer allows are culled, waking what
+  // rested on them.
+  for (EntryBase* entry : refile) {
+    if (entry->isBody) {
+      auto* b = static_cast<BodyEntry*>(entry);
+      if (b->inWorld) Wake(b->body.get());
+    }
+    cullPairs = true;
+  }
+  refile.clear();
+  if (!cullPairs) return;
+  cullPairs = false;
+  struct Cull : btOverlapCallback {
+    const LayerFilter* filter;
+    explicit Cull(const LayerFilter* f) : filter(f) {}
+    bool processOverlap(btBroadphasePair& pair) override {
+      if (filter->needBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1)) return false;
+      Wake(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+      Wake(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+      return true;
+    }
+  } cull(&layerFilter);
+  broadphase->getOverlappingPairCache()->processAllOverlappingPairs(&cull, dispatcher.get());
+}
+
 void WorldImpl::Sync(float dt) {
   SyncColliders();
   if (structureDirty) ApplyStructure();
   SyncBodies();
   WakeDisturbed();
+  Refile();
   ApplyMotion(dt);
 }
 
@@ -717,6 +827,7 @@ void WorldImpl::SyncForQuery() {
   if (structureDirty) ApplyStructure();
   SyncBodies();
   WakeDisturbed();
+  Refile();
   world->updateAabbs();
 }
 

@@ -31,6 +31,13 @@
 // OnTriggerExit at once, to the other side and to its own object if that is still active
 // (never to an object being destroyed); one turned solid gives it at the next step. Callbacks may destroy objects,
 // switch triggers and kinematic flags, reparent, add forces: such changes take effect in the next step.
+//
+// Layers. Every collider is on the layer (GameObject::layer, 0 to 31) of its body's object, or of
+// its own object when it has no body or is a trigger of a body with solid colliders. Two layers
+// set to ignore each other neither touch nor report anything; all layers meet by default. A
+// changed layer or a changed setting takes effect at the next step: pairs it ends give
+// OnTriggerExit then (as a trigger turned solid does), pairs it allows begin with OnTriggerEnter
+// or OnCollisionEnter.
 #include <memory>
 
 #include "platform/engine/Engine.h"
@@ -64,6 +71,10 @@ class PhysicsWorld : public EngineSystem {
   // Closest collider hit by the ray within maxDistance (the direction need not be unit
   // length); triggers only when asked. Sees the components as they are now.
   bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers = false);
+
+  // Whether colliders on the two layers meet (see Layers above); a layer may ignore itself.
+  void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
+  bool GetIgnoreLayerCollision(int layer1, int layer2) const;
 
   // Bullet collision objects in the simulation (bodies, static colliders, trigger
   // shapes of bodies), for tests and diagnostics.

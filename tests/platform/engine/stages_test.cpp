@@ -54,6 +54,18 @@ static_assert(StagesOf<ProbeChild>() == kAllStages);
 static_assert(StagesOf<Overloaded>() & kStageUpdate);
 static_assert(StagesOf<PrivateFixed>() & kStageFixedUpdate);
 
+// Contacts: any one of the four callbacks counts; a class with none is left out of deliveries.
+class StayOnly : public Component {
+  void OnTriggerStay(Collider*) override {}
+};
+class CollisionChild : public StayOnly {
+  void OnCollisionEnter(const Collision&) override {}
+};
+static_assert(StagesOf<StayOnly>() == kStageContacts);
+static_assert(StagesOf<CollisionChild>() == kStageContacts);
+static_assert(!(StagesOf<Probe>() & kStageContacts));
+static_assert(!(StagesOf<Silent>() & kStageContacts));
+
 class StagesTest : public EngineTest {};
 
 TEST_F(StagesTest, EveryOverrideIsCalledInAttachOrderWhateverTheClass) {

@@ -14,6 +14,9 @@
 //     (Bullet's no-contact-response flag is per object, not per shape), except on a body of
 //     triggers only: that body carries them as its own shape and responds to no contact;
 //   - a collider without a body is a static collision object.
+// Each Bullet object is filed under a layer (its entry's `layer`), which the pair cache's filter
+// reads beside the groups below.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
@@ -66,6 +69,13 @@ struct WorldImpl;
 // What a Bullet object's user pointer points at.
 struct EntryBase {
   bool isBody = false;
+  int layer = 0;  // the layer its Bullet object was filed under
+};
+
+// The pair cache's filter: the groups above, then the layers that ignore each other.
+struct LayerFilter final : btOverlapFilterCallback {
+  const std::array<std::uint32_t, 32>* ignored = nullptr;  // bit b of [a]: layers a and b do not meet
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
 };
 
 struct ColliderEntry : EntryBase {
@@ -158,6 +168,14 @@ struct WorldImpl {
   std::vector<std::unique_ptr<BodyEntry>> bodies;
   bool structureDirty = false;
   std::vector<Ref<Rigidbody>> moved;                       // velocities, forces or wake requests to apply
+  // Layers that do not meet; the layers whose objects are to be paired afresh because two of
+  // them now meet; the objects that changed layer (filed again once their resting partners are
+  // woken), and whether pairs the layers no longer allow may be left in the pair cache.
+  std::array<std::uint32_t, 32> ignoredLayers{};
+  std::uint32_t relayered = 0;
+  LayerFilter layerFilter;
+  std::vector<EntryBase*> refile;
+  bool cullPairs = false;
   std::unordered_set<const btCollisionObject*> disturbed;  // their resting partners wake
 
   // The pairs in contact, in key order.
@@ -203,6 +221,8 @@ struct WorldImpl {
   void PlaceTriggerProxies(BodyEntry& b);
   btTransform ShapePoseInBody(const ColliderEntry& e, const BodyEntry& b) const;
   void WakeDisturbed();
+  void Refile();
+  void SetLayersMeet(int a, int b, bool meet);
   void DeliverExitsFor(std::uint64_t colliderId, bool deliver);
   bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers);
 };

@@ -1,0 +1,17 @@
+#pragma once
+// Collision layers of the play scene. An obstacle let go of whose collider has been made a
+// trigger is falling: it passes through everything, and nothing that hears a falling obstacle is
+// another falling one, so the falling ones do not meet each other. Once it has dropped wholly
+// below `kSunkBelow` (half a unit under the track surface, under the hole, its throat and the
+// boundary triggers) it has sunk: nothing is left to meet on its way down but the score volume.
+
+namespace quembly::layers {
+
+inline constexpr int Default = 0;
+inline constexpr int Falling = 7;
+inline constexpr int Sunk = 8;
+inline constexpr int ScoreVolume = 9;
+
+inline constexpr float kSunkBelow = -0.5f;
+
+}  // namespace quembly::layers
