@@ -5,10 +5,12 @@
 //                            while every obstacle falls, from the release to a second later
 //     ms_per_frame, cpu_ms_per_frame  the falling frames, on the wall clock and the main thread's CPU
 //     rest_ms_per_frame      as many frames of the same scene just before the release
-//     per_body_us            what one falling body adds to a frame: (falling - rest) / falling
-//     frame_per_body_us      the whole falling frame over the falling bodies
+//     per_body_us            what one falling body adds to a frame: (falling - rest) / falling, from
+//                            the median run's falling and rest frames
+//     frame_per_body_us      the median run's falling frame over the falling bodies
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -56,6 +58,12 @@ int ReleaseAll() {
   return n;
 }
 
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
 void BM_AllObstaclesFalling(benchmark::State& state) {
   const int frames = static_cast<int>(state.range(0));
   const int pieces = static_cast<int>(state.range(1));
@@ -63,28 +71,36 @@ void BM_AllObstaclesFalling(benchmark::State& state) {
   int released = 0;
   double wall = 0, cpu = 0, rest = 0;
   long long timed = 0;
+  // Each run's own figures, for medians: one run that another process's burst of cache traffic
+  // lands on moves a mean far more than the difference between the two sizes.
+  std::vector<double> fallingRuns, restRuns;
   for (auto _ : state) {
     state.PauseTiming();
     game.engine().world().DestroyAll();
     Open(game, pieces);
     double r0 = bench::ThreadCpuMs();
     for (int i = 0; i < frames; ++i) game.Frame();
-    rest += bench::ThreadCpuMs() - r0;
+    const double restRun = bench::ThreadCpuMs() - r0;
+    rest += restRun;
     released = ReleaseAll();
     state.ResumeTiming();
     double w0 = bench::WallMs(), c0 = bench::ThreadCpuMs();
     for (int i = 0; i < frames; ++i) game.Frame();
     wall += bench::WallMs() - w0;
-    cpu += bench::ThreadCpuMs() - c0;
+    const double cpuRun = bench::ThreadCpuMs() - c0;
+    cpu += cpuRun;
     timed += frames;
+    fallingRuns.push_back(cpuRun / frames);
+    restRuns.push_back(restRun / frames);
   }
   const double n = static_cast<double>(timed);
   state.counters["ms_per_frame"] = wall / n;
   state.counters["cpu_ms_per_frame"] = cpu / n;
   state.counters["rest_ms_per_frame"] = rest / n;
   if (released > 0) {
-    state.counters["per_body_us"] = (cpu - rest) / n * 1e3 / released;
-    state.counters["frame_per_body_us"] = cpu / n * 1e3 / released;
+    const double falling = Median(fallingRuns), still = Median(restRuns);
+    state.counters["per_body_us"] = (falling - still) * 1e3 / released;
+    state.counters["frame_per_body_us"] = falling * 1e3 / released;
   }
   state.counters["falling"] = released;
   state.counters["bodies"] = game.physics().simulatedObjectCount();
