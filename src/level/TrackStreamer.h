@@ -3,7 +3,14 @@
 // deactivated (their obstacles leave the physics and their meshes the draw lists) and come back
 // as the camera nears them, so a long level costs what a short one does. The pieces are the
 // level builder's, in placement order; their positions stay put either way.
+#include <cstddef>
+#include <vector>
+
 #include "platform/engine/Component.h"
+
+namespace qb {
+class GameObject;
+}  // namespace qb
 
 namespace quembly {
 
@@ -13,6 +20,18 @@ class TrackStreamer : public qb::Component {
   float ahead = 75;   // world units ahead of the camera a piece may begin and be alive
 
   void LateUpdate() override;
+
+ private:
+  // Looks at every piece and reads where each begins: at the first frame, and whenever the pieces
+  // are not the ones seen before or not in order along the track.
+  void SweepAll(float z);
+
+  // Where each piece begins, read once: pieces stay put, and reading a thousand transforms a
+  // frame was most of a long level's frame.
+  std::vector<float> starts_;
+  std::vector<const qb::GameObject*> seen_;  // the piece each start was read from
+  bool ordered_ = false;                     // starts_ never decrease, so the live pieces are one run
+  std::size_t liveFrom_ = 0, liveTo_ = 0;    // that run, as of the last frame
 };
 
 }  // namespace quembly

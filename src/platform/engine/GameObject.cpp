@@ -63,16 +63,18 @@ GameObject* GameObject::Find(std::string_view path) {
   return nullptr;
 }
 
+// Activity is looked at before the tag: most objects of a long track wait inactive, and the tag
+// compare is what a scan of tens of thousands of objects pays for.
 GameObject* GameObject::FindWithTag(std::string_view tag) {
   for (GameObject* go : World::Current().Objects())
-    if (!go->pendingDestroy_ && go->tag == tag && go->activeInHierarchy()) return go;
+    if (!go->pendingDestroy_ && go->activeInHierarchy() && go->tag == tag) return go;
   return nullptr;
 }
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
   std::vector<GameObject*> out;
   for (GameObject* go : World::Current().Objects())
-    if (!go->pendingDestroy_ && go->tag == tag && go->activeInHierarchy()) out.push_back(go);
+    if (!go->pendingDestroy_ && go->activeInHierarchy() && go->tag == tag) out.push_back(go);
   return out;
 }
 
