@@ -39,6 +39,9 @@ qb::Routine LoadingScreenController::LoadingLevel() {
   bool fetched = false;
   if (qb::HttpSystem::Available()) {
     std::shared_ptr<qb::HttpRequest> request = qb::HttpSystem::Client().Get(GameSettings::Current().levelUrl);
+    // With no network the failure is certain at once: the one-second wait then starts in the
+    // loader's first frame instead of the next one.
+    qb::HttpSystem::Client().DeliverIfKnown(request);
     co_await qb::WaitForRequest(request);
     const qb::HttpResult& result = request->result();
     // Any answer below 400 counts as the script, an empty body included.

@@ -96,6 +96,9 @@ INSTANTIATE_TEST_SUITE_P(Replies, LoaderFetch,
 TEST(Loader, WithNoNetworkThePackagedScriptIsStoredAndPlayOpensASecondLater) {
   GameHarness game;  // offline
   game.OpenScene(kLoaderScene);
+  // A failure known at once does not hold the loader up a frame: the script is stored, and the
+  // wait begun, in the loader's first frame.
+  EXPECT_TRUE(qb::PlayerPrefs::HasKey(keys::All_level_Txt));
   ASSERT_TRUE(game.RunUntil([] { return qb::PlayerPrefs::HasKey(keys::All_level_Txt); }, 10));
   EXPECT_EQ(qb::PlayerPrefs::GetString(keys::All_level_Txt), Packaged());
   EXPECT_EQ(qb::PlayerPrefs::GetInt(keys::fromStarting), 1);

@@ -1,5 +1,6 @@
 #include "platform/net/HttpClient.h"
 
+#include <algorithm>
 #include <cassert>
 #include <thread>
 
@@ -88,6 +89,17 @@ void HttpClient::Poll() {
   std::vector<std::uint64_t> offline;
   offline.swap(offlineReady_);
   for (std::uint64_t id : offline) Deliver(id, Failure("offline"));
+}
+
+bool HttpClient::DeliverIfKnown(const std::shared_ptr<HttpRequest>& request) {
+  assert(std::this_thread::get_id() == owner_ && "HttpClient is used from the thread that made it");
+  if (!request || request->IsDone()) return request != nullptr;
+  if (polling_) return false;
+  auto it = std::find(offlineReady_.begin(), offlineReady_.end(), request->id_);
+  if (it == offlineReady_.end()) return false;
+  offlineReady_.erase(it);
+  Deliver(request->id_, Failure("offline"));
+  return request->IsDone();
 }
 
 void HttpClient::Deliver(std::uint64_t id, HttpResult result) {

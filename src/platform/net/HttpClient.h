@@ -50,6 +50,12 @@ class HttpClient {
   // cancel others. Calls made from inside a completion do nothing.
   void Poll();
 
+  // Delivers `request`'s result now when it is already known (an offline client fails every
+  // request), completion included, so whoever waits for it can go on in the frame it was sent in;
+  // returns whether it is done. Anything else still waits for Poll. Does nothing from inside a
+  // completion, as Poll.
+  bool DeliverIfKnown(const std::shared_ptr<HttpRequest>& request);
+
   // For tests and tools: polls until no request is pending or `timeout` passes.
   // Returns whether every request finished.
   bool WaitAll(std::chrono::milliseconds timeout);

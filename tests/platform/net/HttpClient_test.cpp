@@ -411,6 +411,42 @@ TEST_F(HttpClientTest, OfflineFailsAtTheNextPollWithoutTouchingTheNetwork) {
   EXPECT_EQ(hits_.load(), 0);
 }
 
+TEST_F(HttpClientTest, AnOfflineFailureCanBeTakenAtOnceOneRequestAtATime) {
+  HttpSettings settings = Quick();
+  settings.offline = true;
+  HttpClient client(settings);
+  int completions = 0;
+  auto count = [&](HttpRequest&) { ++completions; };
+  auto first = client.Get(server_.Url("/level"), count);
+  auto second = client.Get(server_.Url("/level"), count);
+  EXPECT_TRUE(client.DeliverIfKnown(first));
+  EXPECT_TRUE(first->IsDone());
+  EXPECT_EQ(first->result().error, "offline");
+  EXPECT_EQ(completions, 1);
+  EXPECT_FALSE(second->IsDone()) << "the others still wait for Poll";
+  EXPECT_TRUE(client.DeliverIfKnown(first)) << "a done request stays done, its completion run once";
+  EXPECT_EQ(completions, 1);
+  client.Poll();
+  EXPECT_TRUE(second->IsDone());
+  EXPECT_EQ(completions, 2);
+  EXPECT_EQ(client.PendingCount(), 0u);
+  EXPECT_EQ(hits_.load(), 0);
+}
+
+TEST_F(HttpClientTest, AnAnswerInFlightIsNotTakenBeforePoll) {
+  HttpClient client(Quick());
+  int completions = 0;
+  auto request = client.Get(server_.Url("/level"), [&](HttpRequest&) { ++completions; });
+  auto until = std::chrono::steady_clock::now() + 10s;
+  while (hits_.load() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(client.DeliverIfKnown(request));
+  EXPECT_FALSE(request->IsDone());
+  EXPECT_EQ(completions, 0);
+  EXPECT_TRUE(client.WaitAll(10s));
+  EXPECT_EQ(completions, 1);
+}
+
 TEST_F(HttpClientTest, CompletionRunsOnlyInsidePollOnTheCallingThread) {
   HttpClient client(Quick());
   bool inPoll = false;
