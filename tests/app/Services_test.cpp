@@ -16,28 +16,13 @@
 #include "platform/engine/Scene.h"
 #include "platform/notify/NotificationScheduler.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace quembly {
 namespace {
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 TEST(ServicesStart, ASoundDeviceOpenedInTheBackgroundServesTheScenesAfterTheFirst) {
   ScopedEnv video("SDL_VIDEODRIVER", "offscreen");

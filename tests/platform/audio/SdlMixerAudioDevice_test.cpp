@@ -12,6 +12,7 @@
 #include "platform/audio/AudioTestSignals.h"
 #include "platform/engine/SharedModule.h"
 #include "platform/log/Log.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace qb {
@@ -20,27 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using quembly::test::ScopedEnv;
 
 std::shared_ptr<AudioClip> Tone(const char* name, double hz, double seconds, float amplitude) {
   return std::make_shared<AudioClip>(AudioClip::FromSamples(name, test::Sine(hz, seconds, 44100, amplitude), 44100, 1));
