@@ -315,14 +315,9 @@ void Services::BeginAudio() {
     if (!mixer->Open()) return nullptr;
     return mixer;
   };
-  // SDL opens audio from any thread once video is up; the web build has no threads, and a
-  // deferred open runs where FinishAudio waits for it.
-#ifdef __EMSCRIPTEN__
-  const bool worker = false;
-#else
-  const bool worker = def_.audioInBackground;
-#endif
-  openingAudio_ = std::async(worker ? std::launch::async : std::launch::deferred, open);
+  // SDL opens audio from any thread once video is up; a deferred open runs where FinishAudio
+  // waits for it.
+  openingAudio_ = Later(def_.audioInBackground, open);
 }
 
 void Services::FinishAudio() {
