@@ -20,11 +20,11 @@ void ObstacleController::Start() {
 
 void ObstacleController::FixedUpdate() {
   qb::GameObject* go = gameObject();
-  if (go->layer == layers::Sunk) return;
   qb::Rigidbody* rb = Rigid_Body.get();
   qb::Collider* c = collider_.get();
   // Standing, or falling but still solid (resting on whatever is under it): not sunk.
   if (!rb || rb->isKinematic() || !c || !c->isTrigger()) return;
+  // Looked at again once sunk: one put back above the line meets the track's triggers again.
   go->layer = c->bounds().max().y < layers::kSunkBelow ? layers::Sunk : layers::Falling;
 }
 

@@ -22,7 +22,8 @@ class ObstacleController : public qb::Component {
   // receiving on the object's mesh renderer.
   void Start() override;
   // Once let go of and made a trigger, puts the obstacle on the falling layer, and once wholly
-  // below the track on the sunk one, where the score volume is all it still meets (common/Layers.h).
+  // below the track on the sunk one, where the score volume is all it still meets (common/Layers.h);
+  // back on the falling one should it ever be put back above that line.
   void FixedUpdate() override;
 
  private:

@@ -90,5 +90,41 @@ TEST(Swallow, BlocksSunkBelowTheTrackMeetOnlyTheScoreVolumeAndStillScore) {
   ASSERT_TRUE(game.RunUntil([&] { return ScoreCheck::Score > before; }, 200)) << "the sunk block still scores";
 }
 
+// Sunk, a block falls outside Bullet until it is removed after scoring; one put back above the
+// track is a falling block again, and sinks and scores as any other.
+TEST(Swallow, SunkBlocksFallOutsideBulletUntilRemovedAndFallAgainWhenPutBackAboveTheTrack) {
+  GameHarness game;
+  qb::PlayerPrefs::SetInt(keys::tutorial, 3);
+  game.OpenPlay("title\n" + std::to_string(content::PieceIndex(0, 1)), 1);
+  game.Frames(3);
+  GameManager::Instance->GamePlay();
+  qb::PhysicsWorld& physics = game.physics();
+  qb::Ref<qb::GameObject> block;
+  auto sinks = [&] {
+    for (qb::GameObject* o : qb::GameObject::FindGameObjectsWithTag(tags::Obstacle))
+      if (o->layer == layers::Sunk) block = o;
+    return static_cast<bool>(block);
+  };
+  ASSERT_TRUE(game.RunUntil(sinks, 800));
+  EXPECT_GE(physics.freeFallingCount(), 1);
+  const int scoreBefore = ScoreCheck::Score;
+
+  qb::Vector3 p = block->transform()->position();
+  block->transform()->SetPosition({p.x, 2, p.z});
+  game.Frames(1);
+  EXPECT_EQ(block->layer, layers::Falling) << "above the line again";
+  ASSERT_TRUE(game.RunUntil([&] { return block && block->layer == layers::Sunk; }, 200));
+  ASSERT_TRUE(game.RunUntil([&] { return !block; }, 200)) << "removed after scoring";
+  EXPECT_GT(ScoreCheck::Score, scoreBefore);
+  auto anySunk = [] {
+    for (qb::GameObject* o : qb::GameObject::FindGameObjectsWithTag(tags::Obstacle))
+      if (o->layer == layers::Sunk) return true;
+    return false;
+  };
+  ASSERT_TRUE(game.RunUntil([&] { return !anySunk(); }, 400));
+  game.Frames(1);
+  EXPECT_EQ(0, physics.freeFallingCount()) << "every sunk block left with its object";
+}
+
 }  // namespace
 }  // namespace quembly
