@@ -185,11 +185,9 @@ TEST_F(FreeFallTest, ItMeetsOnlyWhatItsLayerMeetsAndLeavesBulletOnlyOnTheFreeFal
 TEST_F(FreeFallTest, ItLeavesWithItsObjectAndTheVolumeHearsItGo) {
   GameObject* volume = MakeVolume();
   GameObject* free = MakeFalling("Free", {0, -1, 0}, kSunk);
-  int stepsIn = 0;
   Log(volume)->onEnter = [&](Collider*) { Destroy(free, 0.1f); };
-  for (int i = 0; i < 60 && free; ++i, ++stepsIn) Step();
+  Step(60);
   ASSERT_EQ(1, Log(volume)->Count("enter"));
-  Step(2);
   EXPECT_EQ(0, physics.freeFallingCount());
   EXPECT_EQ("exit", Log(volume)->events.back().kind);
   EXPECT_EQ(1, Log(volume)->Count("exit"));
