@@ -7,6 +7,7 @@
 #include "common/GameSettings.h"
 #include "common/PreferenceKeys.h"
 #include "level/LevelScript.h"
+#include "level/TrackStreamer.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Random.h"
 #include "platform/log/Log.h"
@@ -152,6 +153,7 @@ qb::Routine PrefabSpawner::Generate_Platform() {
     qb::GameObject* piece = qb::Instantiate(list[static_cast<std::size_t>(*index)], {0, kPieceY, z});
     Prev_Obj = piece;
     Generated_Platform_1.emplace_back(piece);
+    if (auto* streamer = GetComponent<TrackStreamer>()) streamer->Laid(*piece);
     qb::Transform* end = piece->transform()->Find("end");
     if (!end) {
       qb::Log::Errorf("level {}: platform piece '{}' has no 'end' child; the track ends here", level_no, piece->name);

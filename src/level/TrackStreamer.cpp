@@ -38,6 +38,12 @@ void TrackStreamer::SweepAll(float z) {
   }
 }
 
+void TrackStreamer::Laid(qb::GameObject& piece) const {
+  qb::Camera* cam = qb::Camera::main();
+  if (!cam) return;
+  if (piece.transform()->position().z > cam->transform()->position().z + ahead) piece.SetActive(false);
+}
+
 void TrackStreamer::LateUpdate() {
   PrefabSpawner* builder = PrefabSpawner::Instance.get();
   qb::Camera* cam = qb::Camera::main();

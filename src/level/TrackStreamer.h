@@ -21,6 +21,11 @@ class TrackStreamer : public qb::Component {
 
   void LateUpdate() override;
 
+  // A piece the builder has just laid: one that begins beyond the live stretch is switched off
+  // at once, as the next LateUpdate would do, so it does not enter the physics for one step and
+  // leave again. Everything else about it is left to LateUpdate.
+  void Laid(qb::GameObject& piece) const;
+
  private:
   // Looks at every piece and reads where each begins: at the first frame, and whenever the pieces
   // are not the ones seen before or not in order along the track.
