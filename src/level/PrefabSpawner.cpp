@@ -150,10 +150,12 @@ qb::Routine PrefabSpawner::Generate_Platform() {
                       level_no, i, entry, _is_dynamic_level ? "theme" : "full");
       co_return;
     }
-    qb::GameObject* piece = qb::Instantiate(list[static_cast<std::size_t>(*index)], {0, kPieceY, z});
+    const qb::Template* shape = list[static_cast<std::size_t>(*index)];
+    const TrackStreamer* streamer = GetComponent<TrackStreamer>();
+    qb::GameObject* piece = streamer && streamer->Beyond(z) ? qb::InstantiateInactive(shape, {0, kPieceY, z})
+                                                            : qb::Instantiate(shape, {0, kPieceY, z});
     Prev_Obj = piece;
     Generated_Platform_1.emplace_back(piece);
-    if (auto* streamer = GetComponent<TrackStreamer>()) streamer->Laid(*piece);
     qb::Transform* end = piece->transform()->Find("end");
     if (!end) {
       qb::Log::Errorf("level {}: platform piece '{}' has no 'end' child; the track ends here", level_no, piece->name);

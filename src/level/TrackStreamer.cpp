@@ -38,10 +38,9 @@ void TrackStreamer::SweepAll(float z) {
   }
 }
 
-void TrackStreamer::Laid(qb::GameObject& piece) const {
+bool TrackStreamer::Beyond(float start) const {
   qb::Camera* cam = qb::Camera::main();
-  if (!cam) return;
-  if (piece.transform()->position().z > cam->transform()->position().z + ahead) piece.SetActive(false);
+  return cam && start > cam->transform()->position().z + ahead;
 }
 
 void TrackStreamer::LateUpdate() {

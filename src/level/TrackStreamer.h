@@ -21,10 +21,10 @@ class TrackStreamer : public qb::Component {
 
   void LateUpdate() override;
 
-  // A piece the builder has just laid: one that begins beyond the live stretch is switched off
-  // at once, as the next LateUpdate would do, so it does not enter the physics for one step and
-  // leave again. Everything else about it is left to LateUpdate.
-  void Laid(qb::GameObject& piece) const;
+  // Whether a piece beginning at world z `start` lies beyond the live stretch now. The builder
+  // lays such a piece switched off, as the next LateUpdate would switch it: it does not wake, go
+  // into the physics for one step and out again. Everything else about it is left to LateUpdate.
+  bool Beyond(float start) const;
 
  private:
   // Looks at every piece and reads where each begins: at the first frame, and whenever the pieces
