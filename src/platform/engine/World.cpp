@@ -205,6 +205,9 @@ void World::OnAttached(Component* c) {
 }
 
 void World::ActivationChanged(GameObject* root, bool nowActive) {
+  // An object with nothing on it and nothing under it has no one to tell: the common case of one
+  // just made under a switched-off parent (every object of a piece laid switched off).
+  if (root->components_.empty() && root->transform_.children().empty()) return;
   // Gather first: callbacks may reshape the tree.
   std::vector<Ref<GameObject>> affected;
   std::vector<GameObject*> stack{root};
