@@ -39,6 +39,8 @@ void GameObject::SetActive(bool value) {
 void GameObject::Attach(std::unique_ptr<Component> c) {
   c->gameObject_ = this;
   Component* raw = c.get();
+  // Room for the few components an object mostly has, in one allocation instead of three.
+  if (components_.capacity() == 0) components_.reserve(4);
   components_.push_back(std::move(c));
   World::Current().OnAttached(raw);
 }

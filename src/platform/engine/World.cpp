@@ -248,9 +248,15 @@ void World::ActivityChanged(GameObject* go) {
 }
 
 void World::ObjectActivityChanged(GameObject* go) {
+  const std::uint8_t flag = go->activeInHierarchy() ? 1 : 0;
+  // Most often the object just made, put under a switched-off parent: the last one listed.
+  if (!objectSerials_.empty() && objectSerials_.back() == go->serial_) {
+    objectActive_.back() = flag;
+    return;
+  }
   auto it = std::lower_bound(objectSerials_.begin(), objectSerials_.end(), go->serial_);
   if (it == objectSerials_.end() || *it != go->serial_) return;  // not listed yet (being made)
-  objectActive_[static_cast<std::size_t>(it - objectSerials_.begin())] = go->activeInHierarchy() ? 1 : 0;
+  objectActive_[static_cast<std::size_t>(it - objectSerials_.begin())] = flag;
 }
 
 void World::EnabledChanged(Component* c, bool nowEnabled) {
