@@ -15,6 +15,7 @@
 #include "gameplay/RotatorZ.h"
 #include "gameplay/UpDown.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Template.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
@@ -234,6 +235,38 @@ TEST_F(Hazards, AHazardSwitchedOffWithItsPieceComesBackWhereItWouldHaveBeen) {
       EXPECT_NEAR(Vector3::Dot(a->forward(), b->forward()), 1, 1e-5f);
       EXPECT_NEAR(Vector3::Dot(a->right(), b->right()), 1, 1e-5f);
     }
+  }
+}
+
+TEST_F(Hazards, AHazardMadeSwitchedOffComesOnWhereItWouldHaveBeenHadItRunFromItsMaking) {
+  // As the level builder lays a piece far ahead of the camera, against its twin made switched on.
+  const qb::Template* t = qb::Template::Register("Hazards.Piece", [](GameObject& root) {
+    GameObject::Create("Slider", root.transform())->AddComponent<LeftRightMove>();
+    GameObject::Create("Bobber", root.transform())->AddComponent<UpDown>();
+    GameObject::Create("SpinY", root.transform())->AddComponent<RotatorY>();
+    GameObject::Create("SpinZ", root.transform())->AddComponent<RotatorZ>();
+  });
+  game.Frames(3);
+  GameObject* on = qb::Instantiate(t);
+  GameObject* off = qb::InstantiateInactive(t);
+  game.Frames(37);
+  off->SetActive(true);
+  for (int i = 0; i < 4; ++i) {
+    qb::Transform* a = on->transform()->GetChild(i);
+    qb::Transform* b = off->transform()->GetChild(i);
+    SCOPED_TRACE(a->gameObject()->name);
+    // In the frame it comes on already, before its first Update.
+    EXPECT_NEAR(Vector3::Distance(a->position(), b->position()), 0, 1e-3f);
+    EXPECT_NEAR(Vector3::Dot(a->forward(), b->forward()), 1, 1e-5f);
+    EXPECT_NEAR(Vector3::Dot(a->right(), b->right()), 1, 1e-5f);
+  }
+  game.Frames(3);
+  for (int i = 0; i < 4; ++i) {
+    qb::Transform* a = on->transform()->GetChild(i);
+    qb::Transform* b = off->transform()->GetChild(i);
+    SCOPED_TRACE(a->gameObject()->name);
+    EXPECT_NEAR(Vector3::Distance(a->position(), b->position()), 0, 1e-3f);
+    EXPECT_NEAR(Vector3::Dot(a->forward(), b->forward()), 1, 1e-5f);
   }
 }
 
