@@ -8,6 +8,13 @@
 //     per_body_us            what one falling body adds to a frame: (falling - rest) / falling, from
 //                            the median run's falling and rest frames
 //     frame_per_body_us      the median run's falling frame over the falling bodies
+//   BM_AllObstaclesSunk      the same release, timed only from 0.9 s on, when the obstacles have
+//                            dropped wholly below the track and nothing is left for them to meet
+//                            but the score volume, for 15 frames (before the first one scored is
+//                            removed); then the same track with every obstacle gone, as the base
+//     sunk_per_body_us       what one sunk body adds to a frame: (sunk - bare) / bodies, medians
+//     standing_per_body_us   what one obstacle standing on the track adds: (rest - bare) / bodies
+//     sunk_share             the share of the released obstacles on the sunk layer when timing starts
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +22,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/Layers.h"
 #include "common/Tags.h"
 #include "gameplay/GameManager.h"
 #include "level/TrackStreamer.h"
@@ -105,6 +113,50 @@ void BM_AllObstaclesFalling(benchmark::State& state) {
   state.counters["falling"] = released;
   state.counters["bodies"] = game.physics().simulatedObjectCount();
 }
+void BM_AllObstaclesSunk(benchmark::State& state) {
+  const int pieces = static_cast<int>(state.range(0));
+  constexpr int kFrames = 15;
+  constexpr int kSinking = 45;  // 0.9 s: every obstacle let go of is below the track by then
+  bench::BenchGame game;
+  int released = 0, sunk = 0;
+  std::vector<double> sunkRuns, restRuns, bareRuns;
+  for (auto _ : state) {
+    state.PauseTiming();
+    game.engine().world().DestroyAll();
+    Open(game, pieces);
+    double r0 = bench::ThreadCpuMs();
+    for (int i = 0; i < kFrames; ++i) game.Frame();
+    restRuns.push_back((bench::ThreadCpuMs() - r0) / kFrames);
+    released = ReleaseAll();
+    for (int i = 0; i < kSinking; ++i) game.Frame();
+    sunk = 0;
+    for (qb::GameObject* o : qb::GameObject::FindGameObjectsWithTag(tags::Obstacle))
+      if (o->layer == layers::Sunk) ++sunk;
+    state.ResumeTiming();
+    double c0 = bench::ThreadCpuMs();
+    for (int i = 0; i < kFrames; ++i) game.Frame();
+    sunkRuns.push_back((bench::ThreadCpuMs() - c0) / kFrames);
+    state.PauseTiming();
+    for (qb::GameObject* o : qb::GameObject::FindGameObjectsWithTag(tags::Obstacle)) qb::Destroy(o);
+    game.Frame();
+    game.Frame();
+    double b0 = bench::ThreadCpuMs();
+    for (int i = 0; i < kFrames; ++i) game.Frame();
+    bareRuns.push_back((bench::ThreadCpuMs() - b0) / kFrames);
+    state.ResumeTiming();
+  }
+  const double frame = Median(sunkRuns), still = Median(restRuns), bare = Median(bareRuns);
+  state.counters["sunk_ms_per_frame"] = frame;
+  state.counters["rest_ms_per_frame"] = still;
+  state.counters["bare_ms_per_frame"] = bare;
+  if (released > 0) {
+    state.counters["sunk_per_body_us"] = (frame - bare) * 1e3 / released;
+    state.counters["standing_per_body_us"] = (still - bare) * 1e3 / released;
+    state.counters["sunk_share"] = static_cast<double>(sunk) / released;
+  }
+  state.counters["falling"] = released;
+}
+
 // Frames timed from the release on (5: the first, heaviest ones, with every body just switched to
 // dynamic; 50: a second of falling), on levels of 12 and 200 pieces.
 // QUEMBLY_BENCH_QUICK (scripts/bench quick): the second of falling only, fewer times.
@@ -112,6 +164,12 @@ const bool kQuick = std::getenv("QUEMBLY_BENCH_QUICK") != nullptr;
 BENCHMARK(BM_AllObstaclesFalling)
     ->ArgsProduct({kQuick ? std::vector<std::int64_t>{50} : std::vector<std::int64_t>{5, 50}, {12, 200}})
     ->ArgNames({"frames", "pieces"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kQuick ? 8 : 20);
+BENCHMARK(BM_AllObstaclesSunk)
+    ->Arg(12)
+    ->Arg(200)
+    ->ArgNames({"pieces"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kQuick ? 8 : 20);
 
