@@ -25,6 +25,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/StartTrace.h"
 #include "platform/engine/Time.h"
 #include "platform/input/SdlInput.h"
 #include "platform/log/Log.h"
@@ -238,7 +239,7 @@ class WindowLoop {
       covered_ = true;
       s_.input().Poll(coverInput_);
       s_.ads()->UpdateCover(dt, coverInput_.pointer);
-      s_.render().Render();
+      s_.render().Draw();
     } else {
       if (covered_) s_.engine().SetFocus(true);
       covered_ = false;
@@ -387,6 +388,7 @@ std::unique_ptr<Services> StartGame(const Options& options, Mode mode) {
   // the loader waits; loading the play scene waits for it if it has not finished.
   RegisterScenes();
   qb::SceneManager::Prepare(kPlayScene);
+  qb::StartTrace::Mark("scenes registered");
   auto services = std::make_unique<Services>(DefFor(options, mode));
   services->Start();
   if (options.startLevel > 0) qb::PlayerPrefs::SetInt(keys::Current_Level, options.startLevel);

@@ -12,6 +12,7 @@
 #include "platform/device/DesktopDevice.h"
 #include "platform/device/RecordingDevice.h"
 #include "platform/engine/ServiceSlot.h"
+#include "platform/engine/StartTrace.h"
 #include "platform/engine/World.h"
 #include "platform/log/Log.h"
 #include "platform/net/HttpClient.h"
@@ -104,27 +105,36 @@ class Services::LateStart final : public qb::EngineSystem {
 };
 
 void Services::Start() {
+  using qb::StartTrace::Mark;
   OpenDataFolder();
   BeginStore();
   BeginReminders();
   OpenDevice();
+  Mark("data folder, device");
   MakeEngine();
   MakeNetwork();
+  Mark("engine, network");
   // The mixer module loads while the window and its context are made.
   if (def_.speakers && def_.display != ServicesDef::Display::None) qb::SdlMixerAudioDevice::PrepareMixer();
   OpenDisplay();
+  Mark("display");
   FinishStore();
+  Mark("store");
   MakeRenderSystem();
   MakeAds();
+  Mark("ad network");
   MakeUi();
+  Mark("UI");
   MakeRemoteConfig();
   FinishReminders();
+  Mark("remote configuration, reminders");
   if (def_.audioInBackground) {
     BeginAudio();
     if (!audioReady()) lateStart_ = std::make_unique<LateStart>(*this);
   } else {
     OpenAudio();
   }
+  Mark("services started");
 }
 
 void Services::OpenDataFolder() {
@@ -235,6 +245,7 @@ void Services::OpenDisplay() {
   qb::WindowDef wd = def_.window;
   wd.offscreen = def_.display == ServicesDef::Display::Offscreen;
   window_ = qb::Window::Create(wd);
+  qb::StartTrace::Mark("window and context");
   if (window_) renderer_ = qb::GlRenderer::Create(def_.renderer);
   if (!window_ || !renderer_) {
     if (def_.sayWhenNoWindow) qb::Log::Warn("no OpenGL ES 3.0 window could be opened; running without one");
@@ -325,6 +336,7 @@ void Services::FinishAudio() {
   if (openingAudio_.valid()) audio_ = openingAudio_.get();
   if (!audio_) audio_ = std::make_unique<qb::RecordingAudioDevice>();
   audioSystem_ = std::make_unique<qb::AudioSystem>(*engine_, *audio_);
+  qb::StartTrace::Mark("audio");
 }
 
 Services::~Services() {

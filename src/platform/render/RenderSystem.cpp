@@ -5,6 +5,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ServiceSlot.h"
+#include "platform/engine/StartTrace.h"
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/HoleCut.h"
@@ -157,6 +158,18 @@ void RenderSystem::Fill(RenderFrame& frame, int width, int height) {
 }
 
 void RenderSystem::Render() {
+  // A frame that has asked for another scene is not drawn in the window: the next frame builds
+  // that scene and shows it, so this picture would only stand in for the last one while the
+  // build runs, and drawing and swapping it made the new scene's first frame that much later.
+  // Everything else of the frame runs as ever; a screenshot asked for it still draws it.
+  if (window_ && !engine_.scenes().pending.empty() && screenshotPath_.empty()) {
+    ++undrawnFrames_;
+    return;
+  }
+  Draw();
+}
+
+void RenderSystem::Draw() {
   int w = window_ ? window_->drawableWidth() : Screen::width();
   int h = window_ ? window_->drawableHeight() : Screen::height();
   Fill(frame_, w, h);
@@ -178,6 +191,7 @@ void RenderSystem::Render() {
     }
     if (done) done(ok);
   }
+  StartTrace::Mark("drawn; the swap next");
   window_->Swap();
 }
 

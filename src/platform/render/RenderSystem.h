@@ -29,7 +29,11 @@ class RenderSystem : public EngineSystem {
   // The RenderSystem most recently made and still alive, or null (the rule of ServiceSlot.h).
   static RenderSystem* Current();
 
+  // The engine's render stage: draws the frame (Draw), except one that has asked for another
+  // scene with a window open.
   void Render() override;
+  // Draws and, with a window, swaps (and saves an asked-for screenshot), whatever the frame.
+  void Draw();
 
   // Called each frame after the 3D lists are filled, to append overlay quads (the UI).
   void AddOverlay(std::function<void(RenderFrame&)> overlay);
@@ -38,6 +42,8 @@ class RenderSystem : public EngineSystem {
   void RequestScreenshot(std::string path, std::function<void(bool ok)> done = {});
 
   const RenderFrame& frame() const { return frame_; }
+  // Frames left undrawn because they had asked for another scene (see Render).
+  long undrawnFrames() const { return undrawnFrames_; }
   const RenderStats& stats() const { return renderer_.Stats(); }
   Renderer& renderer() { return renderer_; }
 
@@ -71,6 +77,7 @@ class RenderSystem : public EngineSystem {
   std::vector<std::function<void(RenderFrame&)>> overlays_;
   std::string screenshotPath_;
   std::function<void(bool)> screenshotDone_;
+  long undrawnFrames_ = 0;
 };
 
 }  // namespace qb
