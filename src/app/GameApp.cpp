@@ -216,6 +216,9 @@ class WindowLoop {
     if (s_.quitRequested() || (options_.frames >= 0 && frame_ >= options_.frames) || captureDone_ ||
         (pilot_ && pilot_->done()))
       return false;
+    // The renderer comes after the first frame, so the loader's wait runs while its programs are
+    // built (nothing has been shown yet: it is part of the start, not of a frame).
+    if (frame_ == 1) s_.FinishDisplay();
     start_ = Clock::now();
     const double cpuStart = MainThreadCpuMs();
     PumpWindow(s_);
@@ -392,6 +395,12 @@ std::unique_ptr<Services> StartGame(const Options& options, Mode mode) {
   auto services = std::make_unique<Services>(DefFor(options, mode));
   services->Start();
   if (options.startLevel > 0) qb::PlayerPrefs::SetInt(keys::Current_Level, options.startLevel);
+  // What the save chooses of the play scene's opening pictures is painted on a worker too, now
+  // that the save is open; without a window nothing is drawn, and it would be held for nothing.
+  if (services->window()) {
+    const int hole = qb::PlayerPrefs::GetInt(keys::Current_Hole, 0);
+    qb::SceneManager::PrepareMore(kPlayScene, [hole] { PaintOpeningPictures(hole); });
+  }
   // The validator plays a level as a player who got there: the skins of the levels before were
   // announced on the way, and only one that this level reaches greets it.
   if (options.validate && options.startLevel > 0) {

@@ -48,6 +48,7 @@ ServicesDef ServicesDef::For(ServicesKind kind) {
         def.speakers = true;
         def.audioInBackground = true;
         def.storesInBackground = true;
+        def.rendererAfterFirstFrame = true;
       }
       break;
     case ServicesKind::Web:
@@ -246,8 +247,9 @@ void Services::OpenDisplay() {
   wd.offscreen = def_.display == ServicesDef::Display::Offscreen;
   window_ = qb::Window::Create(wd);
   qb::StartTrace::Mark("window and context");
-  if (window_) renderer_ = qb::GlRenderer::Create(def_.renderer);
-  if (!window_ || !renderer_) {
+  rendererOwed_ = window_ && def_.rendererAfterFirstFrame;
+  if (window_ && !rendererOwed_) renderer_ = qb::GlRenderer::Create(def_.renderer);
+  if (!window_ || (!renderer_ && !rendererOwed_)) {
     if (def_.sayWhenNoWindow) qb::Log::Warn("no OpenGL ES 3.0 window could be opened; running without one");
     renderer_.reset();
     window_.reset();
@@ -263,8 +265,25 @@ void Services::OpenDisplay() {
 
 void Services::MakeRenderSystem() {
   assert(displayDecided_ && !renderSystem_);
+  if (rendererOwed_) {
+    renderSystem_ = std::make_unique<qb::RenderSystem>(*engine_, window_.get());
+    return;
+  }
   if (!renderer_) renderer_ = std::make_unique<qb::NullRenderer>();
   renderSystem_ = std::make_unique<qb::RenderSystem>(*engine_, *renderer_, window_.get());
+}
+
+void Services::FinishDisplay() {
+  assert(renderSystem_);
+  if (!rendererOwed_) return;
+  rendererOwed_ = false;
+  renderer_ = qb::GlRenderer::Create(def_.renderer);
+  if (!renderer_) {
+    qb::Log::Warn("the game's renderer could not be made (see the log); the window stays blank");
+    renderer_ = std::make_unique<qb::NullRenderer>();
+  }
+  renderSystem_->UseRenderer(*renderer_);
+  qb::StartTrace::Mark("renderer");
 }
 
 void Services::MakeAds() {

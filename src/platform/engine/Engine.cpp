@@ -126,7 +126,8 @@ void Engine::Frame(float raw) {
   clock_.time += clock_.deltaTime;
   clock_.unscaledTime += raw;
 
-  const bool sceneLoaded = LoadPendingScene();
+  if (LoadPendingScene()) firstDrawOwed_ = true;
+  frameUndrawn_ = false;
   mark(stageTimes_.sceneLoad);
 
   InputSource* src = inputSource_ ? inputSource_ : &nullInput_;
@@ -183,11 +184,16 @@ void Engine::Frame(float raw) {
         clock_.frameCount, scenes_.active, t.total * 1e3, t.sceneLoad * 1e3, t.starts * 1e3, t.update * 1e3,
         t.routines * 1e3, t.afterLate * 1e3, t.render * 1e3));
   }
-  // How long a start takes, told once per scene: the frame that built it has been drawn.
-  if (sceneLoaded && std::find(scenesShown_.begin(), scenesShown_.end(), scenes_.active) == scenesShown_.end()) {
-    scenesShown_.push_back(scenes_.active);
-    Log::Infof("scene '{}' first drawn {:.3f} s after the process started", scenes_.active, SecondsSinceProcessStart());
-    if (scenesShown_.size() > 1) StartTrace::Stop();
+  // How long a start takes, told once per scene: the first frame since its build that has been
+  // drawn (the frame that built it, unless a render stage left that one undrawn).
+  if (firstDrawOwed_ && !frameUndrawn_) {
+    firstDrawOwed_ = false;
+    if (std::find(scenesShown_.begin(), scenesShown_.end(), scenes_.active) == scenesShown_.end()) {
+      scenesShown_.push_back(scenes_.active);
+      Log::Infof("scene '{}' first drawn {:.3f} s after the process started", scenes_.active,
+                 SecondsSinceProcessStart());
+      if (scenesShown_.size() > 1) StartTrace::Stop();
+    }
   }
 }
 

@@ -103,6 +103,9 @@ class Engine {
     double total = 0;
     int steps = 0;  // physics steps run
   };
+  // Told by a render stage that leaves this frame's picture undrawn: a scene's first drawn
+  // frame (the start-up line the startup benchmark reads) is then a later one.
+  void LeaveFrameUndrawn() { frameUndrawn_ = true; }
   void SetStageTiming(bool on) { timeStages_ = on; }
   bool stageTiming() const { return timeStages_; }
   const StageTimes& lastStageTimes() const { return stageTimes_; }
@@ -146,6 +149,8 @@ class Engine {
   bool timeStages_ = false;
   StageTimes stageTimes_;
   std::vector<std::string> scenesShown_;  // names whose first frame has been logged
+  bool frameUndrawn_ = false;
+  bool firstDrawOwed_ = false;  // the active scene was built and has not been drawn since
 };
 
 }  // namespace qb

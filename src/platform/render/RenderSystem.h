@@ -2,6 +2,7 @@
 // Fills the renderer's frame from the world's cameras, lights and renderers each frame and draws
 // it: the engine's render stage. With a window it also swaps and can take screenshots.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ class RenderSystem : public EngineSystem {
  public:
   // Adds itself to `engine`; `window` may be null (headless or a renderer drawing elsewhere).
   RenderSystem(Engine& engine, Renderer& renderer, Window* window = nullptr);
+  // With `window`'s renderer still to come: frames are neither drawn nor swapped until
+  // UseRenderer gives it (until then renderer() is a null one).
+  RenderSystem(Engine& engine, Window* window);
   ~RenderSystem() override;
 
   // The RenderSystem most recently made and still alive, or null (the rule of ServiceSlot.h).
@@ -42,10 +46,15 @@ class RenderSystem : public EngineSystem {
   void RequestScreenshot(std::string path, std::function<void(bool ok)> done = {});
 
   const RenderFrame& frame() const { return frame_; }
-  // Frames left undrawn because they had asked for another scene (see Render).
+  // Frames left undrawn: they had asked for another scene (see Render), or came before the
+  // renderer (see UseRenderer).
   long undrawnFrames() const { return undrawnFrames_; }
-  const RenderStats& stats() const { return renderer_.Stats(); }
-  Renderer& renderer() { return renderer_; }
+  const RenderStats& stats() const { return renderer_->Stats(); }
+  Renderer& renderer() { return *renderer_; }
+  // The renderer that draws from now on, for a render system made without one; it must outlive
+  // the render system.
+  void UseRenderer(Renderer& renderer);
+  bool hasRenderer() const { return !placeholder_; }
 
   // Registries kept by the components themselves (OnEnable/OnDisable).
   static void Add(Camera* c);
@@ -71,7 +80,8 @@ class RenderSystem : public EngineSystem {
 
  private:
   Engine& engine_;
-  Renderer& renderer_;
+  Renderer* renderer_;
+  std::unique_ptr<Renderer> placeholder_;  // until UseRenderer, for a render system made without one
   Window* window_;
   RenderFrame frame_;
   std::vector<std::function<void(RenderFrame&)>> overlays_;

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/log/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/RenderSystem.h"
@@ -88,7 +90,10 @@ class RenderSystemTest : public ::testing::Test {
   std::vector<std::string> notes_;
 };
 
+constexpr const char* kNextFirstDrawn = "scene 'RenderSystemTest.Next' first drawn";
+
 TEST_F(RenderSystemTest, TheFrameThatAsksForASceneIsNotDrawnAndTheNextShowsTheNewScene) {
+  LogCapture log;
   for (bool async : {true, false}) {
     SCOPED_TRACE(async ? "asked for asynchronously" : "asked for at once");
     if (!async) {
@@ -112,6 +117,7 @@ TEST_F(RenderSystemTest, TheFrameThatAsksForASceneIsNotDrawnAndTheNextShowsTheNe
     // The old scene's scripts are called as in any frame, its late update included.
     EXPECT_EQ(notes_, (std::vector<std::string>{asked + " Update", asked + " LateUpdate"}));
     EXPECT_EQ(SceneManager::GetActiveScene().name, "RenderSystemTest.First");
+    EXPECT_EQ(log.Count(kNextFirstDrawn), async ? 0 : 1);
 
     engine_.Frame(0.02f);  // builds the next scene and draws it
     EXPECT_EQ(SceneManager::GetActiveScene().name, "RenderSystemTest.Next");
@@ -119,7 +125,35 @@ TEST_F(RenderSystemTest, TheFrameThatAsksForASceneIsNotDrawnAndTheNextShowsTheNe
     EXPECT_EQ(swaps(), swapped + 1);
     EXPECT_EQ(system_->frame().background, kNextSky) << "the frame drawn is the new scene's";
     EXPECT_EQ(notes_.back(), std::to_string(asker_->askInFrame + 1) + " OnDestroy");
+    EXPECT_EQ(log.Count(kNextFirstDrawn), 1) << "told once, by the frame that drew it";
   }
+}
+
+TEST_F(RenderSystemTest, WithItsRendererStillToComeNothingIsDrawnAndTheSceneIsFirstDrawnOnceItHasCome) {
+  system_.reset();
+  system_ = std::make_unique<RenderSystem>(engine_, window_.get());
+  EXPECT_FALSE(system_->hasRenderer());
+  EXPECT_TRUE(system_->renderer().IsNull()) << "what asks before it comes is told nothing draws";
+  LogCapture log;
+  const int drawn = renderer_.framesRendered();
+  const long swapped = swaps();
+  SceneManager::LoadScene("RenderSystemTest.Next");
+  engine_.Frame(0.02f);
+  engine_.Frame(0.02f);
+  system_->Draw();  // as over a paused game
+  EXPECT_EQ(swaps(), swapped) << "the window keeps what it showed";
+  EXPECT_EQ(log.Count(kNextFirstDrawn), 0);
+  EXPECT_EQ(SceneManager::GetActiveScene().name, "RenderSystemTest.Next");
+
+  system_->UseRenderer(renderer_);
+  EXPECT_TRUE(system_->hasRenderer());
+  engine_.Frame(0.02f);
+  EXPECT_EQ(renderer_.framesRendered(), drawn + 1);
+  EXPECT_EQ(swaps(), swapped + 1);
+  EXPECT_EQ(system_->frame().background, kNextSky);
+  EXPECT_EQ(log.Count(kNextFirstDrawn), 1);
+  engine_.Frame(0.02f);
+  EXPECT_EQ(log.Count(kNextFirstDrawn), 1);
 }
 
 TEST_F(RenderSystemTest, AScreenshotAskedForInThatFrameIsStillTaken) {
