@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -258,7 +259,17 @@ class WindowLoop {
   // When the next frame is due at the game's target frame rate (now when it sets none).
   Clock::time_point NextDue() const {
     int fps = qb::Time::targetFrameRate();
-    if (fps <= 0) return Clock::now();
+    if (fps <= 0) {
+      // Frames follow one another; but when a timed wait (the loader's second) falls due before
+      // a frame begun now would end, the next frame begins at that moment instead, the first to
+      // see it over, rather than a frame later.
+      const Clock::time_point now = Clock::now();
+      const double wait = s_.engine().SecondsToNextTimedWait();
+      if (!std::isfinite(wait)) return now;
+      const Clock::time_point due =
+          start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait));
+      return due > now && due < now + (now - start_) ? due : now;
+    }
     return start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
   }
 

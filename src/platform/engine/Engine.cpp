@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <limits>
 
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
@@ -195,6 +196,11 @@ void Engine::Frame(float raw) {
       if (scenesShown_.size() > 1) StartTrace::Stop();
     }
   }
+}
+
+double Engine::SecondsToNextTimedWait() const {
+  if (clock_.timeScale <= 0) return std::numeric_limits<double>::infinity();
+  return std::max(0.0, world_->NextTimedWait() - clock_.time) / static_cast<double>(clock_.timeScale);
 }
 
 void Engine::RunFrames(int count, float dt) {

@@ -68,6 +68,11 @@ class Engine {
   void Frame(float rawDeltaSeconds);
   // Runs `count` frames of `dt` each (tests and headless runs).
   void RunFrames(int count, float dt = 0.02f);
+  // Real seconds from the start of the last frame to when the earliest timed wait of a routine
+  // or a delayed call falls due (infinity when none waits, or while the time scale stands at 0):
+  // a frame begun then is the first to see it over. A window's loop with no frame rate to keep
+  // starts its next frame then, rather than one that would end after that moment.
+  double SecondsToNextTimedWait() const;
 
   World& world() { return *world_; }
   const EngineDef& def() const { return def_; }
