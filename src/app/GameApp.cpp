@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -25,6 +26,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/StartTrace.h"
 #include "platform/engine/Time.h"
 #include "platform/input/SdlInput.h"
 #include "platform/log/Log.h"
@@ -215,6 +217,9 @@ class WindowLoop {
     if (s_.quitRequested() || (options_.frames >= 0 && frame_ >= options_.frames) || captureDone_ ||
         (pilot_ && pilot_->done()))
       return false;
+    // The renderer comes after the first frame, so the loader's wait runs while its programs are
+    // built (nothing has been shown yet: it is part of the start, not of a frame).
+    if (frame_ == 1) s_.FinishDisplay();
     start_ = Clock::now();
     const double cpuStart = MainThreadCpuMs();
     PumpWindow(s_);
@@ -238,7 +243,7 @@ class WindowLoop {
       covered_ = true;
       s_.input().Poll(coverInput_);
       s_.ads()->UpdateCover(dt, coverInput_.pointer);
-      s_.render().Render();
+      s_.render().Draw();
     } else {
       if (covered_) s_.engine().SetFocus(true);
       covered_ = false;
@@ -254,7 +259,17 @@ class WindowLoop {
   // When the next frame is due at the game's target frame rate (now when it sets none).
   Clock::time_point NextDue() const {
     int fps = qb::Time::targetFrameRate();
-    if (fps <= 0) return Clock::now();
+    if (fps <= 0) {
+      // Frames follow one another; but when a timed wait (the loader's second) falls due before
+      // a frame begun now would end, the next frame begins at that moment instead, the first to
+      // see it over, rather than a frame later.
+      const Clock::time_point now = Clock::now();
+      const double wait = s_.engine().SecondsToNextTimedWait();
+      if (!std::isfinite(wait)) return now;
+      const Clock::time_point due =
+          start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait));
+      return due > now && due < now + (now - start_) ? due : now;
+    }
     return start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
   }
 
@@ -387,9 +402,16 @@ std::unique_ptr<Services> StartGame(const Options& options, Mode mode) {
   // the loader waits; loading the play scene waits for it if it has not finished.
   RegisterScenes();
   qb::SceneManager::Prepare(kPlayScene);
+  qb::StartTrace::Mark("scenes registered");
   auto services = std::make_unique<Services>(DefFor(options, mode));
   services->Start();
   if (options.startLevel > 0) qb::PlayerPrefs::SetInt(keys::Current_Level, options.startLevel);
+  // What the save chooses of the play scene's opening pictures is painted on a worker too, now
+  // that the save is open; without a window nothing is drawn, and it would be held for nothing.
+  if (services->window()) {
+    const int hole = qb::PlayerPrefs::GetInt(keys::Current_Hole, 0);
+    qb::SceneManager::PrepareMore(kPlayScene, [hole] { PaintOpeningPictures(hole); });
+  }
   // The validator plays a level as a player who got there: the skins of the levels before were
   // announced on the way, and only one that this level reaches greets it.
   if (options.validate && options.startLevel > 0) {

@@ -12,6 +12,7 @@
 #include "platform/device/DesktopDevice.h"
 #include "platform/device/RecordingDevice.h"
 #include "platform/engine/ServiceSlot.h"
+#include "platform/engine/StartTrace.h"
 #include "platform/engine/World.h"
 #include "platform/log/Log.h"
 #include "platform/net/HttpClient.h"
@@ -47,6 +48,7 @@ ServicesDef ServicesDef::For(ServicesKind kind) {
         def.speakers = true;
         def.audioInBackground = true;
         def.storesInBackground = true;
+        def.rendererAfterFirstFrame = true;
       }
       break;
     case ServicesKind::Web:
@@ -104,27 +106,36 @@ class Services::LateStart final : public qb::EngineSystem {
 };
 
 void Services::Start() {
+  using qb::StartTrace::Mark;
   OpenDataFolder();
   BeginStore();
   BeginReminders();
   OpenDevice();
+  Mark("data folder, device");
   MakeEngine();
   MakeNetwork();
+  Mark("engine, network");
   // The mixer module loads while the window and its context are made.
   if (def_.speakers && def_.display != ServicesDef::Display::None) qb::SdlMixerAudioDevice::PrepareMixer();
   OpenDisplay();
+  Mark("display");
   FinishStore();
+  Mark("store");
   MakeRenderSystem();
   MakeAds();
+  Mark("ad network");
   MakeUi();
+  Mark("UI");
   MakeRemoteConfig();
   FinishReminders();
+  Mark("remote configuration, reminders");
   if (def_.audioInBackground) {
     BeginAudio();
     if (!audioReady()) lateStart_ = std::make_unique<LateStart>(*this);
   } else {
     OpenAudio();
   }
+  Mark("services started");
 }
 
 void Services::OpenDataFolder() {
@@ -235,8 +246,10 @@ void Services::OpenDisplay() {
   qb::WindowDef wd = def_.window;
   wd.offscreen = def_.display == ServicesDef::Display::Offscreen;
   window_ = qb::Window::Create(wd);
-  if (window_) renderer_ = qb::GlRenderer::Create(def_.renderer);
-  if (!window_ || !renderer_) {
+  qb::StartTrace::Mark("window and context");
+  rendererOwed_ = window_ && def_.rendererAfterFirstFrame;
+  if (window_ && !rendererOwed_) renderer_ = qb::GlRenderer::Create(def_.renderer);
+  if (!window_ || (!renderer_ && !rendererOwed_)) {
     if (def_.sayWhenNoWindow) qb::Log::Warn("no OpenGL ES 3.0 window could be opened; running without one");
     renderer_.reset();
     window_.reset();
@@ -252,8 +265,25 @@ void Services::OpenDisplay() {
 
 void Services::MakeRenderSystem() {
   assert(displayDecided_ && !renderSystem_);
+  if (rendererOwed_) {
+    renderSystem_ = std::make_unique<qb::RenderSystem>(*engine_, window_.get());
+    return;
+  }
   if (!renderer_) renderer_ = std::make_unique<qb::NullRenderer>();
   renderSystem_ = std::make_unique<qb::RenderSystem>(*engine_, *renderer_, window_.get());
+}
+
+void Services::FinishDisplay() {
+  assert(renderSystem_);
+  if (!rendererOwed_) return;
+  rendererOwed_ = false;
+  renderer_ = qb::GlRenderer::Create(def_.renderer);
+  if (!renderer_) {
+    qb::Log::Warn("the game's renderer could not be made (see the log); the window stays blank");
+    renderer_ = std::make_unique<qb::NullRenderer>();
+  }
+  renderSystem_->UseRenderer(*renderer_);
+  qb::StartTrace::Mark("renderer");
 }
 
 void Services::MakeAds() {
@@ -325,6 +355,7 @@ void Services::FinishAudio() {
   if (openingAudio_.valid()) audio_ = openingAudio_.get();
   if (!audio_) audio_ = std::make_unique<qb::RecordingAudioDevice>();
   audioSystem_ = std::make_unique<qb::AudioSystem>(*engine_, *audio_);
+  qb::StartTrace::Mark("audio");
 }
 
 Services::~Services() {

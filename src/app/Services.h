@@ -94,6 +94,10 @@ struct ServicesDef {
   // Start opens the SQLite files (the saves, the reminders) on workers while the window opens, and
   // takes them up once it is open; nothing reads either before that.
   bool storesInBackground = false;
+  // The window's GL renderer (its programs compiled, the overlay's first states drawn ahead) is
+  // made by FinishDisplay, which the window's loop calls after the first frame: the loader's
+  // routine, and so its wait, has started by then. Frames before it are not drawn.
+  bool rendererAfterFirstFrame = false;
 
   // The usual set for `kind`; the caller fills in what depends on the run (folders, addresses).
   static ServicesDef For(ServicesKind kind);
@@ -118,6 +122,7 @@ class Services {
   void MakeEngine();        // needs the device; the engine and its physics
   void MakeNetwork();       // needs the engine: the HTTP client and its engine system
   void OpenDisplay();       // needs the engine: the window and GL renderer, if asked and possible
+                            // (the renderer later, in FinishDisplay, with rendererAfterFirstFrame)
   void FinishStore();       // needs BeginStore: the preference store, in use from here on
   void MakeRenderSystem();  // needs the display step: the render system (null renderer without GL)
   void MakeAds();           // needs the render system, and must come before the UI (overlay order)
@@ -130,6 +135,9 @@ class Services {
   void BeginAudio();        // needs the display step: with speakers and a window, the sound device opens on a worker
   void FinishAudio();       // needs BeginAudio: the audio system, on that device (waited for) or a recorded one
   bool audioReady() const { return audioSystem_ != nullptr; }
+  // Needs the render system: makes the GL renderer OpenDisplay left for later, if it did; else
+  // nothing. A renderer that cannot be made is logged, and the window stays as it is.
+  void FinishDisplay();
 
   const ServicesDef& def() const { return def_; }
   const std::string& dataDir() const { return def_.dataDir; }
@@ -154,6 +162,7 @@ class Services {
   ServicesDef def_;
   bool folderReady_ = false;
   bool displayDecided_ = false;
+  bool rendererOwed_ = false;  // OpenDisplay left the GL renderer to FinishDisplay
   std::unique_ptr<qb::PreferenceStore> store_;
   std::unique_ptr<qb::MemoryPreferenceStore> memoryStore_;
   std::unique_ptr<qb::WriteReportingStore> reporting_;

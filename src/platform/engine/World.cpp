@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <limits>
 #include <unordered_map>
 
 #include "platform/engine/Engine.h"
@@ -348,6 +349,16 @@ void World::ResumeEntry(RoutineEntry& e) {
     e.finished = true;
     needsCompact_ = true;
   }
+}
+
+double World::NextTimedWait() const {
+  double next = std::numeric_limits<double>::infinity();
+  for (const auto& e : routines_)
+    if (!e->stopped && !e->finished && e->host && e->state.wait == WaitKind::Seconds)
+      next = std::min(next, e->state.resumeAt);
+  for (const InvokeEntry& e : invokes_)
+    if (!e.cancelled && e.host) next = std::min(next, e.due);
+  return next;
 }
 
 void World::RunRoutines() {

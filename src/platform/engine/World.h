@@ -78,6 +78,9 @@ class World {
   void AddInvoke(Component* host, std::string_view method, double delay, double repeat);
   void CancelInvokes(Component* host, std::string_view method);  // empty: all of them
   bool HasInvoke(const Component* host, std::string_view method) const;
+  // The earliest scaled time at which a routine waiting for seconds, or a delayed call, falls due;
+  // infinity when none waits so.
+  double NextTimedWait() const;
 
   // Lifecycle delivery (used by GameObject and Component).
   void OnAttached(Component* c);

@@ -221,6 +221,37 @@ TEST_F(SceneTest, PreparationRunsOnAWorkerAndTheLoadWaitsForIt) {
   EXPECT_EQ(1, gate.runs.load());
 }
 
+TEST_F(SceneTest, MoreOfAPreparationAskedForLaterRunsAtOnceAndTheLoadWaitsForItToo) {
+  static Gate first, more;
+  bool builtAfterBoth = false;
+  SceneManager::Register(
+      "SceneTest.PreparedMore", [&] { builtAfterBoth = first.finished && more.finished; }, [] { first.Run(); });
+  SceneManager::Prepare("SceneTest.PreparedMore");
+  SceneManager::PrepareMore("SceneTest.PreparedMore", [] { more.Run(); });
+  ASSERT_TRUE(WaitFor(more.entered)) << "it runs beside the first part, not after it";
+  ASSERT_TRUE(WaitFor(first.entered));
+  first.Open();
+  Frames(2);
+  EXPECT_FALSE(SceneManager::Prepared("SceneTest.PreparedMore")) << "a part still runs";
+  std::thread opener([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    more.Open();
+  });
+  SceneManager::LoadSceneAsync("SceneTest.PreparedMore");
+  Frames(1);
+  opener.join();
+  EXPECT_EQ("SceneTest.PreparedMore", SceneManager::GetActiveScene().name);
+  EXPECT_TRUE(builtAfterBoth) << "the build ran before every part of its preparation had finished";
+  EXPECT_TRUE(SceneManager::Prepared("SceneTest.PreparedMore"));
+  EXPECT_EQ(1, more.runs.load());
+  // An unknown scene, or no work: nothing runs.
+  static std::atomic<int> stray{0};
+  SceneManager::PrepareMore("SceneTest.Nowhere", [] { ++stray; });
+  SceneManager::PrepareMore("SceneTest.PreparedMore", nullptr);
+  Frames(1);
+  EXPECT_EQ(0, stray.load());
+}
+
 TEST_F(SceneTest, PreparationNotAskedForNeverRuns) {
   static std::atomic<int> runs{0};
   int builds = 0;
