@@ -206,8 +206,10 @@ class WindowLoop {
         options_(options),
         last_(Clock::now()),
         opened_(last_),
-        capture_(!options.screenshot.empty() && options.afterSeconds >= 0) {
+        capture_(!options.screenshot.empty() && options.afterSeconds >= 0),
+        slowFrameMs_(SlowFrameThresholdMs()) {
     if (options.autoplay > 0) pilot_ = std::make_unique<Pilot>(s, options, &std::cout);
+    if (slowFrameMs_ > 0) s_.engine().SetStageTiming(true);
   }
 
   // Runs one frame; false once the loop should end (nothing was run then).
@@ -245,9 +247,13 @@ class WindowLoop {
       s_.engine().Frame(frame_ == 0 ? 0.02f : dt);
     }
     if (pilot_) pilot_->AfterFrame();
+    const double cpuMs = MainThreadCpuMs() - cpuStart;
+    const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
+    if (slowFrameMs_ > 0 && (cpuMs > slowFrameMs_ || !s_.render().renderer().FirstDraws().empty()))
+      LogFrame(cpuMs, wallMs);
     ++frame_;
-    slowestCpuMs_ = std::max(slowestCpuMs_, MainThreadCpuMs() - cpuStart);
-    slowestWallMs_ = std::max(slowestWallMs_, std::chrono::duration<double, std::milli>(Clock::now() - start_).count());
+    slowestCpuMs_ = std::max(slowestCpuMs_, cpuMs);
+    slowestWallMs_ = std::max(slowestWallMs_, wallMs);
     return true;
   }
 
@@ -275,6 +281,35 @@ class WindowLoop {
   void UseFixedDelta(float seconds) { fixedDelta_ = seconds; }
 
  private:
+  // QUEMBLY_SLOW_FRAMES=MS (or any other non-empty value, for 16) logs each frame whose
+  // main-thread CPU time is over MS, and each that met a draw state for the first time (the
+  // software driver compiles a shader variant at such a draw): where its time went, by stage, and
+  // those first draws with their cost.
+  static double SlowFrameThresholdMs() {
+    const char* v = std::getenv("QUEMBLY_SLOW_FRAMES");
+    if (!v || !*v) return 0;
+    const double ms = std::atof(v);
+    return ms > 0 ? ms : 16.0;
+  }
+
+  void LogFrame(double cpuMs, double wallMs) {
+    const qb::Engine::StageTimes& t = s_.engine().lastStageTimes();
+    auto ms = [](double seconds) { return seconds * 1e3; };
+    std::string line = fmt::format(
+        "{} {} in '{}': {:.1f} ms CPU, {:.1f} ms wall; stages (wall ms) load {:.1f} input {:.1f} starts {:.1f} "
+        "fixed {:.1f} physics {:.1f} update {:.1f} routines {:.1f} late {:.1f} ui {:.1f} render {:.1f} end {:.1f} "
+        "destroys {:.1f}",
+        cpuMs > slowFrameMs_ ? "slow frame" : "frame", frame_, qb::SceneManager::GetActiveScene().name, cpuMs, wallMs, ms(t.sceneLoad), ms(t.input), ms(t.starts),
+        ms(t.fixedUpdate), ms(t.physics), ms(t.update), ms(t.routines), ms(t.lateUpdate), ms(t.afterLate),
+        ms(t.render), ms(t.endOfFrame), ms(t.destroys));
+    const qb::RenderStats& r = s_.render().stats();
+    line += fmt::format("; {} draws, {} uploads in {:.1f} ms CPU", r.drawCalls, r.uploads, r.uploadCpuMs);
+    for (const qb::FirstDraw& d : s_.render().renderer().FirstDraws())
+      line += fmt::format("; {} {} '{}' {:.1f} ms", d.again ? "slow" : "first", d.ahead ? "ahead" : "draw", d.state,
+                          d.cpuMs);
+    qb::Log::Info(line);
+  }
+
   Services& s_;
   const Options& options_;
   Clock::time_point last_, start_, opened_;
@@ -286,6 +321,7 @@ class WindowLoop {
   const bool capture_;
   bool captureAsked_ = false, captureDone_ = false, captureSaved_ = false;
   double slowestCpuMs_ = 0, slowestWallMs_ = 0;
+  const double slowFrameMs_;
 };
 
 int RunWindow(Services& s, const Options& options) {

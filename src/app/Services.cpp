@@ -29,6 +29,12 @@
 #include "platform/ui/UiSystem.h"
 
 namespace quembly {
+namespace {
+
+// In the data folder: the draw states the last starts met (GlRendererDef::drawStatesFile).
+constexpr const char* kDrawStatesFile = "draw-states.txt";
+
+}  // namespace
 
 ServicesDef ServicesDef::For(ServicesKind kind) {
   ServicesDef def;
@@ -235,7 +241,11 @@ void Services::OpenDisplay() {
   qb::WindowDef wd = def_.window;
   wd.offscreen = def_.display == ServicesDef::Display::Offscreen;
   window_ = qb::Window::Create(wd);
-  if (window_) renderer_ = qb::GlRenderer::Create(def_.renderer);
+  qb::GlRendererDef rd = def_.renderer;
+  // The draw states a start met, kept with the saves, are drawn ahead by the next one.
+  if (rd.drawStatesFile.empty() && def_.storeInFolder && !def_.dataDir.empty())
+    rd.drawStatesFile = (std::filesystem::path(def_.dataDir) / kDrawStatesFile).string();
+  if (window_) renderer_ = qb::GlRenderer::Create(rd);
   if (!window_ || !renderer_) {
     if (def_.sayWhenNoWindow) qb::Log::Warn("no OpenGL ES 3.0 window could be opened; running without one");
     renderer_.reset();
