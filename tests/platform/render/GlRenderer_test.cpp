@@ -298,7 +298,7 @@ TEST_F(SceneTest, TheStatesAFrameDrewAreKeptAndDrawnAheadByTheNextRenderer) {
   {
     std::unique_ptr<GlRenderer> first = GlRenderer::Create(def);
     ASSERT_NE(first, nullptr);
-    DrawEmptyFrames(*first, *window_, frame_, 30);
+    DrawEmptyFrames(*first, *window_, frame_, 60);
     first->BeginFrame();
     first->Render(frame_);
     window_->Swap();
@@ -314,7 +314,7 @@ TEST_F(SceneTest, TheStatesAFrameDrewAreKeptAndDrawnAheadByTheNextRenderer) {
 
   std::unique_ptr<GlRenderer> next = GlRenderer::Create(def);
   ASSERT_NE(next, nullptr);
-  AheadFrames ahead = DrawEmptyFrames(*next, *window_, frame_, 30);
+  AheadFrames ahead = DrawEmptyFrames(*next, *window_, frame_, 60);
   EXPECT_EQ(ahead.stray, 0);
   EXPECT_TRUE(ahead.states.count("lit2 off rw cull noclip linear-mip-repeat-pot-pot"));
   next->BeginFrame();
@@ -333,7 +333,7 @@ TEST_F(SceneTest, AMissingEmptyOrDamagedStatesFileFallsBackToTheKnownPlayStates)
   {
     std::unique_ptr<GlRenderer> plain = GlRenderer::Create();
     ASSERT_NE(plain, nullptr);
-    known = DrawEmptyFrames(*plain, *window_, frame_, 30).states;
+    known = DrawEmptyFrames(*plain, *window_, frame_, 60).states;
   }
   EXPECT_TRUE(known.count("depth off rw cull noclip -"));
   EXPECT_TRUE(known.count("lit2 off rw cull noclip nearest-nomip-clamp-pot-pot"));
@@ -358,7 +358,7 @@ TEST_F(SceneTest, AMissingEmptyOrDamagedStatesFileFallsBackToTheKnownPlayStates)
     {
       std::unique_ptr<GlRenderer> r = GlRenderer::Create(def);
       ASSERT_NE(r, nullptr);
-      AheadFrames ahead = DrawEmptyFrames(*r, *window_, frame_, 30);
+      AheadFrames ahead = DrawEmptyFrames(*r, *window_, frame_, 60);
       EXPECT_EQ(ahead.states, known);
       EXPECT_EQ(ahead.stray, 0);
       r->BeginFrame();
