@@ -18,6 +18,7 @@
 //     max_frame_wall_ms    the slowest frame on the wall clock (second start)
 //     max_frame_cold_ms    the same for the first start, whose shaders are all compiled afresh
 //     max_frame_cold_wall_ms
+//     frames_over_16ms     frames over 16 ms of main-thread CPU (second start); *_cold_* the first's
 // Figures are medians over the iterations; *_max_* the worst.
 #include <benchmark/benchmark.h>
 
@@ -248,7 +249,7 @@ void BM_FirstLevel(benchmark::State& state) {
     state.SkipWithError(programs.missing.c_str());
     return;
   }
-  std::vector<double> cpu, wall, coldCpu, coldWall, play;
+  std::vector<double> cpu, wall, coldCpu, coldWall, play, over, coldOver;
   for (auto _ : state) {
     // The driver's shader cache in a folder of this start's own: the first start meets it empty,
     // as a player's very first start does, and the second finds what the first left, as every
@@ -271,6 +272,7 @@ void BM_FirstLevel(benchmark::State& state) {
       }
       (cold ? coldCpu : cpu).push_back(slowest);
       (cold ? coldWall : wall).push_back(slowestWall);
+      (cold ? coldOver : over).push_back(NumberAfter(g.log, " ms wall; "));
       if (!cold) play.push_back(NumberAfter(g.log, kPlayDrawn));
     }
   }
@@ -280,6 +282,8 @@ void BM_FirstLevel(benchmark::State& state) {
   state.counters["max_frame_cold_ms"] = Median(coldCpu);
   state.counters["max_frame_cold_wall_ms"] = Median(coldWall);
   state.counters["to_play_s"] = Median(play);
+  state.counters["frames_over_16ms"] = Median(over);
+  state.counters["frames_over_16ms_cold"] = Median(coldOver);
 }
 
 // QUEMBLY_BENCH_QUICK (scripts/bench quick): fewer starts.

@@ -252,6 +252,7 @@ class WindowLoop {
     if (slowFrameMs_ > 0 && (cpuMs > slowFrameMs_ || !s_.render().renderer().FirstDraws().empty()))
       LogFrame(cpuMs, wallMs);
     ++frame_;
+    if (cpuMs > kSmoothFrameMs) ++overSmooth_;
     slowestCpuMs_ = std::max(slowestCpuMs_, cpuMs);
     slowestWallMs_ = std::max(slowestWallMs_, wallMs);
     return true;
@@ -268,8 +269,10 @@ class WindowLoop {
   int Finish() {
     // The slowest frame of the window's life, in the main thread's CPU time (what a hitch costs
     // whatever else the machine runs) and on the wall clock; the startup benchmark reads the line.
-    qb::Log::Tellf("window closed after {} frames; slowest frame {:.2f} ms of main-thread CPU, {:.2f} ms wall", frame_,
-                   slowestCpuMs_, slowestWallMs_);
+    qb::Log::Tellf(
+        "window closed after {} frames; slowest frame {:.2f} ms of main-thread CPU, {:.2f} ms wall; {} frames over {:.0f} "
+        "ms of CPU",
+        frame_, slowestCpuMs_, slowestWallMs_, overSmooth_, kSmoothFrameMs);
     if (capture_) {
       if (!captureSaved_) qb::Log::Warnf("the window's picture was not saved to {}", options_.screenshot);
       return captureSaved_ ? 0 : 1;
@@ -320,7 +323,10 @@ class WindowLoop {
   std::unique_ptr<Pilot> pilot_;
   const bool capture_;
   bool captureAsked_ = false, captureDone_ = false, captureSaved_ = false;
+  // A frame of a 60 Hz screen.
+  static constexpr double kSmoothFrameMs = 16.0;
   double slowestCpuMs_ = 0, slowestWallMs_ = 0;
+  long long overSmooth_ = 0;
   const double slowFrameMs_;
 };
 
