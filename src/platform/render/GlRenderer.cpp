@@ -143,6 +143,11 @@ struct GlRenderer::Impl {
   int warmQuality = -1;
   bool meshesDrawn = false;  // the scene the warm-ups were for has come
   std::shared_ptr<Mesh> warmMesh;
+  // The same triangle on a vertex array whose instance attributes are pointed anew at every draw,
+  // as a mesh's are in play: after a few such draws the GL hands the driver another vertex
+  // layout (one buffer per attribute), and the driver a vertex shader variant of its own for it.
+  std::shared_ptr<Mesh> warmMeshMoved;
+  std::unordered_set<GLuint> movedLayoutDrawn;  // the programs drawn ahead on it
   std::unordered_map<uint8_t, GLuint> standIns;  // small textures of each sampling, for warm-ups
 
   // What this context has drawn in which state: met holds every state drawn (ahead or not),
@@ -262,6 +267,7 @@ struct GlRenderer::Impl {
     point.normals.assign(3, Vector3(0, 1, 0));
     point.uvs.assign(3, Vector2(0, 0));
     point.indices = {0, 1, 2};
+    warmMeshMoved = Mesh::Create(point);
     warmMesh = Mesh::Create(std::move(point));
 
     int size = std::max(16, def.shadowMapSize);
@@ -446,9 +452,10 @@ struct GlRenderer::Impl {
   // The software driver compiles a variant of a program for each draw state at its first draw
   // (blend, depth writes, the texture's filter, wrap and mipmaps, the target): 5 to 10 ms each
   // from its disk cache, 40 to 130 ms without, and the play scene's opening frame met a dozen of
-  // them at once. Drawn ahead, the play scene finds them compiled. The states the last runs'
-  // frames met come first, as they met them; then those a play frame is known to draw, those of
-  // its opening frame first, for a first start or a frame that has changed.
+  // them at once. Drawn ahead, the play scene finds them compiled: the states the last runs'
+  // frames met, as they met them, or with none kept (a first start, a lost or damaged file)
+  // those a play frame is known to draw, those of its opening frame first. A state a frame meets
+  // that neither holds is compiled there once, and kept for the next start.
   void PlanWarmUps(int q) {
     warmQuality = q;
     warmedUp = 0;
@@ -462,7 +469,8 @@ struct GlRenderer::Impl {
       warmUps.push_back(s);
     };
     for (const DrawState& s : learned) want(s);
-    for (const DrawState& s : KnownPlayStates(q)) want(s);
+    if (learned.empty())
+      for (const DrawState& s : KnownPlayStates(q)) want(s);
   }
 
   // What a play frame is known to draw in (taken from level 1).
@@ -576,6 +584,7 @@ struct GlRenderer::Impl {
     if (s.scissor) SetScissor(true, Rect2D{0, 0, 1, 1}, 1);
     if (program) {
       Draw([] { glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr, 1); });
+      if (movedLayoutDrawn.insert(program->id).second) DrawMovedLayout();
     } else {
       Draw([] { glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr); });
     }
@@ -588,6 +597,21 @@ struct GlRenderer::Impl {
       glActiveTexture(GL_TEXTURE0 + kShadowUnit);
       glBindTexture(GL_TEXTURE_2D, 0);
       glActiveTexture(GL_TEXTURE0);
+    }
+  }
+
+  // The bound program's draw on the vertex layout of a mesh drawn in many batches a frame (see
+  // warmMeshMoved); Mesa takes a vertex array updated at more than 4 draws for one that changes.
+  void DrawMovedLayout() {
+    constexpr uint32_t kPointings = 6;
+    EnsureUploaded(*warmMeshMoved);
+    BindVao(warmMeshMoved->gpu().vertexArray);
+    InstanceData two[2]{};
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof two, two, GL_STREAM_DRAW);
+    for (uint32_t i = 0; i < kPointings; ++i) {
+      PointInstances(i & 1);
+      Draw([] { glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr, 1); });
     }
   }
 
@@ -985,8 +1009,11 @@ struct GlRenderer::Impl {
     assert(f.width > 0 && f.height > 0 && "a frame needs its target size");
     if (f.width <= 0 || f.height <= 0) return;
     ReleaseDead();
-    ResetState();
     planner.Plan(f, def.shadowMapSize, plan, def.shadowCasterReach);
+    // The frame that brings the meshes draws nothing ahead: its own first draws cost enough.
+    if (!plan.opaque.empty() || !plan.transparent.empty()) meshesDrawn = true;
+    BuildAhead();
+    ResetState();
     stats.meshDraws = static_cast<int>(f.meshes.size());
     stats.culled = plan.culled;
     stats.instances = plan.visible;
@@ -995,7 +1022,6 @@ struct GlRenderer::Impl {
     stats.trails = static_cast<int>(f.trails.size());
     stats.particles = static_cast<int>(f.particles.size());
     stats.uiQuads = static_cast<int>(f.ui.size());
-    if (!plan.opaque.empty() || !plan.transparent.empty()) meshesDrawn = true;
 
     if (!plan.instances.empty()) {
       glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
@@ -1073,7 +1099,6 @@ void GlRenderer::BeginFrame() {
   impl_->stats = {};
   impl_->firstDraws.clear();
   impl_->ReleaseDead();
-  impl_->BuildAhead();
 }
 
 void GlRenderer::Render(const RenderFrame& frame) { impl_->Render(frame); }

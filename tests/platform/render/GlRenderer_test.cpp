@@ -277,7 +277,8 @@ std::set<std::string> FirstDrawsOf(const GlRenderer& r) {
 }
 
 // A renderer given a file keeps there the states its frames drew; the next one, given the same
-// file, draws those ahead, so that the scene's own first frame meets none for the first time.
+// file, draws those ahead (and only those), so that the scene's own first frame meets none for the
+// first time.
 TEST_F(SceneTest, TheStatesAFrameDrewAreKeptAndDrawnAheadByTheNextRenderer) {
   QualitySettings::SetShadows(2);
   frame_.shadowQuality = 2;
@@ -317,6 +318,8 @@ TEST_F(SceneTest, TheStatesAFrameDrewAreKeptAndDrawnAheadByTheNextRenderer) {
   AheadFrames ahead = DrawEmptyFrames(*next, *window_, frame_, 60);
   EXPECT_EQ(ahead.stray, 0);
   EXPECT_TRUE(ahead.states.count("lit2 off rw cull noclip linear-mip-repeat-pot-pot"));
+  EXPECT_FALSE(ahead.states.count("effects add r- nocull noclip linear-mip-clamp-pot-pot"))
+      << "a state of the known list that no frame drew is not drawn ahead once states are kept";
   next->BeginFrame();
   next->Render(frame_);
   window_->Swap();
