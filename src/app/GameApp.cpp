@@ -286,8 +286,9 @@ class WindowLoop {
  private:
   // QUEMBLY_SLOW_FRAMES=MS (or any other non-empty value, for 16) logs each frame whose
   // main-thread CPU time is over MS, and each that met a draw state for the first time (the
-  // software driver compiles a shader variant at such a draw): where its time went, by stage, and
-  // those first draws with their cost.
+  // software driver compiles a shader variant at such a draw): where its time went, by stage and
+  // in the renderer, those first draws with their cost, and draws of known states as slow as a
+  // compile.
   static double SlowFrameThresholdMs() {
     const char* v = std::getenv("QUEMBLY_SLOW_FRAMES");
     if (!v || !*v) return 0;
@@ -306,7 +307,8 @@ class WindowLoop {
         ms(t.fixedUpdate), ms(t.physics), ms(t.update), ms(t.routines), ms(t.lateUpdate), ms(t.afterLate),
         ms(t.render), ms(t.endOfFrame), ms(t.destroys));
     const qb::RenderStats& r = s_.render().stats();
-    line += fmt::format("; {} draws, {} uploads in {:.1f} ms CPU", r.drawCalls, r.uploads, r.uploadCpuMs);
+    line += fmt::format("; the renderer {:.1f} ms CPU: {} draws, {} uploads in {:.1f} ms", r.cpuMs, r.drawCalls,
+                        r.uploads, r.uploadCpuMs);
     for (const qb::FirstDraw& d : s_.render().renderer().FirstDraws())
       line += fmt::format("; {} {} '{}' {:.1f} ms", d.again ? "slow" : "first", d.ahead ? "ahead" : "draw", d.state,
                           d.cpuMs);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -148,6 +149,7 @@ struct GlRenderer::Impl {
   // layout (one buffer per attribute), and the driver a vertex shader variant of its own for it.
   std::shared_ptr<Mesh> warmMeshMoved;
   std::unordered_set<GLuint> movedLayoutDrawn;  // the programs drawn ahead on it
+  std::optional<DrawState> movedLayoutNext;     // a state to draw on it at the next step
   std::unordered_map<uint8_t, GLuint> standIns;  // small textures of each sampling, for warm-ups
 
   // What this context has drawn in which state: met holds every state drawn (ahead or not),
@@ -415,6 +417,8 @@ struct GlRenderer::Impl {
   // the first frame with meshes they are built. Then, while frames draw no meshes, the play
   // frame's draw states (PlanWarmUps). Each frame takes them until it has spent its budget.
   void BuildAhead() {
+    // The window's first frame builds its own scene and draws its own states first.
+    if (lastFrameDrawnCpuMs < 0) return;
     const int q = std::clamp(QualitySettings::shadows(), 0, 2);
     const double began = ThreadCpuMs();
     // The frame's own work so far (and the last one's swap): what it has left of the budget.
@@ -439,6 +443,12 @@ struct GlRenderer::Impl {
         return true;
       }
     if (meshesDrawn) return false;
+    if (movedLayoutNext) {
+      const DrawState s = *movedLayoutNext;
+      movedLayoutNext.reset();
+      DrawAhead(s, q, true);
+      return true;
+    }
     if (q != warmQuality) PlanWarmUps(q);
     while (warmedUp < warmUps.size()) {
       const DrawState& s = warmUps[warmedUp++];
@@ -542,7 +552,8 @@ struct GlRenderer::Impl {
   // One warm-up draw on a triangle of no area, in the state the frame's own draw of it sets
   // (DrawBatches, ShadowPass, DrawEffects, DrawOverlay); the next frame's ResetState starts from
   // known state again.
-  void DrawAhead(const DrawState& s, int q) {
+  // `moved`: on warmMeshMoved's vertex layout.
+  void DrawAhead(const DrawState& s, int q, bool moved = false) {
     ResetState();
     drawingAhead = true;
     const bool shadowPass = !ReadsColourTexture(s.program);
@@ -570,11 +581,12 @@ struct GlRenderer::Impl {
       Upload(uiVao, uiVertices, uiIndices, std::vector<UiVertex>(3), std::vector<uint32_t>{0, 1, 2});
     } else {
       UseProgram(program->id);
-      EnsureUploaded(*warmMesh);
-      BindVao(warmMesh->gpu().vertexArray);
-      InstanceData one{};
+      const Mesh& mesh = moved ? *warmMeshMoved : *warmMesh;
+      EnsureUploaded(mesh);
+      BindVao(mesh.gpu().vertexArray);
+      InstanceData two[2]{};
       glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-      glBufferData(GL_ARRAY_BUFFER, sizeof one, &one, GL_STREAM_DRAW);
+      glBufferData(GL_ARRAY_BUFFER, sizeof two, two, GL_STREAM_DRAW);
       PointInstances(0);
     }
     if (!shadowPass) BindTexture(StandIn(s.sampler));
@@ -582,9 +594,16 @@ struct GlRenderer::Impl {
     SetDepth(s.depthTest, s.depthWrite);
     SetCull(s.cull);
     if (s.scissor) SetScissor(true, Rect2D{0, 0, 1, 1}, 1);
-    if (program) {
+    if (moved) {
+      // Mesa takes a vertex array re-pointed at more than 4 draws for one that changes.
+      constexpr uint32_t kPointings = 6;
+      for (uint32_t i = 0; i < kPointings; ++i) {
+        PointInstances(i & 1);
+        Draw([] { glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr, 1); });
+      }
+    } else if (program) {
       Draw([] { glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr, 1); });
-      if (movedLayoutDrawn.insert(program->id).second) DrawMovedLayout();
+      if (movedLayoutDrawn.insert(program->id).second) movedLayoutNext = s;
     } else {
       Draw([] { glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr); });
     }
@@ -597,21 +616,6 @@ struct GlRenderer::Impl {
       glActiveTexture(GL_TEXTURE0 + kShadowUnit);
       glBindTexture(GL_TEXTURE_2D, 0);
       glActiveTexture(GL_TEXTURE0);
-    }
-  }
-
-  // The bound program's draw on the vertex layout of a mesh drawn in many batches a frame (see
-  // warmMeshMoved); Mesa takes a vertex array updated at more than 4 draws for one that changes.
-  void DrawMovedLayout() {
-    constexpr uint32_t kPointings = 6;
-    EnsureUploaded(*warmMeshMoved);
-    BindVao(warmMeshMoved->gpu().vertexArray);
-    InstanceData two[2]{};
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof two, two, GL_STREAM_DRAW);
-    for (uint32_t i = 0; i < kPointings; ++i) {
-      PointInstances(i & 1);
-      Draw([] { glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr, 1); });
     }
   }
 
@@ -1008,6 +1012,7 @@ struct GlRenderer::Impl {
   void Render(const RenderFrame& f) {
     assert(f.width > 0 && f.height > 0 && "a frame needs its target size");
     if (f.width <= 0 || f.height <= 0) return;
+    const double began = ThreadCpuMs();
     ReleaseDead();
     planner.Plan(f, def.shadowMapSize, plan, def.shadowCasterReach);
     // The frame that brings the meshes draws nothing ahead: its own first draws cost enough.
@@ -1082,6 +1087,7 @@ struct GlRenderer::Impl {
     if (GLenum err = glGetError(); err != GL_NO_ERROR) Log::Errorf("GlRenderer: GL error 0x{:x} in a frame", err);
 #endif
     lastFrameDrawnCpuMs = ThreadCpuMs();
+    stats.cpuMs = lastFrameDrawnCpuMs - began;
   }
 };
 

@@ -25,6 +25,7 @@ struct RenderStats {
   int uiQuads = 0;
   int uploads = 0;         // textures (painted first, where they are) and meshes handed to the GL
   double uploadCpuMs = 0;  // the main thread's CPU time those took
+  double cpuMs = 0;        // the main thread's CPU time Render took, uploads and drawing ahead included
 };
 
 // A draw state met for the first time in a run, in the frame just drawn: a software driver
