@@ -12,11 +12,13 @@
 //   BM_Headless: the game headless (no window, no GL, no audio device) for 600 frames
 //     headless_peak_rss_mb  its peak resident memory
 //   BM_FirstLevel: starts played by the autopilot to the end of the first level, two a run with
-//   a shader cache of their own: the first finds it empty, the second filled by the first
+//   a shader cache of their own: the first finds it empty, the second filled by the first (and
+//   the draw states the first kept in its data folder)
 //     max_frame_ms         the slowest frame's main-thread CPU, the loader's first frame on (second start)
 //     max_frame_wall_ms    the slowest frame on the wall clock (second start)
 //     max_frame_cold_ms    the same for the first start, whose shaders are all compiled afresh
 //     max_frame_cold_wall_ms
+//     frames_over_16ms     frames over 16 ms of main-thread CPU (second start); *_cold_* the first's
 // Figures are medians over the iterations; *_max_* the worst.
 #include <benchmark/benchmark.h>
 
@@ -141,19 +143,29 @@ Programs Find() {
   return p;
 }
 
-// A start of the game from an empty save in a folder of its own.
+// The file in the data folder where a start keeps the draw states it met for the next one.
+constexpr const char* kDrawStates = "draw-states.txt";
+
+// A start of the game from an empty save in a folder of its own. `kept`, when given, is where the
+// draw states carried from one start to the next lie: copied into the data folder first, and back
+// once the game has ended.
 Run StartGame(const fs::path& game, std::vector<std::string> extra, const std::string& stopMarker, double after,
-              std::chrono::seconds limit, const std::vector<std::string>& extraEnv = {}) {
+              std::chrono::seconds limit, const std::vector<std::string>& extraEnv = {}, const fs::path& kept = {}) {
   quembly::test::TempFolder dir("quembly-startup");
   if (dir.path().empty()) {
     Run r;
     r.error = "no temporary folder";
     return r;
   }
+  std::error_code ec;
+  if (!kept.empty() && fs::exists(kept)) fs::copy_file(kept, fs::path(dir.path()) / kDrawStates, ec);
   // --verbose: the scenes' first-drawn lines are info lines, shown on the terminal only with it.
   std::vector<std::string> args = {game.string(), "--offline", "--verbose", "--data-dir", dir.path()};
   args.insert(args.end(), extra.begin(), extra.end());
-  return RunProgram(args, stopMarker, after, limit, extraEnv);
+  Run r = RunProgram(args, stopMarker, after, limit, extraEnv);
+  if (!kept.empty() && fs::exists(fs::path(dir.path()) / kDrawStates))
+    fs::copy_file(fs::path(dir.path()) / kDrawStates, kept, fs::copy_options::overwrite_existing, ec);
+  return r;
 }
 
 double Median(std::vector<double> v) {
@@ -237,19 +249,21 @@ void BM_FirstLevel(benchmark::State& state) {
     state.SkipWithError(programs.missing.c_str());
     return;
   }
-  std::vector<double> cpu, wall, coldCpu, coldWall, play;
+  std::vector<double> cpu, wall, coldCpu, coldWall, play, over, coldOver;
   for (auto _ : state) {
     // The driver's shader cache in a folder of this start's own: the first start meets it empty,
     // as a player's very first start does, and the second finds what the first left, as every
-    // later start does.
+    // later start does; so with the draw states the first kept in its data folder (the save
+    // itself starts empty each time, so that both play level 1).
     quembly::test::TempFolder cache("quembly-shader-cache");
     if (cache.path().empty()) {
       state.SkipWithError("no temporary folder");
       return;
     }
     const std::vector<std::string> env = {"MESA_SHADER_CACHE_DIR=" + cache.path()};
+    const fs::path kept = fs::path(cache.path()) / kDrawStates;
     for (bool cold : {true, false}) {
-      Run g = StartGame(programs.game, {"--autoplay", "1"}, "", 0, std::chrono::seconds(150), env);
+      Run g = StartGame(programs.game, {"--autoplay", "1"}, "", 0, std::chrono::seconds(150), env, kept);
       double slowest = NumberAfter(g.log, "slowest frame ");
       double slowestWall = NumberAfter(g.log, "ms of main-thread CPU, ");
       if (!g.error.empty() || slowest < 0) {
@@ -258,6 +272,7 @@ void BM_FirstLevel(benchmark::State& state) {
       }
       (cold ? coldCpu : cpu).push_back(slowest);
       (cold ? coldWall : wall).push_back(slowestWall);
+      (cold ? coldOver : over).push_back(NumberAfter(g.log, " ms wall; "));
       if (!cold) play.push_back(NumberAfter(g.log, kPlayDrawn));
     }
   }
@@ -267,6 +282,8 @@ void BM_FirstLevel(benchmark::State& state) {
   state.counters["max_frame_cold_ms"] = Median(coldCpu);
   state.counters["max_frame_cold_wall_ms"] = Median(coldWall);
   state.counters["to_play_s"] = Median(play);
+  state.counters["frames_over_16ms"] = Median(over);
+  state.counters["frames_over_16ms_cold"] = Median(coldOver);
 }
 
 // QUEMBLY_BENCH_QUICK (scripts/bench quick): fewer starts.

@@ -208,8 +208,10 @@ class WindowLoop {
         options_(options),
         last_(Clock::now()),
         opened_(last_),
-        capture_(!options.screenshot.empty() && options.afterSeconds >= 0) {
+        capture_(!options.screenshot.empty() && options.afterSeconds >= 0),
+        slowFrameMs_(SlowFrameThresholdMs()) {
     if (options.autoplay > 0) pilot_ = std::make_unique<Pilot>(s, options, &std::cout);
+    if (slowFrameMs_ > 0) s_.engine().SetStageTiming(true);
   }
 
   // Runs one frame; false once the loop should end (nothing was run then).
@@ -250,9 +252,14 @@ class WindowLoop {
       s_.engine().Frame(frame_ == 0 ? 0.02f : dt);
     }
     if (pilot_) pilot_->AfterFrame();
+    const double cpuMs = MainThreadCpuMs() - cpuStart;
+    const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
+    if (slowFrameMs_ > 0 && (cpuMs > slowFrameMs_ || !s_.render().renderer().FirstDraws().empty()))
+      LogFrame(cpuMs, wallMs);
     ++frame_;
-    slowestCpuMs_ = std::max(slowestCpuMs_, MainThreadCpuMs() - cpuStart);
-    slowestWallMs_ = std::max(slowestWallMs_, std::chrono::duration<double, std::milli>(Clock::now() - start_).count());
+    if (cpuMs > kSmoothFrameMs) ++overSmooth_;
+    slowestCpuMs_ = std::max(slowestCpuMs_, cpuMs);
+    slowestWallMs_ = std::max(slowestWallMs_, wallMs);
     return true;
   }
 
@@ -277,8 +284,10 @@ class WindowLoop {
   int Finish() {
     // The slowest frame of the window's life, in the main thread's CPU time (what a hitch costs
     // whatever else the machine runs) and on the wall clock; the startup benchmark reads the line.
-    qb::Log::Tellf("window closed after {} frames; slowest frame {:.2f} ms of main-thread CPU, {:.2f} ms wall", frame_,
-                   slowestCpuMs_, slowestWallMs_);
+    qb::Log::Tellf(
+        "window closed after {} frames; slowest frame {:.2f} ms of main-thread CPU, {:.2f} ms wall; {} frames over {:.0f} "
+        "ms of CPU",
+        frame_, slowestCpuMs_, slowestWallMs_, overSmooth_, kSmoothFrameMs);
     if (capture_) {
       if (!captureSaved_) qb::Log::Warnf("the window's picture was not saved to {}", options_.screenshot);
       return captureSaved_ ? 0 : 1;
@@ -290,6 +299,37 @@ class WindowLoop {
   void UseFixedDelta(float seconds) { fixedDelta_ = seconds; }
 
  private:
+  // QUEMBLY_SLOW_FRAMES=MS (or any other non-empty value, for 16) logs each frame whose
+  // main-thread CPU time is over MS, and each that met a draw state for the first time (the
+  // software driver compiles a shader variant at such a draw): where its time went, by stage and
+  // in the renderer, those first draws with their cost, and draws of known states as slow as a
+  // compile.
+  static double SlowFrameThresholdMs() {
+    const char* v = std::getenv("QUEMBLY_SLOW_FRAMES");
+    if (!v || !*v) return 0;
+    const double ms = std::atof(v);
+    return ms > 0 ? ms : 16.0;
+  }
+
+  void LogFrame(double cpuMs, double wallMs) {
+    const qb::Engine::StageTimes& t = s_.engine().lastStageTimes();
+    auto ms = [](double seconds) { return seconds * 1e3; };
+    std::string line = fmt::format(
+        "{} {} in '{}': {:.1f} ms CPU, {:.1f} ms wall; stages (wall ms) load {:.1f} input {:.1f} starts {:.1f} "
+        "fixed {:.1f} physics {:.1f} update {:.1f} routines {:.1f} late {:.1f} ui {:.1f} render {:.1f} end {:.1f} "
+        "destroys {:.1f}",
+        cpuMs > slowFrameMs_ ? "slow frame" : "frame", frame_, qb::SceneManager::GetActiveScene().name, cpuMs, wallMs, ms(t.sceneLoad), ms(t.input), ms(t.starts),
+        ms(t.fixedUpdate), ms(t.physics), ms(t.update), ms(t.routines), ms(t.lateUpdate), ms(t.afterLate),
+        ms(t.render), ms(t.endOfFrame), ms(t.destroys));
+    const qb::RenderStats& r = s_.render().stats();
+    line += fmt::format("; the renderer {:.1f} ms CPU: {} draws, {} uploads in {:.1f} ms", r.cpuMs, r.drawCalls,
+                        r.uploads, r.uploadCpuMs);
+    for (const qb::FirstDraw& d : s_.render().renderer().FirstDraws())
+      line += fmt::format("; {} {} '{}' {:.1f} ms", d.again ? "slow" : "first", d.ahead ? "ahead" : "draw", d.state,
+                          d.cpuMs);
+    qb::Log::Info(line);
+  }
+
   Services& s_;
   const Options& options_;
   Clock::time_point last_, start_, opened_;
@@ -300,7 +340,11 @@ class WindowLoop {
   std::unique_ptr<Pilot> pilot_;
   const bool capture_;
   bool captureAsked_ = false, captureDone_ = false, captureSaved_ = false;
+  // A frame of a 60 Hz screen.
+  static constexpr double kSmoothFrameMs = 16.0;
   double slowestCpuMs_ = 0, slowestWallMs_ = 0;
+  long long overSmooth_ = 0;
+  const double slowFrameMs_;
 };
 
 int RunWindow(Services& s, const Options& options) {

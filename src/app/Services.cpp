@@ -30,6 +30,12 @@
 #include "platform/ui/UiSystem.h"
 
 namespace quembly {
+namespace {
+
+// In the data folder: the draw states the last starts met (GlRendererDef::drawStatesFile).
+constexpr const char* kDrawStatesFile = "draw-states.txt";
+
+}  // namespace
 
 ServicesDef ServicesDef::For(ServicesKind kind) {
   ServicesDef def;
@@ -239,6 +245,14 @@ void Services::MakeNetwork() {
   if (def_.httpFollowsRealTime) httpSystem_->FollowRealTimeWhilePending(true);
 }
 
+qb::GlRendererDef Services::RendererDef() const {
+  qb::GlRendererDef rd = def_.renderer;
+  // The draw states a start met, kept with the saves, are drawn ahead by the next one.
+  if (rd.drawStatesFile.empty() && def_.storeInFolder && !def_.dataDir.empty())
+    rd.drawStatesFile = (std::filesystem::path(def_.dataDir) / kDrawStatesFile).string();
+  return rd;
+}
+
 void Services::OpenDisplay() {
   assert(engine_ && !displayDecided_);
   displayDecided_ = true;
@@ -248,7 +262,7 @@ void Services::OpenDisplay() {
   window_ = qb::Window::Create(wd);
   qb::StartTrace::Mark("window and context");
   rendererOwed_ = window_ && def_.rendererAfterFirstFrame;
-  if (window_ && !rendererOwed_) renderer_ = qb::GlRenderer::Create(def_.renderer);
+  if (window_ && !rendererOwed_) renderer_ = qb::GlRenderer::Create(RendererDef());
   if (!window_ || (!renderer_ && !rendererOwed_)) {
     if (def_.sayWhenNoWindow) qb::Log::Warn("no OpenGL ES 3.0 window could be opened; running without one");
     renderer_.reset();
@@ -277,7 +291,7 @@ void Services::FinishDisplay() {
   assert(renderSystem_);
   if (!rendererOwed_) return;
   rendererOwed_ = false;
-  renderer_ = qb::GlRenderer::Create(def_.renderer);
+  renderer_ = qb::GlRenderer::Create(RendererDef());
   if (!renderer_) {
     qb::Log::Warn("the game's renderer could not be made (see the log); the window stays blank");
     renderer_ = std::make_unique<qb::NullRenderer>();

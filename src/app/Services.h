@@ -56,8 +56,9 @@ enum class ServicesKind {
 };
 
 struct ServicesDef {
-  // Where saves (prefs.db), reminders (reminders.db) and the log (quembly.log) live; made if
-  // missing. Empty: saves in memory, no log file. Used by the kinds that keep files.
+  // Where saves (prefs.db), reminders (reminders.db), the log (quembly.log) and the draw states
+  // the last window met (draw-states.txt, with storeInFolder) live; made if missing. Empty: saves
+  // in memory, no log file. Used by the kinds that keep files.
   std::string dataDir;
   bool logToFolder = false;                               // open quembly.log in dataDir (the kinds that keep files)
   qb::Log::Terminal terminal = qb::Log::Terminal::Brief;  // with logToFolder: what standard error shows
@@ -159,6 +160,9 @@ class Services {
   bool quitRequested() const;
 
  private:
+  // The renderer's definition, with the file of kept draw states beside the saves.
+  qb::GlRendererDef RendererDef() const;
+
   ServicesDef def_;
   bool folderReady_ = false;
   bool displayDecided_ = false;

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <ctime>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <GLES3/gl3.h>
@@ -15,6 +20,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/Texture.h"
 #include "platform/render/internal/DrawPlanner.h"
+#include "platform/render/internal/DrawState.h"
 #include "platform/render/internal/EffectGeometry.h"
 #include "platform/render/internal/GlShaders.h"
 #include "platform/render/internal/UiGeometry.h"
@@ -88,6 +94,21 @@ struct MeshProgram {
 
 enum class Blend { Off, Premultiplied, Additive };
 
+// The calling thread's CPU time: what a frame costs whatever else the machine runs. The wall clock
+// where there is no such clock.
+double ThreadCpuMs() {
+  timespec ts{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) == 0)
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A draw of a state met before that takes longer than this (a software driver's compile).
+constexpr double kSlowDrawMs = 4.0;
+
+// States beyond this many in the kept file are not read (a real run meets a few dozen).
+constexpr size_t kMostKeptStates = 256;
+
 // Light colours are authored like surface colours; squared, they add up in linear light.
 Vector3 LinearRgb(const Color& c, float scale = 1.0f) {
   return {c.r * c.r * scale, c.g * c.g * scale, c.b * c.b * scale};
@@ -116,18 +137,30 @@ struct GlRenderer::Impl {
   GLuint whiteTexture = 0, dotTexture = 0;
   GLuint mipTexture = 0;  // a tiny trilinear one, standing for the mipmapped sprites in warm-ups
 
-  // Draw states drawn once ahead (see PlanWarmUps), one a frame while no meshes are drawn.
-  struct WarmUp {
-    enum Kind : uint8_t { Shadow, Mesh, Effect } kind;
-    MeshProgram* program;  // none for effects
-    Blend blend;
-    GLuint texture;
-  };
-  std::vector<WarmUp> warmUps;
+  // Draw states drawn once ahead (see PlanWarmUps), under a CPU budget a frame while no meshes
+  // are drawn.
+  std::vector<DrawState> warmUps;
   size_t warmedUp = 0;
   int warmQuality = -1;
   bool meshesDrawn = false;  // the scene the warm-ups were for has come
   std::shared_ptr<Mesh> warmMesh;
+  // The same triangle on a vertex array whose instance attributes are pointed anew at every draw,
+  // as a mesh's are in play: after a few such draws the GL hands the driver another vertex
+  // layout (one buffer per attribute), and the driver a vertex shader variant of its own for it.
+  std::shared_ptr<Mesh> warmMeshMoved;
+  std::unordered_set<GLuint> movedLayoutDrawn;  // the programs drawn ahead on it
+  std::optional<DrawState> movedLayoutNext;     // a state to draw on it at the next step
+  std::unordered_map<uint8_t, GLuint> standIns;  // small textures of each sampling, for warm-ups
+
+  // What this context has drawn in which state: met holds every state drawn (ahead or not),
+  // drawn those a frame's own content drew, in the order first met; learned, the states the
+  // last runs kept in def.drawStatesFile.
+  std::unordered_map<GLuint, uint8_t> samplerOf;  // SamplerKind bits by texture name
+  std::unordered_set<uint32_t> met, drawnKeys;
+  std::vector<DrawState> drawn, learned;
+  std::vector<FirstDraw> firstDraws;  // of the frame being drawn
+  bool drawingAhead = false;
+  double lastFrameDrawnCpuMs = -1;  // the main thread's CPU clock when the last frame was drawn
 
   DrawPlanner planner;
   FramePlan plan;
@@ -140,6 +173,8 @@ struct GlRenderer::Impl {
   bool depthTest = true, depthWrite = true, cull = true, scissor = false;
 
   ~Impl() {
+    KeepDrawStates();
+    for (const auto& [bits, name] : standIns) glDeleteTextures(1, &name);
     ReleaseDead();
     for (MeshProgram* p :
          {&lit[0], &lit[1], &lit[2], &litCut[0], &litCut[1], &litCut[2], &unlit, &unlitCut, &depth, &depthCut})
@@ -162,6 +197,7 @@ struct GlRenderer::Impl {
       Log::Error("GlRenderer: no current GL context");
       return false;
     }
+    learned = ReadDrawStates(def.drawStatesFile, kMostKeptStates);
     const std::string cut = "#define HOLE_CUT 1\n#define HOLE_CUTS " + std::to_string(RenderFrame::kMaxHoleCuts) + "\n";
     const std::string pits = "#define PITS " + std::to_string(RenderFrame::kMaxHoleCuts) + "\n";
     lit[0].Describe("lit", pits + "#define SHADOW 0\n", GlShaders::kMeshFragment);
@@ -233,6 +269,7 @@ struct GlRenderer::Impl {
     point.normals.assign(3, Vector3(0, 1, 0));
     point.uvs.assign(3, Vector2(0, 0));
     point.indices = {0, 1, 2};
+    warmMeshMoved = Mesh::Create(point);
     warmMesh = Mesh::Create(std::move(point));
 
     int size = std::max(16, def.shadowMapSize);
@@ -275,6 +312,7 @@ struct GlRenderer::Impl {
     const uint8_t clear[3 * 3 * 4] = {};
     GLuint odd = MakeTexture(3, 3, clear, GL_LINEAR, GL_CLAMP_TO_EDGE, false);
     ResetState();
+    drawingAhead = true;
     UseProgram(uiProgram);
     Upload(uiVao, uiVertices, uiIndices, std::vector<UiVertex>(3), std::vector<uint32_t>{0, 1, 2});
     SetCull(false);
@@ -282,8 +320,9 @@ struct GlRenderer::Impl {
     SetBlend(Blend::Premultiplied);
     for (GLuint t : {whiteTexture, dotTexture, odd}) {
       BindTexture(t);
-      glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+      Draw([] { glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr); });
     }
+    drawingAhead = false;
     ResetState();
     glDeleteTextures(1, &odd);
   }
@@ -313,6 +352,7 @@ struct GlRenderer::Impl {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     if (mipmaps) UploadMipChain(w, h, pixels);
     boundTexture = t;
+    samplerOf[t] = SamplerKind::Of(w, h, filter == GL_LINEAR, mipmaps, wrap == GL_REPEAT).Bits();
     return t;
   }
 
@@ -372,70 +412,157 @@ struct GlRenderer::Impl {
     q.textures.clear();
   }
 
-  // --- state, counted ---
-  // One program a frame, those of the chosen shadow quality, in the order a play frame uses them:
-  // by the first frame with meshes they are built. Then, while frames draw no meshes, one of the
-  // play frame's draw states a frame (PlanWarmUps).
+  // --- drawing ahead ---
+  // Programs first, those of the chosen shadow quality in the order a play frame uses them: by
+  // the first frame with meshes they are built. Then, while frames draw no meshes, the play
+  // frame's draw states (PlanWarmUps). Each frame takes them until it has spent its budget.
   void BuildAhead() {
+    // The window's first frame builds its own scene and draws its own states first.
+    if (lastFrameDrawnCpuMs < 0) return;
     const int q = std::clamp(QualitySettings::shadows(), 0, 2);
+    const double began = ThreadCpuMs();
+    // The frame's own work so far (and the last one's swap): what it has left of the budget.
+    const double before = lastFrameDrawnCpuMs >= 0 ? std::max(0.0, began - lastFrameDrawnCpuMs) : 0.0;
+    double last = 0;  // the cost of the last step, taken as the next one's
+    for (int steps = 0;; ++steps) {
+      const double spent = before + (ThreadCpuMs() - began);
+      if (steps > 0 ? spent + last > def.aheadBudgetMs : spent > def.aheadBudgetMs) return;
+      const double stepBegan = ThreadCpuMs();
+      if (!AheadStep(q)) return;
+      last = ThreadCpuMs() - stepBegan;
+    }
+  }
+
+  // One program built or one state drawn ahead; false when none is left for now.
+  bool AheadStep(int q) {
     MeshProgram* order[] = {
         &unlit, &lit[q], &litCut[q], &unlitCut, q > 0 ? &depth : nullptr, q > 0 ? &depthCut : nullptr};
     for (MeshProgram* p : order)
       if (p && !p->tried) {
         p->Ready();
-        return;
+        return true;
       }
-    if (meshesDrawn) return;
+    if (meshesDrawn) return false;
+    if (movedLayoutNext) {
+      const DrawState s = *movedLayoutNext;
+      movedLayoutNext.reset();
+      DrawAhead(s, q, true);
+      return true;
+    }
     if (q != warmQuality) PlanWarmUps(q);
-    if (warmedUp < warmUps.size()) DrawAhead(warmUps[warmedUp++], q);
+    while (warmedUp < warmUps.size()) {
+      const DrawState& s = warmUps[warmedUp++];
+      if (met.count(s.Key())) continue;  // a frame drew it since the plan was made
+      DrawAhead(s, q);
+      return true;
+    }
+    return false;
   }
 
   // The software driver compiles a variant of a program for each draw state at its first draw
   // (blend, depth writes, the texture's filter, wrap and mipmaps, the target): 5 to 10 ms each
   // from its disk cache, 40 to 130 ms without, and the play scene's opening frame met a dozen of
-  // them at once. These are the states a play frame draws in, those of its opening frame first;
-  // drawn ahead one a frame, the play scene finds them compiled.
+  // them at once. Drawn ahead, the play scene finds them compiled: the states the last runs'
+  // frames met, as they met them, or with none kept (a first start, a lost or damaged file)
+  // those a play frame is known to draw, those of its opening frame first. A state a frame meets
+  // that neither holds is compiled there once, and kept for the next start.
   void PlanWarmUps(int q) {
     warmQuality = q;
     warmedUp = 0;
     warmUps.clear();
-    const Blend off = Blend::Off, over = Blend::Premultiplied, add = Blend::Additive;
-    if (q > 0) {
-      warmUps.push_back({WarmUp::Shadow, &depth, off, 0});
-      warmUps.push_back({WarmUp::Shadow, &depthCut, off, 0});
-    }
-    MeshProgram *l = &lit[q], *lc = &litCut[q];
-    const WarmUp order[] = {
-        {WarmUp::Mesh, l, off, whiteTexture},          {WarmUp::Mesh, &unlit, off, dotTexture},
-        {WarmUp::Mesh, lc, off, whiteTexture},         {WarmUp::Mesh, lc, over, whiteTexture},
-        {WarmUp::Mesh, l, over, whiteTexture},         {WarmUp::Effect, nullptr, over, mipTexture},
-        {WarmUp::Effect, nullptr, add, dotTexture},    {WarmUp::Effect, nullptr, over, whiteTexture},
-        {WarmUp::Effect, nullptr, over, dotTexture},   {WarmUp::Mesh, &unlit, off, whiteTexture},
-        {WarmUp::Mesh, &unlitCut, off, dotTexture},    {WarmUp::Mesh, &unlitCut, off, whiteTexture},
-        {WarmUp::Mesh, l, off, dotTexture},            {WarmUp::Mesh, lc, off, dotTexture},
-        {WarmUp::Mesh, l, over, dotTexture},           {WarmUp::Mesh, &unlit, over, whiteTexture},
-        {WarmUp::Effect, nullptr, add, whiteTexture},  {WarmUp::Effect, nullptr, add, mipTexture},
+    std::unordered_set<uint32_t> planned;
+    auto want = [&](const DrawState& s) {
+      const int quality = QualityOf(s.program);
+      if (quality > 0 && quality != q) return;  // the unshadowed ones serve frames without shadows too
+      if (q == 0 && !ReadsColourTexture(s.program)) return;  // no shadow pass
+      if (met.count(s.Key()) || !planned.insert(s.Key()).second) return;
+      warmUps.push_back(s);
     };
-    warmUps.insert(warmUps.end(), std::begin(order), std::end(order));
+    for (const DrawState& s : learned) want(s);
+    if (learned.empty())
+      for (const DrawState& s : KnownPlayStates(q)) want(s);
   }
 
-  // One warm-up draw, in the state the frame's own draw of it sets (DrawBatches, ShadowPass,
-  // DrawEffects); the next frame's ResetState starts from known state again.
-  void DrawAhead(const WarmUp& w, int q) {
+  // What a play frame is known to draw in (taken from level 1).
+  static std::vector<DrawState> KnownPlayStates(int q) {
+    using P = DrawProgram;
+    const DrawBlend off = DrawBlend::Off, over = DrawBlend::Premultiplied, add = DrawBlend::Additive;
+    const SamplerKind white = SamplerKind::Of(1, 1, false, false, false);
+    const SamplerKind dot = SamplerKind::Of(32, 32, true, false, false);
+    const SamplerKind mip = SamplerKind::Of(2, 2, true, true, false);
+    const P l = static_cast<P>(static_cast<int>(P::Lit0) + q), lc = static_cast<P>(static_cast<int>(P::LitCut0) + q);
+    // Meshes: depth writes only when opaque, culled; effects: depth tested, never written, both
+    // faces; the shadow pass: depth only.
+    auto mesh = [](P p, DrawBlend b, SamplerKind k) { return DrawState{p, b, true, b == DrawBlend::Off, true, false, k}; };
+    auto effect = [](DrawBlend b, SamplerKind k) { return DrawState{P::Effects, b, true, false, false, false, k}; };
+    std::vector<DrawState> states;
+    if (q > 0) {
+      states.push_back(mesh(P::Depth, off, {}));
+      states.push_back(mesh(P::DepthCut, off, {}));
+    }
+    const DrawState order[] = {
+        mesh(l, off, white),           mesh(P::Unlit, off, dot),     mesh(lc, off, white),
+        mesh(lc, over, white),         mesh(l, over, white),         effect(over, mip),
+        effect(add, dot),              effect(over, white),          effect(over, dot),
+        mesh(P::Unlit, off, white),    mesh(P::UnlitCut, off, dot),  mesh(P::UnlitCut, off, white),
+        mesh(l, off, dot),             mesh(lc, off, dot),           mesh(l, over, dot),
+        mesh(P::Unlit, over, white),   effect(add, white),           effect(add, mip),
+    };
+    states.insert(states.end(), std::begin(order), std::end(order));
+    return states;
+  }
+
+  // A small texture of the sampling asked for (its content is never seen).
+  GLuint StandIn(SamplerKind k) {
+    const uint8_t bits = k.Bits();
+    for (GLuint t : {whiteTexture, dotTexture, mipTexture})
+      if (samplerOf[t] == bits) return t;
+    if (auto it = standIns.find(bits); it != standIns.end()) return it->second;
+    const int w = k.potWidth ? 2 : 3, h = k.potHeight ? 2 : 3;
+    const uint8_t clear[3 * 3 * 4] = {};
+    GLuint t = MakeTexture(w, h, clear, k.linear ? GL_LINEAR : GL_NEAREST, k.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE,
+                           k.mipmaps);
+    standIns[bits] = t;
+    return t;
+  }
+
+  MeshProgram* MeshProgramOf(DrawProgram p) {
+    switch (p) {
+      case DrawProgram::Lit0:
+      case DrawProgram::Lit1:
+      case DrawProgram::Lit2:
+        return &lit[static_cast<int>(p) - static_cast<int>(DrawProgram::Lit0)];
+      case DrawProgram::LitCut0:
+      case DrawProgram::LitCut1:
+      case DrawProgram::LitCut2:
+        return &litCut[static_cast<int>(p) - static_cast<int>(DrawProgram::LitCut0)];
+      case DrawProgram::Unlit:
+        return &unlit;
+      case DrawProgram::UnlitCut:
+        return &unlitCut;
+      case DrawProgram::Depth:
+        return &depth;
+      case DrawProgram::DepthCut:
+        return &depthCut;
+      default:
+        return nullptr;
+    }
+  }
+
+  // One warm-up draw on a triangle of no area, in the state the frame's own draw of it sets
+  // (DrawBatches, ShadowPass, DrawEffects, DrawOverlay); the next frame's ResetState starts from
+  // known state again.
+  // `moved`: on warmMeshMoved's vertex layout.
+  void DrawAhead(const DrawState& s, int q, bool moved = false) {
     ResetState();
-    if (w.kind == WarmUp::Effect) {
-      UseProgram(effectProgram);
-      Upload(effectVao, effectVertices, effectIndices, std::vector<EffectVertex>(3), std::vector<uint32_t>{0, 1, 2});
-      SetCull(false);
-      SetBlend(w.blend);
-      SetDepth(true, false);
-      BindTexture(w.texture);
-      glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+    drawingAhead = true;
+    const bool shadowPass = !ReadsColourTexture(s.program);
+    const bool samplesShadow = q > 0 && QualityOf(s.program) == q;
+    MeshProgram* program = MeshProgramOf(s.program);
+    if (program && !program->Ready()) {
+      drawingAhead = false;
       return;
     }
-    if (!w.program->Ready()) return;
-    const bool shadowPass = w.kind == WarmUp::Shadow;
-    const bool samplesShadow = !shadowPass && q > 0 && (w.program == &lit[q] || w.program == &litCut[q]);
     if (shadowPass) {
       glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
       glEnable(GL_POLYGON_OFFSET_FILL);
@@ -446,17 +573,42 @@ struct GlRenderer::Impl {
       glBindTexture(GL_TEXTURE_2D, shadowTexture);
       glActiveTexture(GL_TEXTURE0);
     }
-    UseProgram(w.program->id);
-    if (!shadowPass) BindTexture(w.texture);
-    SetBlend(w.blend);
-    SetDepth(true, w.blend == Blend::Off);
-    EnsureUploaded(*warmMesh);
-    BindVao(warmMesh->gpu().vertexArray);
-    InstanceData one{};
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof one, &one, GL_STREAM_DRAW);
-    PointInstances(0);
-    glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr, 1);
+    if (s.program == DrawProgram::Effects) {
+      UseProgram(effectProgram);
+      Upload(effectVao, effectVertices, effectIndices, std::vector<EffectVertex>(3), std::vector<uint32_t>{0, 1, 2});
+    } else if (s.program == DrawProgram::Overlay) {
+      UseProgram(uiProgram);
+      Upload(uiVao, uiVertices, uiIndices, std::vector<UiVertex>(3), std::vector<uint32_t>{0, 1, 2});
+    } else {
+      UseProgram(program->id);
+      const Mesh& mesh = moved ? *warmMeshMoved : *warmMesh;
+      EnsureUploaded(mesh);
+      BindVao(mesh.gpu().vertexArray);
+      InstanceData two[2]{};
+      glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+      glBufferData(GL_ARRAY_BUFFER, sizeof two, two, GL_STREAM_DRAW);
+      PointInstances(0);
+    }
+    if (!shadowPass) BindTexture(StandIn(s.sampler));
+    SetBlend(static_cast<Blend>(s.blend));
+    SetDepth(s.depthTest, s.depthWrite);
+    SetCull(s.cull);
+    if (s.scissor) SetScissor(true, Rect2D{0, 0, 1, 1}, 1);
+    if (moved) {
+      // Mesa takes a vertex array re-pointed at more than 4 draws for one that changes.
+      constexpr uint32_t kPointings = 6;
+      for (uint32_t i = 0; i < kPointings; ++i) {
+        PointInstances(i & 1);
+        Draw([] { glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr, 1); });
+      }
+    } else if (program) {
+      Draw([] { glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr, 1); });
+      if (movedLayoutDrawn.insert(program->id).second) movedLayoutNext = s;
+    } else {
+      Draw([] { glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr); });
+    }
+    drawingAhead = false;
+    if (s.scissor) SetScissor(false, {}, 1);
     if (shadowPass) {
       glDisable(GL_POLYGON_OFFSET_FILL);
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -467,6 +619,58 @@ struct GlRenderer::Impl {
     }
   }
 
+  // The state the next draw is made in, from what is bound.
+  DrawState Current() const {
+    DrawState s;
+    s.program = DrawProgram::Overlay;
+    for (int i = 0; i < 3; ++i) {
+      if (boundProgram == lit[i].id) s.program = static_cast<DrawProgram>(static_cast<int>(DrawProgram::Lit0) + i);
+      if (boundProgram == litCut[i].id)
+        s.program = static_cast<DrawProgram>(static_cast<int>(DrawProgram::LitCut0) + i);
+    }
+    if (boundProgram == unlit.id) s.program = DrawProgram::Unlit;
+    if (boundProgram == unlitCut.id) s.program = DrawProgram::UnlitCut;
+    if (boundProgram == depth.id) s.program = DrawProgram::Depth;
+    if (boundProgram == depthCut.id) s.program = DrawProgram::DepthCut;
+    if (boundProgram == effectProgram) s.program = DrawProgram::Effects;
+    s.blend = static_cast<DrawBlend>(blend);
+    s.depthTest = depthTest;
+    s.depthWrite = depthWrite;
+    s.cull = cull;
+    s.scissor = scissor;
+    if (auto it = samplerOf.find(boundTexture); it != samplerOf.end()) s.sampler = SamplerKind::FromBits(it->second);
+    return s;
+  }
+
+  // Every draw goes through here: a state met for the first time is noted with what it cost.
+  template <typename F>
+  void Draw(F draw) {
+    const DrawState s = Current();
+    const uint32_t key = s.Key();
+    if (!drawingAhead && drawnKeys.insert(key).second) drawn.push_back(s);
+    const bool first = met.insert(key).second;
+    const double began = ThreadCpuMs();
+    draw();
+    const double took = ThreadCpuMs() - began;
+    // A known state's draw this slow had the driver compile again: its variants are told apart by
+    // more than this key (the vertex layout, or its own cache's history).
+    if (first || took > kSlowDrawMs) firstDraws.push_back({s.ToText(), took, drawingAhead, !first});
+  }
+
+  // The kept file gains the states this run's frames met that it did not have.
+  void KeepDrawStates() {
+    if (def.drawStatesFile.empty()) return;
+    std::unordered_set<uint32_t> kept;
+    std::vector<DrawState> states = learned;
+    for (const DrawState& s : states) kept.insert(s.Key());
+    for (const DrawState& s : drawn)
+      if (states.size() < kMostKeptStates && kept.insert(s.Key()).second) states.push_back(s);
+    if (states.size() == learned.size()) return;
+    if (!WriteDrawStates(def.drawStatesFile, states))
+      Log::Infof("GlRenderer: the draw states met could not be kept in {}", def.drawStatesFile);
+  }
+
+  // --- state, counted ---
   // The instance attributes at the slice of the instance buffer from `first` on.
   void PointInstances(uint32_t first) {
     size_t base = static_cast<size_t>(first) * sizeof(InstanceData);
@@ -568,6 +772,7 @@ struct GlRenderer::Impl {
   void EnsureUploaded(const Mesh& mesh) {
     GpuBinding& g = mesh.gpu();
     if (g.OwnedBy(releases)) return;
+    const double began = ThreadCpuMs();
     const MeshData& d = mesh.data();
     std::vector<MeshVertex> vertices(d.vertexCount());
     for (size_t i = 0; i < vertices.size(); ++i) {
@@ -611,6 +816,8 @@ struct GlRenderer::Impl {
     }
     g.owner = releases;
     g.uploadedVersion = 1;
+    ++stats.uploads;
+    stats.uploadCpuMs += ThreadCpuMs() - began;
   }
 
   GLuint TextureName(const Texture* t, GLuint fallback) {
@@ -622,6 +829,7 @@ struct GlRenderer::Impl {
       if (old == boundTexture) boundTexture = 0;
       glDeleteTextures(1, &old);
     }
+    const double began = ThreadCpuMs();
     const TextureDef& d = t->def();
     g.texture = MakeTexture(t->width(), t->height(), t->pixels().data(),
                             d.filter == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST,
@@ -631,6 +839,8 @@ struct GlRenderer::Impl {
     g.owner = releases;
     g.uploadedVersion = t->version();
     ++stats.stateChanges;
+    ++stats.uploads;
+    stats.uploadCpuMs += ThreadCpuMs() - began;
     return g.texture;
   }
 
@@ -658,9 +868,11 @@ struct GlRenderer::Impl {
       glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
       PointInstances(b.firstInstance);
       const MeshData& d = b.mesh->data();
-      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(d.indices.size()),
-                              d.vertexCount() <= 0xffff ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr,
-                              static_cast<GLsizei>(b.instanceCount));
+      Draw([&] {
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(d.indices.size()),
+                                d.vertexCount() <= 0xffff ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(b.instanceCount));
+      });
       ++stats.drawCalls;
       if (shadowPass) ++stats.shadowDrawCalls;
       stats.triangles += static_cast<int64_t>(d.triangleCount()) * b.instanceCount;
@@ -760,8 +972,10 @@ struct GlRenderer::Impl {
       SetBlend(r.additive ? Blend::Additive : Blend::Premultiplied);
       SetDepth(r.depthTest, false);
       BindTexture(TextureName(r.texture, r.particles ? dotTexture : whiteTexture));
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.indexCount), GL_UNSIGNED_INT,
-                     reinterpret_cast<void*>(static_cast<size_t>(r.firstIndex) * 4));
+      Draw([&] {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<size_t>(r.firstIndex) * 4));
+      });
       ++stats.drawCalls;
       stats.triangles += r.indexCount / 3;
     }
@@ -785,8 +999,10 @@ struct GlRenderer::Impl {
         clip = r.clip;
       }
       BindTexture(TextureName(r.texture, whiteTexture));
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.indexCount), GL_UNSIGNED_INT,
-                     reinterpret_cast<void*>(static_cast<size_t>(r.firstIndex) * 4));
+      Draw([&] {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<size_t>(r.firstIndex) * 4));
+      });
       ++stats.drawCalls;
       stats.triangles += r.indexCount / 3;
     }
@@ -796,9 +1012,13 @@ struct GlRenderer::Impl {
   void Render(const RenderFrame& f) {
     assert(f.width > 0 && f.height > 0 && "a frame needs its target size");
     if (f.width <= 0 || f.height <= 0) return;
+    const double began = ThreadCpuMs();
     ReleaseDead();
-    ResetState();
     planner.Plan(f, def.shadowMapSize, plan, def.shadowCasterReach);
+    // The frame that brings the meshes draws nothing ahead: its own first draws cost enough.
+    if (!plan.opaque.empty() || !plan.transparent.empty()) meshesDrawn = true;
+    BuildAhead();
+    ResetState();
     stats.meshDraws = static_cast<int>(f.meshes.size());
     stats.culled = plan.culled;
     stats.instances = plan.visible;
@@ -807,7 +1027,6 @@ struct GlRenderer::Impl {
     stats.trails = static_cast<int>(f.trails.size());
     stats.particles = static_cast<int>(f.particles.size());
     stats.uiQuads = static_cast<int>(f.ui.size());
-    if (!plan.opaque.empty() || !plan.transparent.empty()) meshesDrawn = true;
 
     if (!plan.instances.empty()) {
       glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
@@ -867,6 +1086,8 @@ struct GlRenderer::Impl {
 #ifndef NDEBUG
     if (GLenum err = glGetError(); err != GL_NO_ERROR) Log::Errorf("GlRenderer: GL error 0x{:x} in a frame", err);
 #endif
+    lastFrameDrawnCpuMs = ThreadCpuMs();
+    stats.cpuMs = lastFrameDrawnCpuMs - began;
   }
 };
 
@@ -882,12 +1103,14 @@ GlRenderer::~GlRenderer() = default;
 
 void GlRenderer::BeginFrame() {
   impl_->stats = {};
+  impl_->firstDraws.clear();
   impl_->ReleaseDead();
-  impl_->BuildAhead();
 }
 
 void GlRenderer::Render(const RenderFrame& frame) { impl_->Render(frame); }
 
 const RenderStats& GlRenderer::Stats() const { return impl_->stats; }
+
+const std::vector<FirstDraw>& GlRenderer::FirstDraws() const { return impl_->firstDraws; }
 
 }  // namespace qb

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include <GLES3/gl3.h>
@@ -17,7 +21,9 @@
 #include "platform/render/Primitives.h"
 #include "platform/render/Texture.h"
 #include "platform/render/Window.h"
+#include "platform/render/internal/DrawState.h"
 #include "support/OffscreenGl.h"
+#include "support/TempFolder.h"
 
 namespace qb {
 namespace {
@@ -204,9 +210,9 @@ TEST_F(SceneTest, SphereShadowDarkensTheFloorOnlyWhenShadowsAreOn) {
   }
 }
 
-// Before the first frame with meshes the renderer draws the play frame's states ahead, one a
-// frame. Those frames show only their own background, and the scene drawn after them is the
-// same, pixel for pixel, as a renderer that drew nothing ahead draws it.
+// Before the first frame with meshes the renderer draws the play frame's states ahead, as many a
+// frame as its budget allows. Those frames show only their own background, and the scene drawn
+// after them is the same, pixel for pixel, as a renderer that drew nothing ahead draws it.
 TEST_F(SceneTest, DrawingAheadShowsNothingAndLeavesTheNextFramesAsTheyWere) {
   QualitySettings::SetShadows(2);
   frame_.shadowQuality = 2;
@@ -236,6 +242,138 @@ TEST_F(SceneTest, DrawingAheadShowsNothingAndLeavesTheNextFramesAsTheyWere) {
   int differing = 0;
   for (size_t p = 0; p < plain.size(); ++p) differing += warmed[p] != plain[p] ? 1 : 0;
   EXPECT_EQ(differing, 0);
+}
+
+// Frames with no meshes (a loader's) on `r`: the states it drew ahead in them, and the pixels
+// they showed other than the background.
+struct AheadFrames {
+  std::set<std::string> states;
+  int stray = 0;
+};
+AheadFrames DrawEmptyFrames(GlRenderer& r, Window& w, const RenderFrame& like, int count) {
+  RenderFrame empty;
+  empty.width = like.width;
+  empty.height = like.height;
+  empty.background = Color::Hex(0x336699);
+  AheadFrames seen;
+  for (int i = 0; i < count; ++i) {
+    r.BeginFrame();
+    r.Render(empty);
+    for (const FirstDraw& d : r.FirstDraws())
+      if (d.ahead) seen.states.insert(d.state);
+    std::vector<uint8_t> shown = w.ReadPixels();
+    w.Swap();
+    for (size_t p = 0; p < shown.size(); p += 4)
+      if (shown[p] != 0x33 || shown[p + 1] != 0x66 || shown[p + 2] != 0x99) ++seen.stray;
+  }
+  return seen;
+}
+
+std::set<std::string> FirstDrawsOf(const GlRenderer& r) {
+  std::set<std::string> states;
+  for (const FirstDraw& d : r.FirstDraws())
+    if (!d.again) states.insert(d.state);
+  return states;
+}
+
+// A renderer given a file keeps there the states its frames drew; the next one, given the same
+// file, draws those ahead (and only those), so that the scene's own first frame meets none for the
+// first time.
+TEST_F(SceneTest, TheStatesAFrameDrewAreKeptAndDrawnAheadByTheNextRenderer) {
+  QualitySettings::SetShadows(2);
+  frame_.shadowQuality = 2;
+  TextureDef tiled;
+  tiled.wrap = TextureWrap::Repeat;
+  tiled.mipmaps = true;
+  // A texture of a sampling no known play state has: learnt only from this frame.
+  auto checker = Texture::FromPixels(64, 64, std::vector<uint8_t>(64 * 64 * 4, 200), tiled);
+  auto checkered = Material::Create(Color::white(), "checkered");
+  checkered->texture = checker;
+  AddMesh(Mesh::Shared(PrimitiveShape::Box), checkered, {0, 0.5f, 7});
+  quembly::test::TempFolder dir("quembly-drawstates");
+  ASSERT_FALSE(dir.path().empty());
+  GlRendererDef def;
+  def.drawStatesFile = (std::filesystem::path(dir.path()) / "draw-states.txt").string();
+
+  std::set<std::string> drawn;
+  {
+    std::unique_ptr<GlRenderer> first = GlRenderer::Create(def);
+    ASSERT_NE(first, nullptr);
+    DrawEmptyFrames(*first, *window_, frame_, 60);
+    first->BeginFrame();
+    first->Render(frame_);
+    window_->Swap();
+    drawn = FirstDrawsOf(*first);
+    EXPECT_TRUE(drawn.count("lit2 off rw cull noclip linear-mip-repeat-pot-pot"))
+        << "the checkered box is met by the scene's frame, not drawn ahead";
+  }
+  std::ifstream kept(def.drawStatesFile);
+  ASSERT_TRUE(kept.good()) << "the states met are kept when the renderer goes";
+  std::set<std::string> lines;
+  for (std::string line; std::getline(kept, line);) lines.insert(line);
+  for (const std::string& s : drawn) EXPECT_TRUE(lines.count(s)) << s;
+
+  std::unique_ptr<GlRenderer> next = GlRenderer::Create(def);
+  ASSERT_NE(next, nullptr);
+  AheadFrames ahead = DrawEmptyFrames(*next, *window_, frame_, 60);
+  EXPECT_EQ(ahead.stray, 0);
+  EXPECT_TRUE(ahead.states.count("lit2 off rw cull noclip linear-mip-repeat-pot-pot"));
+  EXPECT_FALSE(ahead.states.count("effects add r- nocull noclip linear-mip-clamp-pot-pot"))
+      << "a state of the known list that no frame drew is not drawn ahead once states are kept";
+  next->BeginFrame();
+  next->Render(frame_);
+  window_->Swap();
+  EXPECT_TRUE(FirstDrawsOf(*next).empty()) << "the scene's frame met a state for the first time";
+}
+
+// A file that is missing, empty or not a list of states at all leaves the renderer drawing ahead
+// what it draws ahead with no file, and showing nothing while it does; the file is written anew
+// with the states the frames drew.
+TEST_F(SceneTest, AMissingEmptyOrDamagedStatesFileFallsBackToTheKnownPlayStates) {
+  QualitySettings::SetShadows(2);
+  frame_.shadowQuality = 2;
+  std::set<std::string> known;
+  {
+    std::unique_ptr<GlRenderer> plain = GlRenderer::Create();
+    ASSERT_NE(plain, nullptr);
+    known = DrawEmptyFrames(*plain, *window_, frame_, 60).states;
+  }
+  EXPECT_TRUE(known.count("depth off rw cull noclip -"));
+  EXPECT_TRUE(known.count("lit2 off rw cull noclip nearest-nomip-clamp-pot-pot"));
+  EXPECT_TRUE(known.count("effects add r- nocull noclip linear-nomip-clamp-pot-pot"));
+
+  struct Case {
+    const char* name;
+    const char* text;  // null: no file
+  };
+  const Case cases[] = {
+      {"missing", nullptr},
+      {"empty", ""},
+      {"garbage", "\x89PNG\r\n\x1a\n\xff\xfe lit2 over\nnot a state at all\n\x01\x02\x03"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    quembly::test::TempFolder dir("quembly-drawstates");
+    ASSERT_FALSE(dir.path().empty());
+    GlRendererDef def;
+    def.drawStatesFile = (std::filesystem::path(dir.path()) / "draw-states.txt").string();
+    if (c.text) std::ofstream(def.drawStatesFile, std::ios::binary) << c.text;
+    {
+      std::unique_ptr<GlRenderer> r = GlRenderer::Create(def);
+      ASSERT_NE(r, nullptr);
+      AheadFrames ahead = DrawEmptyFrames(*r, *window_, frame_, 60);
+      EXPECT_EQ(ahead.states, known);
+      EXPECT_EQ(ahead.stray, 0);
+      r->BeginFrame();
+      r->Render(frame_);
+      window_->Swap();
+    }
+    std::ifstream kept(def.drawStatesFile);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(kept, line);) lines.push_back(line);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "lit2 off rw cull noclip nearest-nomip-clamp-pot-pot"), lines.end());
+    for (const std::string& line : lines) EXPECT_TRUE(DrawState::Parse(line).has_value()) << line;
+  }
 }
 
 TEST_F(SceneTest, ReceiveShadowsOffKeepsTheFloorLit) {
