@@ -11,14 +11,18 @@
 //     peak_rss_mb          the game's peak resident memory; own_rss_mb: less the floor's
 //   BM_Headless: the game headless (no window, no GL, no audio device) for 600 frames
 //     headless_peak_rss_mb  its peak resident memory
-//   BM_FirstLevel: starts played by the autopilot to the end of the first level, two a run with
-//   a shader cache of their own: the first finds it empty, the second filled by the first (and
-//   the draw states the first kept in its data folder)
+//   BM_FirstLevel: starts played by the autopilot to the end of the first level, three a run
+//   with a shader cache of their own: the first finds it empty, the second filled by the first
+//   (and the draw states the first kept in its data folder), the third what both left. The
+//   driver names a program's later variants by what it built of that program before, so the
+//   second start, drawing in another order than the first, still compiles some; the third
+//   draws as the second did, as every start after it does
 //     max_frame_ms         the slowest frame's main-thread CPU, the loader's first frame on (second start)
 //     max_frame_wall_ms    the slowest frame on the wall clock (second start)
 //     max_frame_cold_ms    the same for the first start, whose shaders are all compiled afresh
 //     max_frame_cold_wall_ms
 //     frames_over_16ms     frames over 16 ms of main-thread CPU (second start); *_cold_* the first's
+//     max_frame_later_ms, max_frame_later_wall_ms, frames_over_16ms_later: the third start's
 // Figures are medians over the iterations; *_max_* the worst.
 #include <benchmark/benchmark.h>
 
@@ -249,12 +253,13 @@ void BM_FirstLevel(benchmark::State& state) {
     state.SkipWithError(programs.missing.c_str());
     return;
   }
-  std::vector<double> cpu, wall, coldCpu, coldWall, play, over, coldOver;
+  // By start: the first (cold), the second, the third (later).
+  std::vector<double> cpu[3], wall[3], over[3], play;
   for (auto _ : state) {
-    // The driver's shader cache in a folder of this start's own: the first start meets it empty,
-    // as a player's very first start does, and the second finds what the first left, as every
-    // later start does; so with the draw states the first kept in its data folder (the save
-    // itself starts empty each time, so that both play level 1).
+    // The driver's shader cache in a folder of this run's own: the first start meets it empty,
+    // as a player's very first start does, and each later one finds what those before it left;
+    // so with the draw states they kept in their data folder (the save itself starts empty each
+    // time, so that every start plays level 1).
     quembly::test::TempFolder cache("quembly-shader-cache");
     if (cache.path().empty()) {
       state.SkipWithError("no temporary folder");
@@ -262,7 +267,7 @@ void BM_FirstLevel(benchmark::State& state) {
     }
     const std::vector<std::string> env = {"MESA_SHADER_CACHE_DIR=" + cache.path()};
     const fs::path kept = fs::path(cache.path()) / kDrawStates;
-    for (bool cold : {true, false}) {
+    for (int start = 0; start < 3; ++start) {
       Run g = StartGame(programs.game, {"--autoplay", "1"}, "", 0, std::chrono::seconds(150), env, kept);
       double slowest = NumberAfter(g.log, "slowest frame ");
       double slowestWall = NumberAfter(g.log, "ms of main-thread CPU, ");
@@ -270,20 +275,23 @@ void BM_FirstLevel(benchmark::State& state) {
         state.SkipWithError(g.error.empty() ? "the window's slowest frame was not reported" : g.error.c_str());
         return;
       }
-      (cold ? coldCpu : cpu).push_back(slowest);
-      (cold ? coldWall : wall).push_back(slowestWall);
-      (cold ? coldOver : over).push_back(NumberAfter(g.log, " ms wall; "));
-      if (!cold) play.push_back(NumberAfter(g.log, kPlayDrawn));
+      cpu[start].push_back(slowest);
+      wall[start].push_back(slowestWall);
+      over[start].push_back(NumberAfter(g.log, " ms wall; "));
+      if (start == 1) play.push_back(NumberAfter(g.log, kPlayDrawn));
     }
   }
-  state.counters["max_frame_ms"] = Median(cpu);
-  state.counters["max_frame_max_ms"] = Max(cpu);
-  state.counters["max_frame_wall_ms"] = Median(wall);
-  state.counters["max_frame_cold_ms"] = Median(coldCpu);
-  state.counters["max_frame_cold_wall_ms"] = Median(coldWall);
+  state.counters["max_frame_ms"] = Median(cpu[1]);
+  state.counters["max_frame_max_ms"] = Max(cpu[1]);
+  state.counters["max_frame_wall_ms"] = Median(wall[1]);
+  state.counters["max_frame_cold_ms"] = Median(cpu[0]);
+  state.counters["max_frame_cold_wall_ms"] = Median(wall[0]);
+  state.counters["max_frame_later_ms"] = Median(cpu[2]);
+  state.counters["max_frame_later_wall_ms"] = Median(wall[2]);
   state.counters["to_play_s"] = Median(play);
-  state.counters["frames_over_16ms"] = Median(over);
-  state.counters["frames_over_16ms_cold"] = Median(coldOver);
+  state.counters["frames_over_16ms"] = Median(over[1]);
+  state.counters["frames_over_16ms_cold"] = Median(over[0]);
+  state.counters["frames_over_16ms_later"] = Median(over[2]);
 }
 
 // QUEMBLY_BENCH_QUICK (scripts/bench quick): fewer starts.
