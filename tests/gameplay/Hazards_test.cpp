@@ -203,6 +203,18 @@ TEST_F(Hazards, SpinnersMakeAFullTurnIn3Point6Seconds) {
   EXPECT_NEAR(Vector3::Dot(z->transform()->right(), az0), 1, 1e-3f);
 }
 
+// The four hazards under `a` stand, and face, as their twins under `b` do.
+void ExpectPosedAlike(GameObject* a, GameObject* b) {
+  for (int i = 0; i < 4; ++i) {
+    qb::Transform* x = a->transform()->GetChild(i);
+    qb::Transform* y = b->transform()->GetChild(i);
+    SCOPED_TRACE(x->gameObject()->name);
+    EXPECT_NEAR(Vector3::Distance(x->position(), y->position()), 0, 1e-3f);
+    EXPECT_NEAR(Vector3::Dot(x->forward(), y->forward()), 1, 1e-5f);
+    EXPECT_NEAR(Vector3::Dot(x->right(), y->right()), 1, 1e-5f);
+  }
+}
+
 TEST_F(Hazards, AHazardSwitchedOffWithItsPieceComesBackWhereItWouldHaveBeen) {
   // Twins: one piece stays on, the other is switched off for a while, as the track streamer
   // does with pieces far ahead of the camera.
@@ -227,14 +239,7 @@ TEST_F(Hazards, AHazardSwitchedOffWithItsPieceComesBackWhereItWouldHaveBeen) {
     game.Frames(37);
     off->SetActive(true);
     game.Frames(offBeforeStart ? 1 : 3);
-    for (int i = 0; i < 4; ++i) {
-      qb::Transform* a = on->transform()->GetChild(i);
-      qb::Transform* b = off->transform()->GetChild(i);
-      SCOPED_TRACE(a->gameObject()->name);
-      EXPECT_NEAR(Vector3::Distance(a->position(), b->position()), 0, 1e-3f);
-      EXPECT_NEAR(Vector3::Dot(a->forward(), b->forward()), 1, 1e-5f);
-      EXPECT_NEAR(Vector3::Dot(a->right(), b->right()), 1, 1e-5f);
-    }
+    ExpectPosedAlike(on, off);
   }
 }
 
@@ -251,23 +256,10 @@ TEST_F(Hazards, AHazardMadeSwitchedOffComesOnWhereItWouldHaveBeenHadItRunFromIts
   GameObject* off = qb::InstantiateInactive(t);
   game.Frames(37);
   off->SetActive(true);
-  for (int i = 0; i < 4; ++i) {
-    qb::Transform* a = on->transform()->GetChild(i);
-    qb::Transform* b = off->transform()->GetChild(i);
-    SCOPED_TRACE(a->gameObject()->name);
-    // In the frame it comes on already, before its first Update.
-    EXPECT_NEAR(Vector3::Distance(a->position(), b->position()), 0, 1e-3f);
-    EXPECT_NEAR(Vector3::Dot(a->forward(), b->forward()), 1, 1e-5f);
-    EXPECT_NEAR(Vector3::Dot(a->right(), b->right()), 1, 1e-5f);
-  }
+  // In the frame it comes on already, before its first Update.
+  ExpectPosedAlike(on, off);
   game.Frames(3);
-  for (int i = 0; i < 4; ++i) {
-    qb::Transform* a = on->transform()->GetChild(i);
-    qb::Transform* b = off->transform()->GetChild(i);
-    SCOPED_TRACE(a->gameObject()->name);
-    EXPECT_NEAR(Vector3::Distance(a->position(), b->position()), 0, 1e-3f);
-    EXPECT_NEAR(Vector3::Dot(a->forward(), b->forward()), 1, 1e-5f);
-  }
+  ExpectPosedAlike(on, off);
 }
 
 TEST_F(Hazards, SwingsAndSpinsStandStillAtATimeScaleOfZero) {

@@ -55,6 +55,15 @@ GameObject* Copy(const Template& t, Vector3 position, Quaternion rotation, Trans
   return ref.get();
 }
 
+GameObject* CopyOf(const Template* t, Vector3 position, Quaternion rotation, Transform* parent, bool active) {
+  assert(t && "Instantiate of a missing template");
+  if (!t) {
+    Log::Error("Instantiate: missing template");
+    return nullptr;
+  }
+  return Copy(*t, position, rotation, parent, active);
+}
+
 }  // namespace
 
 GameObject* Instantiate(const Template& t, Vector3 position, Quaternion rotation, Transform* parent) {
@@ -62,21 +71,11 @@ GameObject* Instantiate(const Template& t, Vector3 position, Quaternion rotation
 }
 
 GameObject* Instantiate(const Template* t, Vector3 position, Quaternion rotation, Transform* parent) {
-  assert(t && "Instantiate of a missing template");
-  if (!t) {
-    Log::Error("Instantiate: missing template");
-    return nullptr;
-  }
-  return Copy(*t, position, rotation, parent, true);
+  return CopyOf(t, position, rotation, parent, true);
 }
 
 GameObject* InstantiateInactive(const Template* t, Vector3 position, Quaternion rotation, Transform* parent) {
-  assert(t && "Instantiate of a missing template");
-  if (!t) {
-    Log::Error("Instantiate: missing template");
-    return nullptr;
-  }
-  return Copy(*t, position, rotation, parent, false);
+  return CopyOf(t, position, rotation, parent, false);
 }
 
 }  // namespace qb
