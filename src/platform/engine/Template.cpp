@@ -37,15 +37,10 @@ const Template* Template::Get(std::string_view name) {
   return it == reg.end() ? nullptr : it->second.get();
 }
 
-namespace {
-
-GameObject* Copy(const Template& t, Vector3 position, Quaternion rotation, Transform* parent, bool active) {
+GameObject* Instantiate(const Template& t, Vector3 position, Quaternion rotation, Transform* parent) {
   World& w = World::Current();
   w.BeginBuild();
   GameObject* root = w.CreateObject(t.name(), nullptr);
-  // Off while it is still empty: what is built into it is inactive from the start, so not even
-  // the walks' flags have to be turned over.
-  if (!active) root->SetActive(false);
   t.Build(*root);
   if (parent) root->transform()->SetParent(parent, false);
   root->transform()->SetPosition(position);
@@ -55,27 +50,13 @@ GameObject* Copy(const Template& t, Vector3 position, Quaternion rotation, Trans
   return ref.get();
 }
 
-GameObject* CopyOf(const Template* t, Vector3 position, Quaternion rotation, Transform* parent, bool active) {
+GameObject* Instantiate(const Template* t, Vector3 position, Quaternion rotation, Transform* parent) {
   assert(t && "Instantiate of a missing template");
   if (!t) {
     Log::Error("Instantiate: missing template");
     return nullptr;
   }
-  return Copy(*t, position, rotation, parent, active);
-}
-
-}  // namespace
-
-GameObject* Instantiate(const Template& t, Vector3 position, Quaternion rotation, Transform* parent) {
-  return Copy(t, position, rotation, parent, true);
-}
-
-GameObject* Instantiate(const Template* t, Vector3 position, Quaternion rotation, Transform* parent) {
-  return CopyOf(t, position, rotation, parent, true);
-}
-
-GameObject* InstantiateInactive(const Template* t, Vector3 position, Quaternion rotation, Transform* parent) {
-  return CopyOf(t, position, rotation, parent, false);
+  return Instantiate(*t, position, rotation, parent);
 }
 
 }  // namespace qb
