@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstddef>
 #include <ctime>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -524,13 +523,14 @@ struct GlRenderer::Impl {
   }
 
   // The software driver names a compiled variant in its disk cache by the variant's key and the
-  // program's shader as it stands, and building a variant rewrites that shader in place: what a
-  // start finds cached of a program's later variants hangs on what it built of the program before,
-  // and the starts do not all build the same (the first compiles, the later ones load). A program
-  // that only ever has one variant is named alike in every start; so each draw state a mesh
-  // family draws in gets a program object of its own (the same sources linked once more for each
-  // state), and the array layout stays one (EnsureUploaded). The shadow pass's programs draw in
-  // one state each. Null when the program does not build (its draws are skipped).
+  // program's shader as it stands, and building a variant rewrites that shader in place, so the
+  // name of a program's second and later variants hangs on what the process built before them: a
+  // second start, drawing the same states in the same order as the first, found every program's
+  // first variant in the cache and none of the later ones. A program object that only ever has
+  // one variant is named alike in every start; so each draw state a mesh family draws in gets a
+  // program object of its own (the same sources linked once more for each state), and the vertex
+  // layout stays one (EnsureUploaded). The shadow pass's programs draw in one state each. Null
+  // when the program does not build (its draws are skipped).
   MeshProgram* VariantOf(DrawProgram kind, DrawBlend blend, bool depthTest, bool depthWrite, SamplerKind k) {
     MeshProgram* family = MeshProgramOf(kind);
     assert(family && "a mesh program");
