@@ -16,8 +16,8 @@
 //   (and the draw states the first kept in its data folder), the third what both left. The
 //   second start is the one that shows whether what a first start compiles serves the next:
 //   the driver names a program's later variants by what it built of that program before (the
-//   renderer gives each draw state a program of its own for that), and a state the first
-//   start's frames did not meet is drawn ahead only by the next
+//   renderer gives each draw state a program of its own for that), and the states the first
+//   start's loader did not reach are drawn as its renderer goes
 //     max_frame_ms         the slowest frame's main-thread CPU, the loader's first frame on (second start)
 //     max_frame_wall_ms    the slowest frame on the wall clock (second start)
 //     max_frame_cold_ms    the same for the first start, whose shaders are all compiled afresh

@@ -479,8 +479,11 @@ struct GlRenderer::Impl {
       for (const DrawState& s : KnownPlayStates(q)) want(s);
   }
 
-  // What a play frame is known to draw in (taken from level 1).
-  static std::vector<DrawState> KnownPlayStates(int q) {
+  // What a play frame is known to draw in (taken from level 1); `rarer`: the mesh states some
+  // play frames draw in that level 1's do not. Each mesh state drawn has a program object of its
+  // own (VariantOf), which a loader holds from then on: those are left to the renderer's end
+  // (DrawRestAhead), for the driver's cache.
+  static std::vector<DrawState> KnownPlayStates(int q, bool rarer = false) {
     using P = DrawProgram;
     const DrawBlend off = DrawBlend::Off, over = DrawBlend::Premultiplied, add = DrawBlend::Additive;
     const SamplerKind white = SamplerKind::Of(1, 1, false, false, false);
@@ -491,18 +494,19 @@ struct GlRenderer::Impl {
     // faces; the shadow pass: depth only.
     auto mesh = [](P p, DrawBlend b, SamplerKind k) { return DrawState{p, b, true, b == DrawBlend::Off, true, false, k}; };
     auto effect = [](DrawBlend b, SamplerKind k) { return DrawState{P::Effects, b, true, false, false, false, k}; };
+    if (rarer)
+      return {mesh(P::Unlit, off, white), mesh(P::UnlitCut, off, dot), mesh(P::UnlitCut, off, white),
+              mesh(l, off, dot),          mesh(lc, off, dot),          mesh(l, over, dot),
+              mesh(P::Unlit, over, white)};
     std::vector<DrawState> states;
     if (q > 0) {
       states.push_back(mesh(P::Depth, off, {}));
       states.push_back(mesh(P::DepthCut, off, {}));
     }
     const DrawState order[] = {
-        mesh(l, off, white),           mesh(P::Unlit, off, dot),     mesh(lc, off, white),
-        mesh(lc, over, white),         mesh(l, over, white),         effect(over, mip),
-        effect(add, dot),              effect(over, white),          effect(over, dot),
-        mesh(P::Unlit, off, white),    mesh(P::UnlitCut, off, dot),  mesh(P::UnlitCut, off, white),
-        mesh(l, off, dot),             mesh(lc, off, dot),           mesh(l, over, dot),
-        mesh(P::Unlit, over, white),   effect(add, white),           effect(add, mip),
+        mesh(l, off, white),   mesh(P::Unlit, off, dot), mesh(lc, off, white),  mesh(lc, over, white),
+        mesh(l, over, white),  effect(over, mip),        effect(add, dot),      effect(over, white),
+        effect(over, dot),     effect(add, white),       effect(add, mip),
     };
     states.insert(states.end(), std::begin(order), std::end(order));
     return states;
@@ -676,14 +680,29 @@ struct GlRenderer::Impl {
   }
 
   // The states planned ahead that the loader's frames did not reach (a first start compiles each
-  // for tens of milliseconds), drawn as the renderer goes, under their own budget: the next start
-  // finds them in the driver's disk cache, whichever of them its frames meet.
+  // for tens of milliseconds), then the rarer known ones, drawn as the renderer goes, under their
+  // own budget: the next start finds them in the driver's disk cache, whichever of them its frames
+  // meet. A program object made here for one of them goes again at once.
   void DrawRestAhead() {
     if (def.closingAheadBudgetMs <= 0 || !meshesDrawn || warmQuality < 0) return;
     const double began = ThreadCpuMs();
-    while (warmedUp < warmUps.size() && ThreadCpuMs() - began < def.closingAheadBudgetMs) {
-      const DrawState s = warmUps[warmedUp++];
-      if (!met.count(s.Key())) DrawAhead(s, warmQuality);
+    std::vector<DrawState> rest(warmUps.begin() + static_cast<std::ptrdiff_t>(warmedUp), warmUps.end());
+    warmedUp = warmUps.size();
+    for (const DrawState& s : KnownPlayStates(warmQuality, true)) rest.push_back(s);
+    for (const DrawState& s : rest) {
+      if (ThreadCpuMs() - began >= def.closingAheadBudgetMs) break;
+      if (met.count(s.Key())) continue;  // drawn, by a frame or ahead (so a second time here too)
+      MeshProgram* family = MeshProgramOf(s.program);
+      const uint32_t key = DrawState{s.program, s.blend, s.depthTest, s.depthWrite, true, false, s.sampler}.Key();
+      const bool own = family && ReadsColourTexture(s.program) && family->stateKey != 0 &&
+                       family->stateKey != key && !variants.count(key);
+      DrawAhead(s, warmQuality);
+      if (auto it = variants.find(key); own && it != variants.end()) {
+        variantKind.erase(it->second.id);
+        if (it->second.id) glDeleteProgram(it->second.id);
+        variants.erase(it);
+        glFinish();  // so the driver lets the variant go before the next is made
+      }
     }
     ResetState();
   }
