@@ -14,9 +14,10 @@
 //   BM_FirstLevel: starts played by the autopilot to the end of the first level, three a run
 //   with a shader cache of their own: the first finds it empty, the second filled by the first
 //   (and the draw states the first kept in its data folder), the third what both left. The
-//   driver names a program's later variants by what it built of that program before, so the
-//   second start, drawing in another order than the first, still compiles some; the third
-//   draws as the second did, as every start after it does
+//   second start is the one that shows whether what a first start compiles serves the next:
+//   the driver names a program's later variants by what it built of that program before (the
+//   renderer gives each draw state a program of its own for that), and the states the first
+//   start's loader did not reach are drawn as its renderer goes
 //     max_frame_ms         the slowest frame's main-thread CPU, the loader's first frame on (second start)
 //     max_frame_wall_ms    the slowest frame on the wall clock (second start)
 //     max_frame_cold_ms    the same for the first start, whose shaders are all compiled afresh

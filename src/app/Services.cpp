@@ -248,8 +248,11 @@ void Services::MakeNetwork() {
 qb::GlRendererDef Services::RendererDef() const {
   qb::GlRendererDef rd = def_.renderer;
   // The draw states a start met, kept with the saves, are drawn ahead by the next one.
-  if (rd.drawStatesFile.empty() && def_.storeInFolder && !def_.dataDir.empty())
+  if (rd.drawStatesFile.empty() && def_.storeInFolder && !def_.dataDir.empty()) {
     rd.drawStatesFile = (std::filesystem::path(def_.dataDir) / kDrawStatesFile).string();
+    // A first start reaches only some of them in the loader's second.
+    if (rd.closingAheadBudgetMs <= 0) rd.closingAheadBudgetMs = 1500;
+  }
   return rd;
 }
 

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstddef>
 #include <ctime>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -50,6 +49,8 @@ struct MeshProgram {
   std::string defines;
   const char* fragment = nullptr;
   bool tried = false;
+  uint64_t uniformsFrame = 0;  // the frame its uniforms were last set for
+  uint32_t stateKey = 0;       // the one draw state it serves (DrawState::Key), 0 until it has one
 
   void Describe(const char* n, std::string d, const char* f) {
     name = n;
@@ -126,6 +127,11 @@ struct GlRenderer::Impl {
   MeshProgram lit[3], litCut[3];  // by shadow quality
   MeshProgram unlit, unlitCut;
   MeshProgram depth, depthCut;
+  // The mesh programs' further objects, one a draw state (see VariantOf), by the state's key; and
+  // which program each of them is.
+  std::unordered_map<uint32_t, MeshProgram> variants;
+  std::unordered_map<GLuint, DrawProgram> variantKind;
+  uint64_t frames = 0;  // frames rendered, for the programs' uniforms set once a frame
   GLuint effectProgram = 0, uiProgram = 0;
   GLint effectViewProjection = -1, uiScreenSize = -1;
 
@@ -144,12 +150,6 @@ struct GlRenderer::Impl {
   int warmQuality = -1;
   bool meshesDrawn = false;  // the scene the warm-ups were for has come
   std::shared_ptr<Mesh> warmMesh;
-  // The same triangle on a vertex array whose instance attributes are pointed anew at every draw,
-  // as a mesh's are in play: after a few such draws the GL hands the driver another vertex
-  // layout (one buffer per attribute), and the driver a vertex shader variant of its own for it.
-  std::shared_ptr<Mesh> warmMeshMoved;
-  std::unordered_set<GLuint> movedLayoutDrawn;  // the programs drawn ahead on it
-  std::optional<DrawState> movedLayoutNext;     // a state to draw on it at the next step
   std::unordered_map<uint8_t, GLuint> standIns;  // small textures of each sampling, for warm-ups
 
   // What this context has drawn in which state: met holds every state drawn (ahead or not),
@@ -173,12 +173,15 @@ struct GlRenderer::Impl {
   bool depthTest = true, depthWrite = true, cull = true, scissor = false;
 
   ~Impl() {
+    DrawRestAhead();
     KeepDrawStates();
     for (const auto& [bits, name] : standIns) glDeleteTextures(1, &name);
     ReleaseDead();
     for (MeshProgram* p :
          {&lit[0], &lit[1], &lit[2], &litCut[0], &litCut[1], &litCut[2], &unlit, &unlitCut, &depth, &depthCut})
       if (p->id) glDeleteProgram(p->id);
+    for (const auto& [key, p] : variants)
+      if (p.id) glDeleteProgram(p.id);
     if (effectProgram) glDeleteProgram(effectProgram);
     if (uiProgram) glDeleteProgram(uiProgram);
     GLuint textures[] = {shadowTexture, whiteTexture, dotTexture, mipTexture};
@@ -269,7 +272,6 @@ struct GlRenderer::Impl {
     point.normals.assign(3, Vector3(0, 1, 0));
     point.uvs.assign(3, Vector2(0, 0));
     point.indices = {0, 1, 2};
-    warmMeshMoved = Mesh::Create(point);
     warmMesh = Mesh::Create(std::move(point));
 
     int size = std::max(16, def.shadowMapSize);
@@ -443,12 +445,6 @@ struct GlRenderer::Impl {
         return true;
       }
     if (meshesDrawn) return false;
-    if (movedLayoutNext) {
-      const DrawState s = *movedLayoutNext;
-      movedLayoutNext.reset();
-      DrawAhead(s, q, true);
-      return true;
-    }
     if (q != warmQuality) PlanWarmUps(q);
     while (warmedUp < warmUps.size()) {
       const DrawState& s = warmUps[warmedUp++];
@@ -483,8 +479,11 @@ struct GlRenderer::Impl {
       for (const DrawState& s : KnownPlayStates(q)) want(s);
   }
 
-  // What a play frame is known to draw in (taken from level 1).
-  static std::vector<DrawState> KnownPlayStates(int q) {
+  // What a play frame is known to draw in (taken from level 1); `rarer`: the mesh states some
+  // play frames draw in that level 1's do not. Each mesh state drawn has a program object of its
+  // own (VariantOf), which a loader holds from then on: those are left to the renderer's end
+  // (DrawRestAhead), for the driver's cache.
+  static std::vector<DrawState> KnownPlayStates(int q, bool rarer = false) {
     using P = DrawProgram;
     const DrawBlend off = DrawBlend::Off, over = DrawBlend::Premultiplied, add = DrawBlend::Additive;
     const SamplerKind white = SamplerKind::Of(1, 1, false, false, false);
@@ -495,18 +494,19 @@ struct GlRenderer::Impl {
     // faces; the shadow pass: depth only.
     auto mesh = [](P p, DrawBlend b, SamplerKind k) { return DrawState{p, b, true, b == DrawBlend::Off, true, false, k}; };
     auto effect = [](DrawBlend b, SamplerKind k) { return DrawState{P::Effects, b, true, false, false, false, k}; };
+    if (rarer)
+      return {mesh(P::Unlit, off, white), mesh(P::UnlitCut, off, dot), mesh(P::UnlitCut, off, white),
+              mesh(l, off, dot),          mesh(lc, off, dot),          mesh(l, over, dot),
+              mesh(P::Unlit, over, white)};
     std::vector<DrawState> states;
     if (q > 0) {
       states.push_back(mesh(P::Depth, off, {}));
       states.push_back(mesh(P::DepthCut, off, {}));
     }
     const DrawState order[] = {
-        mesh(l, off, white),           mesh(P::Unlit, off, dot),     mesh(lc, off, white),
-        mesh(lc, over, white),         mesh(l, over, white),         effect(over, mip),
-        effect(add, dot),              effect(over, white),          effect(over, dot),
-        mesh(P::Unlit, off, white),    mesh(P::UnlitCut, off, dot),  mesh(P::UnlitCut, off, white),
-        mesh(l, off, dot),             mesh(lc, off, dot),           mesh(l, over, dot),
-        mesh(P::Unlit, over, white),   effect(add, white),           effect(add, mip),
+        mesh(l, off, white),   mesh(P::Unlit, off, dot), mesh(lc, off, white),  mesh(lc, over, white),
+        mesh(l, over, white),  effect(over, mip),        effect(add, dot),      effect(over, white),
+        effect(over, dot),     effect(add, white),       effect(add, mip),
     };
     states.insert(states.end(), std::begin(order), std::end(order));
     return states;
@@ -524,6 +524,35 @@ struct GlRenderer::Impl {
                            k.mipmaps);
     standIns[bits] = t;
     return t;
+  }
+
+  // The software driver names a compiled variant in its disk cache by the variant's key and the
+  // program's shader as it stands, and building a variant rewrites that shader in place, so the
+  // name of a program's second and later variants hangs on what the process built before them: a
+  // second start, drawing the same states in the same order as the first, found every program's
+  // first variant in the cache and none of the later ones. A program object that only ever has
+  // one variant is named alike in every start; so each draw state a mesh family draws in gets a
+  // program object of its own (the same sources linked once more for each state), and the vertex
+  // layout stays one (EnsureUploaded). The shadow pass's programs draw in one state each. Null
+  // when the program does not build (its draws are skipped).
+  MeshProgram* VariantOf(DrawProgram kind, DrawBlend blend, bool depthTest, bool depthWrite, SamplerKind k) {
+    MeshProgram* family = MeshProgramOf(kind);
+    assert(family && "a mesh program");
+    if (!ReadsColourTexture(kind)) return family->Ready() ? family : nullptr;
+    // Culling and clipping make no variant: left out of the key.
+    const uint32_t key = DrawState{kind, blend, depthTest, depthWrite, true, false, k}.Key();
+    if (family->stateKey == 0 || family->stateKey == key) {
+      family->stateKey = key;  // the family's own object serves the first state it meets
+      return family->Ready() ? family : nullptr;
+    }
+    auto [it, added] = variants.try_emplace(key);
+    MeshProgram& v = it->second;
+    if (added) {
+      v.Describe(family->name, family->defines, family->fragment);
+      v.stateKey = key;
+    }
+    if (!v.tried && v.Ready()) variantKind[v.id] = kind;
+    return v.id ? &v : nullptr;
   }
 
   MeshProgram* MeshProgramOf(DrawProgram p) {
@@ -552,14 +581,14 @@ struct GlRenderer::Impl {
   // One warm-up draw on a triangle of no area, in the state the frame's own draw of it sets
   // (DrawBatches, ShadowPass, DrawEffects, DrawOverlay); the next frame's ResetState starts from
   // known state again.
-  // `moved`: on warmMeshMoved's vertex layout.
-  void DrawAhead(const DrawState& s, int q, bool moved = false) {
+  void DrawAhead(const DrawState& s, int q) {
     ResetState();
     drawingAhead = true;
     const bool shadowPass = !ReadsColourTexture(s.program);
     const bool samplesShadow = q > 0 && QualityOf(s.program) == q;
-    MeshProgram* program = MeshProgramOf(s.program);
-    if (program && !program->Ready()) {
+    const bool mesh = MeshProgramOf(s.program) != nullptr;
+    MeshProgram* program = mesh ? VariantOf(s.program, s.blend, s.depthTest, s.depthWrite, s.sampler) : nullptr;
+    if (mesh && !program) {
       drawingAhead = false;
       return;
     }
@@ -580,9 +609,9 @@ struct GlRenderer::Impl {
       UseProgram(uiProgram);
       Upload(uiVao, uiVertices, uiIndices, std::vector<UiVertex>(3), std::vector<uint32_t>{0, 1, 2});
     } else {
-      UseProgram(program->id);
-      const Mesh& mesh = moved ? *warmMeshMoved : *warmMesh;
+      const Mesh& mesh = *warmMesh;
       EnsureUploaded(mesh);
+      UseProgram(program->id);
       BindVao(mesh.gpu().vertexArray);
       InstanceData two[2]{};
       glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
@@ -594,16 +623,8 @@ struct GlRenderer::Impl {
     SetDepth(s.depthTest, s.depthWrite);
     SetCull(s.cull);
     if (s.scissor) SetScissor(true, Rect2D{0, 0, 1, 1}, 1);
-    if (moved) {
-      // Mesa takes a vertex array re-pointed at more than 4 draws for one that changes.
-      constexpr uint32_t kPointings = 6;
-      for (uint32_t i = 0; i < kPointings; ++i) {
-        PointInstances(i & 1);
-        Draw([] { glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr, 1); });
-      }
-    } else if (program) {
+    if (program) {
       Draw([] { glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr, 1); });
-      if (movedLayoutDrawn.insert(program->id).second) movedLayoutNext = s;
     } else {
       Draw([] { glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr); });
     }
@@ -633,6 +654,7 @@ struct GlRenderer::Impl {
     if (boundProgram == depth.id) s.program = DrawProgram::Depth;
     if (boundProgram == depthCut.id) s.program = DrawProgram::DepthCut;
     if (boundProgram == effectProgram) s.program = DrawProgram::Effects;
+    if (auto it = variantKind.find(boundProgram); it != variantKind.end()) s.program = it->second;
     s.blend = static_cast<DrawBlend>(blend);
     s.depthTest = depthTest;
     s.depthWrite = depthWrite;
@@ -655,6 +677,34 @@ struct GlRenderer::Impl {
     // A known state's draw this slow had the driver compile again: its variants are told apart by
     // more than this key (the vertex layout, or its own cache's history).
     if (first || took > kSlowDrawMs) firstDraws.push_back({s.ToText(), took, drawingAhead, !first});
+  }
+
+  // The states planned ahead that the loader's frames did not reach (a first start compiles each
+  // for tens of milliseconds), then the rarer known ones, drawn as the renderer goes, under their
+  // own budget: the next start finds them in the driver's disk cache, whichever of them its frames
+  // meet. A program object made here for one of them goes again at once.
+  void DrawRestAhead() {
+    if (def.closingAheadBudgetMs <= 0 || !meshesDrawn || warmQuality < 0) return;
+    const double began = ThreadCpuMs();
+    std::vector<DrawState> rest(warmUps.begin() + static_cast<std::ptrdiff_t>(warmedUp), warmUps.end());
+    warmedUp = warmUps.size();
+    for (const DrawState& s : KnownPlayStates(warmQuality, true)) rest.push_back(s);
+    for (const DrawState& s : rest) {
+      if (ThreadCpuMs() - began >= def.closingAheadBudgetMs) break;
+      if (met.count(s.Key())) continue;  // drawn, by a frame or ahead (so a second time here too)
+      MeshProgram* family = MeshProgramOf(s.program);
+      const uint32_t key = DrawState{s.program, s.blend, s.depthTest, s.depthWrite, true, false, s.sampler}.Key();
+      const bool own = family && ReadsColourTexture(s.program) && family->stateKey != 0 &&
+                       family->stateKey != key && !variants.count(key);
+      DrawAhead(s, warmQuality);
+      if (auto it = variants.find(key); own && it != variants.end()) {
+        variantKind.erase(it->second.id);
+        if (it->second.id) glDeleteProgram(it->second.id);
+        variants.erase(it);
+        glFinish();  // so the driver lets the variant go before the next is made
+      }
+    }
+    ResetState();
   }
 
   // The kept file gains the states this run's frames met that it did not have.
@@ -814,6 +864,18 @@ struct GlRenderer::Impl {
       glEnableVertexAttribArray(kInstanceAttrib + k);
       glVertexAttribDivisor(kInstanceAttrib + k, 1);
     }
+    // The instance attributes are pointed anew at every batch, and after a few draws so pointed
+    // the GL hands the software driver another vertex layout (one buffer per attribute), which it
+    // compiles a vertex shader variant of its own for. Pointed a few times here around draws of
+    // nothing (which compile nothing), the array has that layout from its first real draw on, so
+    // every draw of a program meets one layout only.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    if (boundProgram == 0) UseProgram(uiProgram);  // a draw of nothing still wants a program
+    constexpr uint32_t kPointings = 6;
+    for (uint32_t i = 0; i < kPointings; ++i) {
+      PointInstances(i & 1);
+      glDrawElementsInstanced(GL_TRIANGLES, 0, GL_UNSIGNED_SHORT, nullptr, 1);
+    }
     g.owner = releases;
     g.uploadedVersion = 1;
     ++stats.uploads;
@@ -845,9 +907,10 @@ struct GlRenderer::Impl {
   }
 
   // --- drawing ---
-  // `forLit` and `forLitCut`: the lit programs of this frame's shadow quality; unused in the shadow pass.
-  void DrawBatches(const std::vector<DrawBatch>& batches, const MeshProgram* forLit, const MeshProgram* forLitCut,
-                   bool shadowPass) {
+  // `forLit` and `forLitCut`: the lit programs of this frame's shadow quality; `f` and
+  // `shadowMatrix`, what their uniforms are set from. All unused in the shadow pass.
+  void DrawBatches(const std::vector<DrawBatch>& batches, DrawProgram forLit, DrawProgram forLitCut, bool shadowPass,
+                   const RenderFrame* f = nullptr, const Matrix4x4* shadowMatrix = nullptr) {
     for (const DrawBatch& b : batches) {
       EnsureUploaded(*b.mesh);
       const bool cut = (b.flags & kBatchHoleCut) != 0;
@@ -856,10 +919,19 @@ struct GlRenderer::Impl {
         if (!id) continue;
         UseProgram(id);
       } else {
-        const MeshProgram* p = (b.flags & kBatchUnlit) ? (cut ? &unlitCut : &unlit) : (cut ? forLitCut : forLit);
-        if (!p->id) continue;
+        const DrawProgram kind =
+            (b.flags & kBatchUnlit) ? (cut ? DrawProgram::UnlitCut : DrawProgram::Unlit) : (cut ? forLitCut : forLit);
+        const GLuint texture = TextureName(b.texture, whiteTexture);
+        const auto sampling = samplerOf.find(texture);
+        const SamplerKind k = SamplerKind::FromBits(sampling != samplerOf.end() ? sampling->second : 0);
+        MeshProgram* p = VariantOf(kind, static_cast<DrawBlend>(blend), depthTest, depthWrite, k);
+        if (!p) continue;
+        if (p->uniformsFrame != frames) {
+          SetMeshUniforms(*p, *f, *shadowMatrix);
+          p->uniformsFrame = frames;
+        }
         UseProgram(p->id);
-        BindTexture(TextureName(b.texture, whiteTexture));
+        BindTexture(texture);
       }
       SetCull(!(b.flags & kBatchDoubleSided));
       const GpuBinding& g = b.mesh->gpu();
@@ -946,7 +1018,7 @@ struct GlRenderer::Impl {
     }
     if (depth.Ready()) UseProgram(depth.id);
     glUniformMatrix4fv(depth.viewProjection, 1, GL_FALSE, plan.shadow.viewProjection.m);
-    DrawBatches(plan.casters, nullptr, nullptr, true);
+    DrawBatches(plan.casters, DrawProgram::Depth, DrawProgram::DepthCut, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     ++stats.stateChanges;
@@ -1013,6 +1085,7 @@ struct GlRenderer::Impl {
     assert(f.width > 0 && f.height > 0 && "a frame needs its target size");
     if (f.width <= 0 || f.height <= 0) return;
     const double began = ThreadCpuMs();
+    ++frames;
     ReleaseDead();
     planner.Plan(f, def.shadowMapSize, plan, def.shadowCasterReach);
     // The frame that brings the meshes draws nothing ahead: its own first draws cost enough.
@@ -1050,8 +1123,9 @@ struct GlRenderer::Impl {
     // Maps the light's clip space onto the map's 0..1 texture and depth range.
     Matrix4x4 bias = Matrix4x4::TRS({0.5f, 0.5f, 0.5f}, Quaternion::identity(), {0.5f, 0.5f, 0.5f});
     Matrix4x4 shadowMatrix = bias * plan.shadow.viewProjection;
-    MeshProgram& litProgram = lit[shadows ? quality : 0];
-    MeshProgram& litCutProgram = litCut[shadows ? quality : 0];
+    const int litQuality = shadows ? quality : 0;
+    const auto litProgram = static_cast<DrawProgram>(static_cast<int>(DrawProgram::Lit0) + litQuality);
+    const auto litCutProgram = static_cast<DrawProgram>(static_cast<int>(DrawProgram::LitCut0) + litQuality);
     if (shadows) {
       SetShadowFilter(quality);
       glActiveTexture(GL_TEXTURE0 + kShadowUnit);
@@ -1059,17 +1133,11 @@ struct GlRenderer::Impl {
       glActiveTexture(GL_TEXTURE0);
       ++stats.stateChanges;
     }
-    if (plan.holeCutDrawn) {
-      if (unlitCut.Ready()) SetMeshUniforms(unlitCut, f, shadowMatrix);
-      if (litCutProgram.Ready()) SetMeshUniforms(litCutProgram, f, shadowMatrix);
-    }
-    if (unlit.Ready()) SetMeshUniforms(unlit, f, shadowMatrix);
-    if (litProgram.Ready()) SetMeshUniforms(litProgram, f, shadowMatrix);
-    DrawBatches(plan.opaque, &litProgram, &litCutProgram, false);
+    DrawBatches(plan.opaque, litProgram, litCutProgram, false, &f, &shadowMatrix);
     if (!plan.transparent.empty()) {
       SetBlend(Blend::Premultiplied);
       SetDepth(true, false);
-      DrawBatches(plan.transparent, &litProgram, &litCutProgram, false);
+      DrawBatches(plan.transparent, litProgram, litCutProgram, false, &f, &shadowMatrix);
     }
     DrawEffects(f);
     DrawOverlay(f);

@@ -23,6 +23,9 @@ struct GlRendererDef {
   // Drawing ahead stops in a frame once the main thread has spent this much CPU time on it since
   // the last frame was drawn (one state is drawn ahead in any frame that has not).
   double aheadBudgetMs = 8.0;
+  // When the renderer goes: the CPU time it may spend drawing the states planned ahead that no
+  // frame reached, for the next start to find compiled. 0: none drawn.
+  double closingAheadBudgetMs = 0;
 };
 
 class GlRenderer final : public Renderer {

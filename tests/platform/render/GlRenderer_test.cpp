@@ -376,6 +376,43 @@ TEST_F(SceneTest, AMissingEmptyOrDamagedStatesFileFallsBackToTheKnownPlayStates)
   }
 }
 
+// Meshes of one program drawn in several states (opaque and blended, a linear texture, a hole
+// cut) are drawn by a program object for each state, each given the frame's light and openings:
+// a frame after a change of light and openings shows what a renderer that never saw the first
+// light shows, pixel for pixel.
+TEST_F(SceneTest, EveryDrawStateOfAProgramFollowsTheFramesLight) {
+  QualitySettings::SetShadows(2);
+  frame_.shadowQuality = 2;
+  auto glass = Material::Create(Color(0.9f, 0.8f, 0.3f, 0.6f), "glass");
+  glass->transparent = true;
+  auto painted = Material::Create(Color::white(), "painted");
+  painted->texture = Texture::FromPixels(4, 4, std::vector<uint8_t>(4 * 4 * 4, 180), TextureDef{});
+  auto cut = Material::Create(Color::Hex(0x80c080), "cut");
+  cut->cutByHole = true;
+  AddMesh(Mesh::Shared(PrimitiveShape::Box), glass, {0.5f, 0.5f, 3});
+  AddMesh(Mesh::Shared(PrimitiveShape::Box), painted, {-1, 0.5f, 2});
+  AddMesh(Mesh::Shared(PrimitiveShape::Plane), cut, {0, 0.05f, 6}, {0.4f, 1, 0.4f});
+  Draw();
+
+  frame_.light.direction = Vector3(0.5f, -0.6f, 0.3f);
+  frame_.light.color = Color::Hex(0xffd0a0);
+  frame_.light.ambient = Color(0.2f, 0.25f, 0.3f);
+  frame_.holeCutCount = 1;
+  frame_.holeCuts[0] = {0.5f, 6, 0.8f, 0.05f, 0};
+  Draw();
+  const std::vector<uint8_t> after = pixels_;
+  std::unique_ptr<GlRenderer> fresh = GlRenderer::Create();
+  ASSERT_NE(fresh, nullptr);
+  fresh->BeginFrame();
+  fresh->Render(frame_);
+  const std::vector<uint8_t> direct = window_->ReadPixels();
+  window_->Swap();
+  ASSERT_EQ(after.size(), direct.size());
+  int differing = 0;
+  for (size_t p = 0; p < direct.size(); ++p) differing += after[p] != direct[p] ? 1 : 0;
+  EXPECT_EQ(differing, 0);
+}
+
 TEST_F(SceneTest, ReceiveShadowsOffKeepsTheFloorLit) {
   frame_.shadowQuality = 2;
   frame_.meshes[0].receiveShadows = false;
