@@ -37,10 +37,15 @@ const Template* Template::Get(std::string_view name) {
   return it == reg.end() ? nullptr : it->second.get();
 }
 
-GameObject* Instantiate(const Template& t, Vector3 position, Quaternion rotation, Transform* parent) {
+namespace {
+
+GameObject* Copy(const Template& t, Vector3 position, Quaternion rotation, Transform* parent, bool active) {
   World& w = World::Current();
   w.BeginBuild();
   GameObject* root = w.CreateObject(t.name(), nullptr);
+  // Off while it is still empty: what is built into it is inactive from the start, so not even
+  // the walks' flags have to be turned over.
+  if (!active) root->SetActive(false);
   t.Build(*root);
   if (parent) root->transform()->SetParent(parent, false);
   root->transform()->SetPosition(position);
@@ -50,13 +55,27 @@ GameObject* Instantiate(const Template& t, Vector3 position, Quaternion rotation
   return ref.get();
 }
 
-GameObject* Instantiate(const Template* t, Vector3 position, Quaternion rotation, Transform* parent) {
+GameObject* CopyOf(const Template* t, Vector3 position, Quaternion rotation, Transform* parent, bool active) {
   assert(t && "Instantiate of a missing template");
   if (!t) {
     Log::Error("Instantiate: missing template");
     return nullptr;
   }
-  return Instantiate(*t, position, rotation, parent);
+  return Copy(*t, position, rotation, parent, active);
+}
+
+}  // namespace
+
+GameObject* Instantiate(const Template& t, Vector3 position, Quaternion rotation, Transform* parent) {
+  return Copy(t, position, rotation, parent, true);
+}
+
+GameObject* Instantiate(const Template* t, Vector3 position, Quaternion rotation, Transform* parent) {
+  return CopyOf(t, position, rotation, parent, true);
+}
+
+GameObject* InstantiateInactive(const Template* t, Vector3 position, Quaternion rotation, Transform* parent) {
+  return CopyOf(t, position, rotation, parent, false);
 }
 
 }  // namespace qb
