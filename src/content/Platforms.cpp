@@ -78,6 +78,9 @@ GameObject* Obstacle(GameObject& parent, Shape shape, float x, float z, float si
       go->AddComponent<qb::CapsuleCollider>(0.5f, 2.0f);
       break;
   }
+  // As its controller's Start does; here too, so an obstacle on a piece laid switched off far
+  // ahead is drawn the same in the frame it comes on, before its Start has run.
+  go->GetComponent<qb::MeshRenderer>()->receiveShadows = false;
   auto* rb = go->AddComponent<qb::Rigidbody>();
   rb->SetKinematic(true);
   rb->SetUseGravity(false);

@@ -20,8 +20,10 @@ void GameObject::RefreshActiveInHierarchy() {
   bool now = activeSelf_ && (!parent || parent->gameObject()->activeInHierarchy_);
   if (now == activeInHierarchy_) return;  // nor can any descendant's have changed
   activeInHierarchy_ = now;
-  if (!components_.empty())
-    if (World* w = World::CurrentOrNull()) w->ActivityChanged(this);
+  if (World* w = World::CurrentOrNull()) {
+    w->ObjectActivityChanged(this);
+    if (!components_.empty()) w->ActivityChanged(this);
+  }
   for (Transform* child : transform_.children()) child->gameObject()->RefreshActiveInHierarchy();
 }
 
@@ -37,6 +39,8 @@ void GameObject::SetActive(bool value) {
 void GameObject::Attach(std::unique_ptr<Component> c) {
   c->gameObject_ = this;
   Component* raw = c.get();
+  // Room for the few components an object mostly has, in one allocation instead of three.
+  if (components_.capacity() == 0) components_.reserve(4);
   components_.push_back(std::move(c));
   World::Current().OnAttached(raw);
 }
@@ -48,7 +52,11 @@ GameObject* GameObject::Find(std::string_view path) {
   if (rooted) path.remove_prefix(1);
   std::size_t slash = path.find('/');
   std::string_view first = path.substr(0, slash);
-  for (GameObject* go : world.Objects()) {
+  const std::vector<GameObject*>& all = world.Objects();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    // What is found is this object or one below it: neither is active when this one is not.
+    if (!world.ObjectActiveAt(i)) continue;
+    GameObject* go = all[i];
     if (go->pendingDestroy_ || go->name != first) continue;
     if (slash != std::string_view::npos || rooted) {
       if (go->transform_.parent()) continue;  // a path starts at a root
@@ -63,18 +71,22 @@ GameObject* GameObject::Find(std::string_view path) {
   return nullptr;
 }
 
-// Activity is looked at before the tag: most objects of a long track wait inactive, and the tag
-// compare is what a scan of tens of thousands of objects pays for.
+// Activity is looked at first, in the world's own list: most objects of a long track wait
+// inactive, and a visit to each is what a scan of tens of thousands of objects pays for.
 GameObject* GameObject::FindWithTag(std::string_view tag) {
-  for (GameObject* go : World::Current().Objects())
-    if (!go->pendingDestroy_ && go->activeInHierarchy() && go->tag == tag) return go;
+  const World& world = World::Current();
+  const std::vector<GameObject*>& all = world.Objects();
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (world.ObjectActiveAt(i) && !all[i]->pendingDestroy_ && all[i]->tag == tag) return all[i];
   return nullptr;
 }
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
+  const World& world = World::Current();
+  const std::vector<GameObject*>& all = world.Objects();
   std::vector<GameObject*> out;
-  for (GameObject* go : World::Current().Objects())
-    if (!go->pendingDestroy_ && go->activeInHierarchy() && go->tag == tag) out.push_back(go);
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (world.ObjectActiveAt(i) && !all[i]->pendingDestroy_ && all[i]->tag == tag) out.push_back(all[i]);
   return out;
 }
 

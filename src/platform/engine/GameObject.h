@@ -173,17 +173,21 @@ std::vector<T*> FindObjectsOfType();
 namespace qb {
 template <typename T>
 T* FindObjectOfType() {
-  for (GameObject* go : World::Current().Objects())
-    if (!go->destroyed() && go->activeInHierarchy())
-      if (T* c = go->GetComponent<T>()) return c;
+  const World& world = World::Current();
+  const std::vector<GameObject*>& all = world.Objects();
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (world.ObjectActiveAt(i) && !all[i]->destroyed())
+      if (T* c = all[i]->GetComponent<T>()) return c;
   return nullptr;
 }
 template <typename T>
 std::vector<T*> FindObjectsOfType() {
+  const World& world = World::Current();
+  const std::vector<GameObject*>& all = world.Objects();
   std::vector<T*> out;
-  for (GameObject* go : World::Current().Objects())
-    if (!go->destroyed() && go->activeInHierarchy())
-      for (T* c : go->GetComponents<T>()) out.push_back(c);
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (world.ObjectActiveAt(i) && !all[i]->destroyed())
+      for (T* c : all[i]->GetComponents<T>()) out.push_back(c);
   return out;
 }
 }  // namespace qb
