@@ -161,11 +161,20 @@ enum class TriggerKind { Enter, Stay, Exit };
 // being destroyed hear nothing.
 template <typename F>
 void DeliverTo(Collider* self, Rigidbody* body, F&& call) {
-  Ref<GameObject> objects[2] = {self->gameObject(), nullptr};
-  if (body && body->gameObject() != self->gameObject()) objects[1] = body->gameObject();
+  // Most contacts (a falling obstacle passing through the track) have no one listening on either
+  // side: those are passed over before any handle is made.
+  auto hears = [](GameObject* go) {
+    for (const auto& owned : go->components())
+      if (owned->hearsContacts()) return true;
+    return false;
+  };
+  GameObject* selfObject = self->gameObject();
+  GameObject* bodyObject = body ? body->gameObject() : nullptr;
+  if (bodyObject == selfObject) bodyObject = nullptr;
+  Ref<GameObject> objects[2] = {hears(selfObject) ? selfObject : nullptr, bodyObject};
   for (auto& ref : objects) {
     GameObject* go = ref.get();
-    if (!go || go->destroyed() || !go->activeInHierarchy()) continue;
+    if (!go || go->destroyed() || !go->activeInHierarchy() || !hears(go)) continue;
     // The receivers are taken before any is called (a callback may add or destroy components),
     // into a list of this call's depth: callbacks can deliver again (exits of a collider they
     // disable), and the lists keep their memory from step to step.
