@@ -39,7 +39,13 @@ const Template* Template::Get(std::string_view name) {
 
 namespace {
 
-GameObject* Copy(const Template& t, Vector3 position, Quaternion rotation, Transform* parent, bool active) {
+// The pose goes by reference below the public calls, never by value: the web build's compiler
+// passes a struct argument in a copy on the caller's stack and, with tail calls on, may hand
+// that copy on in a tail call after the caller's stack is gone, so the copy arrived with
+// whatever the callee wrote there first (the runner and every piece stood rotated and moved).
+// A reference points into the stack of the outermost caller, which lives through the whole copy.
+GameObject* Copy(const Template& t, const Vector3& position, const Quaternion& rotation, Transform* parent,
+                 bool active) {
   World& w = World::Current();
   w.BeginBuild();
   GameObject* root = w.CreateObject(t.name(), nullptr);
@@ -55,7 +61,8 @@ GameObject* Copy(const Template& t, Vector3 position, Quaternion rotation, Trans
   return ref.get();
 }
 
-GameObject* CopyOf(const Template* t, Vector3 position, Quaternion rotation, Transform* parent, bool active) {
+GameObject* CopyOf(const Template* t, const Vector3& position, const Quaternion& rotation, Transform* parent,
+                   bool active) {
   assert(t && "Instantiate of a missing template");
   if (!t) {
     Log::Error("Instantiate: missing template");
