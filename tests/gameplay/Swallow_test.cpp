@@ -90,5 +90,34 @@ TEST(Swallow, BlocksSunkBelowTheTrackMeetOnlyTheScoreVolumeAndStillScore) {
   ASSERT_TRUE(game.RunUntil([&] { return ScoreCheck::Score > before; }, 200)) << "the sunk block still scores";
 }
 
+// A sunk block taken back up above the track falls again, through to the score volume, and
+// still scores: the volume meets it after a teleport as after a fall.
+TEST(Swallow, ASunkBlockPutBackAboveTheTrackFallsAgainAndStillScores) {
+  GameHarness game;
+  qb::PlayerPrefs::SetInt(keys::tutorial, 3);
+  game.OpenPlay("title\n" + std::to_string(content::PieceIndex(0, 1)), 1);
+  game.Frames(3);
+  GameManager::Instance->GamePlay();
+  qb::Ref<qb::GameObject> block;
+  auto firstSunk = [&] {
+    for (qb::GameObject* o : qb::GameObject::FindGameObjectsWithTag(tags::Obstacle))
+      if (o->layer == layers::Sunk) {
+        block = o;
+        return true;
+      }
+    return false;
+  };
+  ASSERT_TRUE(game.RunUntil(firstSunk, 800));
+  const int before = ScoreCheck::Score;
+  qb::Transform* t = block->transform();
+  t->SetPosition({t->position().x, 3.0f, t->position().z});
+  block->GetComponent<qb::Rigidbody>()->SetVelocity({0, 0, 0});
+  game.Frames(2);
+  ASSERT_TRUE(block);
+  EXPECT_GT(t->position().y, 2.5f);
+  EXPECT_EQ(before, ScoreCheck::Score) << "taken back up before it reached the score volume";
+  ASSERT_TRUE(game.RunUntil([&] { return ScoreCheck::Score > before; }, 300)) << "falls again and scores";
+}
+
 }  // namespace
 }  // namespace quembly

@@ -161,11 +161,20 @@ enum class TriggerKind { Enter, Stay, Exit };
 // being destroyed hear nothing.
 template <typename F>
 void DeliverTo(Collider* self, Rigidbody* body, F&& call) {
-  Ref<GameObject> objects[2] = {self->gameObject(), nullptr};
-  if (body && body->gameObject() != self->gameObject()) objects[1] = body->gameObject();
+  // Most contacts (a falling obstacle passing through the track) have no one listening on either
+  // side: those are passed over before any handle is made.
+  auto hears = [](GameObject* go) {
+    for (const auto& owned : go->components())
+      if (owned->hearsContacts()) return true;
+    return false;
+  };
+  GameObject* selfObject = self->gameObject();
+  GameObject* bodyObject = body ? body->gameObject() : nullptr;
+  if (bodyObject == selfObject) bodyObject = nullptr;
+  Ref<GameObject> objects[2] = {hears(selfObject) ? selfObject : nullptr, bodyObject};
   for (auto& ref : objects) {
     GameObject* go = ref.get();
-    if (!go || go->destroyed() || !go->activeInHierarchy()) continue;
+    if (!go || go->destroyed() || !go->activeInHierarchy() || !hears(go)) continue;
     // The receivers are taken before any is called (a callback may add or destroy components),
     // into a list of this call's depth: callbacks can deliver again (exits of a collider they
     // disable), and the lists keep their memory from step to step.
@@ -222,6 +231,18 @@ bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProx
   return !(((*ignored)[static_cast<std::size_t>(ea->layer)] >> eb->layer) & 1u);
 }
 
+void RestingBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                                btDispatcher* dispatcher) {
+  if (proxy->m_aabbMin == aabbMin && proxy->m_aabbMax == aabbMax) return;
+  btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+}
+
+void RestingBroadphase::Restage(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  if (!proxy) return;
+  // Bullet's own update moves a resting proxy into the moving tree whatever its box.
+  btDbvtBroadphase::setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, dispatcher);
+}
+
 // --- WorldImpl: set-up ---
 
 WorldImpl::WorldImpl(const PhysicsDef& def) {
@@ -233,7 +254,7 @@ WorldImpl::WorldImpl(const PhysicsDef& def) {
   pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
   config = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-  broadphase = std::make_unique<btDbvtBroadphase>();
+  broadphase = std::make_unique<RestingBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   gravity = ToBt(def.gravity);
@@ -786,14 +807,19 @@ void WorldImpl::SetLayersMeet(int a, int b, bool meet) {
 }
 
 void WorldImpl::Refile() {
-  // Bullet pairs what moves against everything, every step, through the filter: an object filed
-  // under another layer only has to be awake to meet what its new layer allows (triggers and
-  // kinematic bodies always are). Pairs the filter no longer allows are culled, waking what
-  // rested on them.
+  // The broadphase pairs only what moves, through the filter: an object filed under another layer
+  // is put among the moving for a step (and woken), whether or not it moves, so that it meets
+  // what its new layer allows even beside something at rest. Pairs the filter no longer allows
+  // are culled, waking what rested on them.
   for (EntryBase* entry : refile) {
     if (entry->isBody) {
       auto* b = static_cast<BodyEntry*>(entry);
-      if (b->inWorld) Wake(b->body.get());
+      if (b->inWorld) {
+        Wake(b->body.get());
+        broadphase->Restage(b->body->getBroadphaseHandle(), dispatcher.get());
+      }
+    } else if (auto* e = static_cast<ColliderEntry*>(entry); e->objectInWorld) {
+      broadphase->Restage(e->object->getBroadphaseHandle(), dispatcher.get());
     }
     cullPairs = true;
   }

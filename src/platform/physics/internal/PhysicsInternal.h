@@ -78,6 +78,20 @@ struct LayerFilter final : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
 };
 
+// Bullet's tree broadphase, keeping what has not moved out of the per-step pair search. Bullet
+// keeps every awake object (kinematic bodies and triggers never sleep here) in its moving tree,
+// and pairs that tree against itself and the resting one each step: thousands of standing
+// obstacles cost a whole-tree walk every step, though their boxes have not changed. A box set to
+// what it already was is left alone, so the object settles into the resting tree after two
+// steps and is only met by what moves. Pairs depend on nothing but the boxes and the filter;
+// an object whose filter answer may have changed is put back among the moving with Restage.
+struct RestingBroadphase final : btDbvtBroadphase {
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+               btDispatcher* dispatcher) override;
+  // Pairs the object afresh at the next step, as if it had moved.
+  void Restage(btBroadphaseProxy* proxy, btDispatcher* dispatcher);
+};
+
 struct ColliderEntry : EntryBase {
   WorldImpl* world = nullptr;
   Ref<Collider> collider;
@@ -159,7 +173,7 @@ struct WorldImpl {
 
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
-  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<RestingBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
   btVector3 gravity;
