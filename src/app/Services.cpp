@@ -390,6 +390,9 @@ Services::~Services() {
   config_.reset();
   ui_.reset();
   ads_.reset();
+  // The renderer's end may still draw ahead, for the next start, for up to a second or two:
+  // the player, who closed the game, is not shown a window that has stopped answering.
+  if (window_) window_->Hide();
   renderSystem_.reset();
   renderer_.reset();
   httpSystem_.reset();

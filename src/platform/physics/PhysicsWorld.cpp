@@ -1039,7 +1039,10 @@ struct ClosestHit : btCollisionWorld::ClosestRayResultCallback {
 };
 }  // namespace
 
-bool WorldImpl::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers) {
+// The ends by reference: PhysicsWorld::Raycast hands on in a tail call, and the web build's compiler
+// would pass a by-value copy from a stack frame it has already given back (see Template.cpp).
+bool WorldImpl::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit& hit,
+                        bool hitTriggers) {
   Vector3 dir = direction.normalized();
   if (dir.sqrMagnitude() == 0 || !(maxDistance > 0)) return false;
   SyncForQuery();

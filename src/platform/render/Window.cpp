@@ -144,6 +144,10 @@ void Window::SetVsync(bool on) {
   if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0 && on) Log::Infof("Window: vsync not available: {}", SDL_GetError());
 }
 
+void Window::Hide() {
+  if (window_) SDL_HideWindow(window_);
+}
+
 void Window::Swap() {
   // SDL's offscreen driver swaps an EGL pbuffer, which does not flush: llvmpipe keeps queueing
   // frames until something forces them out, and a start-up then takes seconds and up to a

@@ -238,7 +238,8 @@ struct WorldImpl {
   void Refile();
   void SetLayersMeet(int a, int b, bool meet);
   void DeliverExitsFor(std::uint64_t colliderId, bool deliver);
-  bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers);
+  bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit& hit,
+               bool hitTriggers);
 };
 
 // Builds the Bullet shape of a collider at the given lossy scale; `volume` receives its volume.
