@@ -423,7 +423,8 @@ struct GlRenderer::Impl {
     if (lastFrameDrawnCpuMs < 0) return;
     const int q = std::clamp(QualitySettings::shadows(), 0, 2);
     const double began = ThreadCpuMs();
-    // The frame's own work so far (and the last one's swap): what it has left of the budget.
+    // The frame's work so far, its own draws included (and the last one's swap): what it has left
+    // of the budget.
     const double before = lastFrameDrawnCpuMs >= 0 ? std::max(0.0, began - lastFrameDrawnCpuMs) : 0.0;
     double last = 0;  // the cost of the last step, taken as the next one's
     for (int steps = 0;; ++steps) {
@@ -1090,7 +1091,6 @@ struct GlRenderer::Impl {
     planner.Plan(f, def.shadowMapSize, plan, def.shadowCasterReach);
     // The frame that brings the meshes draws nothing ahead: its own first draws cost enough.
     if (!plan.opaque.empty() || !plan.transparent.empty()) meshesDrawn = true;
-    BuildAhead();
     ResetState();
     stats.meshDraws = static_cast<int>(f.meshes.size());
     stats.culled = plan.culled;
@@ -1141,6 +1141,9 @@ struct GlRenderer::Impl {
     }
     DrawEffects(f);
     DrawOverlay(f);
+    // After the frame's own draws, so that what they cost (their own first draws too) is known
+    // before anything is drawn ahead.
+    BuildAhead();
 
     SetDepth(true, true);
     SetBlend(Blend::Off);

@@ -21,8 +21,10 @@ struct GlRendererDef {
   // empty: none kept, and the fixed list of a play frame's states is drawn ahead.
   std::string drawStatesFile;
   // Drawing ahead stops in a frame once the main thread has spent this much CPU time on it since
-  // the last frame was drawn (one state is drawn ahead in any frame that has not).
-  double aheadBudgetMs = 8.0;
+  // the last frame was drawn (one state is drawn ahead in any frame that has not). Low, because a
+  // state the driver finds in its disk cache still takes 6 to 14 ms to load, and that one comes
+  // on top of what the frame has spent.
+  double aheadBudgetMs = 4.0;
   // When the renderer goes: the CPU time it may spend drawing the states planned ahead that no
   // frame reached, for the next start to find compiled. 0: none drawn.
   double closingAheadBudgetMs = 0;
