@@ -62,6 +62,27 @@ class GlRendererTest : public ::testing::Test {
     window_->Swap();
   }
 
+  // How many bytes of the last frame drawn differ from the same frame drawn by a new renderer
+  // (one that has drawn nothing before it).
+  int DifferingFromAFreshRenderer() {
+    std::unique_ptr<GlRenderer> fresh = GlRenderer::Create();
+    if (!fresh) {
+      ADD_FAILURE() << "no renderer";
+      return -1;
+    }
+    fresh->BeginFrame();
+    fresh->Render(frame_);
+    const std::vector<uint8_t> plain = window_->ReadPixels();
+    window_->Swap();
+    if (plain.size() != pixels_.size()) {
+      ADD_FAILURE() << "frames of different sizes";
+      return -1;
+    }
+    int differing = 0;
+    for (size_t p = 0; p < plain.size(); ++p) differing += pixels_[p] != plain[p] ? 1 : 0;
+    return differing;
+  }
+
   Rgb At(int x, int y) const {
     const uint8_t* p = &pixels_[(static_cast<size_t>(y) * frame_.width + x) * 4];
     return {p[0], p[1], p[2]};
@@ -231,17 +252,7 @@ TEST_F(SceneTest, DrawingAheadShowsNothingAndLeavesTheNextFramesAsTheyWere) {
   }
   EXPECT_EQ(stray, 0) << "pixels other than the background in the frames drawn ahead";
   Draw();
-  const std::vector<uint8_t> warmed = pixels_;
-  std::unique_ptr<GlRenderer> fresh = GlRenderer::Create();
-  ASSERT_NE(fresh, nullptr);
-  fresh->BeginFrame();
-  fresh->Render(frame_);
-  const std::vector<uint8_t> plain = window_->ReadPixels();
-  window_->Swap();
-  ASSERT_EQ(warmed.size(), plain.size());
-  int differing = 0;
-  for (size_t p = 0; p < plain.size(); ++p) differing += warmed[p] != plain[p] ? 1 : 0;
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(DifferingFromAFreshRenderer(), 0);
 }
 
 // Frames with no meshes (a loader's) on `r`: the states it drew ahead in them, and the pixels
@@ -400,17 +411,7 @@ TEST_F(SceneTest, EveryDrawStateOfAProgramFollowsTheFramesLight) {
   frame_.holeCutCount = 1;
   frame_.holeCuts[0] = {0.5f, 6, 0.8f, 0.05f, 0};
   Draw();
-  const std::vector<uint8_t> after = pixels_;
-  std::unique_ptr<GlRenderer> fresh = GlRenderer::Create();
-  ASSERT_NE(fresh, nullptr);
-  fresh->BeginFrame();
-  fresh->Render(frame_);
-  const std::vector<uint8_t> direct = window_->ReadPixels();
-  window_->Swap();
-  ASSERT_EQ(after.size(), direct.size());
-  int differing = 0;
-  for (size_t p = 0; p < direct.size(); ++p) differing += after[p] != direct[p] ? 1 : 0;
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(DifferingFromAFreshRenderer(), 0);
 }
 
 TEST_F(SceneTest, ReceiveShadowsOffKeepsTheFloorLit) {
