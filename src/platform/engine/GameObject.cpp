@@ -46,47 +46,37 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
 }
 
 GameObject* GameObject::Find(std::string_view path) {
-  auto& world = World::Current();
   if (path.empty()) return nullptr;
   bool rooted = path.front() == '/';
   if (rooted) path.remove_prefix(1);
   std::size_t slash = path.find('/');
   std::string_view first = path.substr(0, slash);
-  const std::vector<GameObject*>& all = world.Objects();
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    // What is found is this object or one below it: neither is active when this one is not.
-    if (!world.ObjectActiveAt(i)) continue;
-    GameObject* go = all[i];
-    if (go->pendingDestroy_ || go->name != first) continue;
-    if (slash != std::string_view::npos || rooted) {
-      if (go->transform_.parent()) continue;  // a path starts at a root
-    }
-    GameObject* found = go;
+  // What is found is the object walked or one below it: neither is active when it is not.
+  GameObject* found = nullptr;
+  FirstObjectInPlay([&](GameObject* go) {
+    if (go->name != first) return false;
+    // A path starts at a root.
+    if ((slash != std::string_view::npos || rooted) && go->transform_.parent()) return false;
+    found = go;
     if (slash != std::string_view::npos) {
       Transform* t = go->transform_.Find(path.substr(slash + 1));
       found = t ? t->gameObject() : nullptr;
     }
-    if (found && found->activeInHierarchy()) return found;
-  }
-  return nullptr;
+    return found && found->activeInHierarchy();
+  });
+  return found && found->activeInHierarchy() ? found : nullptr;
 }
 
-// Activity is looked at first, in the world's own list: most objects of a long track wait
-// inactive, and a visit to each is what a scan of tens of thousands of objects pays for.
 GameObject* GameObject::FindWithTag(std::string_view tag) {
-  const World& world = World::Current();
-  const std::vector<GameObject*>& all = world.Objects();
-  for (std::size_t i = 0; i < all.size(); ++i)
-    if (world.ObjectActiveAt(i) && !all[i]->pendingDestroy_ && all[i]->tag == tag) return all[i];
-  return nullptr;
+  return FirstObjectInPlay([&](GameObject* go) { return go->tag == tag; });
 }
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
-  const World& world = World::Current();
-  const std::vector<GameObject*>& all = world.Objects();
   std::vector<GameObject*> out;
-  for (std::size_t i = 0; i < all.size(); ++i)
-    if (world.ObjectActiveAt(i) && !all[i]->pendingDestroy_ && all[i]->tag == tag) out.push_back(all[i]);
+  FirstObjectInPlay([&](GameObject* go) {
+    if (go->tag == tag) out.push_back(go);
+    return false;
+  });
   return out;
 }
 
