@@ -18,25 +18,36 @@
 
 namespace qb {
 
-double SecondsSinceProcessStart() {
 #ifdef __linux__
+namespace {
+
+// When the kernel started this process, in seconds of the boot clock (negative when unknown):
+// field 22 of /proc/self/stat (clock ticks after boot), counted after the command name's ')'.
+// It does not change, so it is read once.
+double StartedAtBootSeconds() {
   std::ifstream stat("/proc/self/stat");
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  // Field 22 (start time in clock ticks after boot), counted after the command name's ')'.
   std::size_t close = text.rfind(')');
-  timespec now{};
-  if (close != std::string::npos && clock_gettime(CLOCK_BOOTTIME, &now) == 0) {
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    for (int i = 3; i < 22 && fields >> field; ++i) {
-    }
-    unsigned long long ticks = 0;
-    long hz = sysconf(_SC_CLK_TCK);
-    if (fields >> ticks && hz > 0) {
-      double boot = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-      return boot - static_cast<double>(ticks) / static_cast<double>(hz);
-    }
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  for (int i = 3; i < 22 && fields >> field; ++i) {
   }
+  unsigned long long ticks = 0;
+  long hz = sysconf(_SC_CLK_TCK);
+  if (!(fields >> ticks) || hz <= 0) return -1;
+  return static_cast<double>(ticks) / static_cast<double>(hz);
+}
+
+}  // namespace
+#endif
+
+double SecondsSinceProcessStart() {
+#ifdef __linux__
+  static const double startedAt = StartedAtBootSeconds();
+  timespec now{};
+  if (startedAt >= 0 && clock_gettime(CLOCK_BOOTTIME, &now) == 0)
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - startedAt;
 #endif
   return std::chrono::duration<double>(engine_detail::SteadyClock::now() - engine_detail::kProcessStart).count();
 }
