@@ -425,7 +425,7 @@ struct GlRenderer::Impl {
     const double began = ThreadCpuMs();
     // The frame's work so far, its own draws included (and the last one's swap): what it has left
     // of the budget.
-    const double before = lastFrameDrawnCpuMs >= 0 ? std::max(0.0, began - lastFrameDrawnCpuMs) : 0.0;
+    const double before = std::max(0.0, began - lastFrameDrawnCpuMs);
     double last = 0;  // the cost of the last step, taken as the next one's
     for (int steps = 0;; ++steps) {
       const double spent = before + (ThreadCpuMs() - began);
@@ -536,12 +536,16 @@ struct GlRenderer::Impl {
   // program object of its own (the same sources linked once more for each state), and the vertex
   // layout stays one (EnsureUploaded). The shadow pass's programs draw in one state each. Null
   // when the program does not build (its draws are skipped).
+  // Culling and clipping make no variant: left out of the key.
+  static uint32_t VariantKey(DrawProgram kind, DrawBlend blend, bool depthTest, bool depthWrite, SamplerKind k) {
+    return DrawState{kind, blend, depthTest, depthWrite, true, false, k}.Key();
+  }
+
   MeshProgram* VariantOf(DrawProgram kind, DrawBlend blend, bool depthTest, bool depthWrite, SamplerKind k) {
     MeshProgram* family = MeshProgramOf(kind);
     assert(family && "a mesh program");
     if (!ReadsColourTexture(kind)) return family->Ready() ? family : nullptr;
-    // Culling and clipping make no variant: left out of the key.
-    const uint32_t key = DrawState{kind, blend, depthTest, depthWrite, true, false, k}.Key();
+    const uint32_t key = VariantKey(kind, blend, depthTest, depthWrite, k);
     if (family->stateKey == 0 || family->stateKey == key) {
       family->stateKey = key;  // the family's own object serves the first state it meets
       return family->Ready() ? family : nullptr;
@@ -693,12 +697,11 @@ struct GlRenderer::Impl {
     for (const DrawState& s : rest) {
       if (ThreadCpuMs() - began >= def.closingAheadBudgetMs) break;
       if (met.count(s.Key())) continue;  // drawn, by a frame or ahead (so a second time here too)
-      MeshProgram* family = MeshProgramOf(s.program);
-      const uint32_t key = DrawState{s.program, s.blend, s.depthTest, s.depthWrite, true, false, s.sampler}.Key();
-      const bool own = family && ReadsColourTexture(s.program) && family->stateKey != 0 &&
-                       family->stateKey != key && !variants.count(key);
+      // A program object the draw makes (VariantOf) is one of the variants it did not have.
+      const uint32_t key = VariantKey(s.program, s.blend, s.depthTest, s.depthWrite, s.sampler);
+      const bool had = variants.count(key) > 0;
       DrawAhead(s, warmQuality);
-      if (auto it = variants.find(key); own && it != variants.end()) {
+      if (auto it = variants.find(key); !had && it != variants.end()) {
         variantKind.erase(it->second.id);
         if (it->second.id) glDeleteProgram(it->second.id);
         variants.erase(it);
