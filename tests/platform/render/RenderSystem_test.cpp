@@ -17,6 +17,7 @@
 #include "platform/render/NullRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
+#include "support/OffscreenGl.h"
 
 namespace qb {
 namespace {
@@ -53,14 +54,7 @@ const Color kNextSky = Color::Hex(0xcc8844);
 class RenderSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    WindowDef def;
-    def.width = 64;
-    def.height = 96;
-    def.offscreen = true;
-    def.vsync = false;
-    def.msaaSamples = 0;
-    window_ = Window::Create(def);
+    window_ = quembly::test::OffscreenWindow(64, 96, 0);
     if (!window_) GTEST_SKIP() << "no OpenGL ES 3.0 context can be created here (SDL offscreen/EGL)";
     system_ = std::make_unique<RenderSystem>(engine_, renderer_, window_.get());
     SceneManager::Register("RenderSystemTest.First", [this] {

@@ -7,20 +7,12 @@
 #include <GLES3/gl3.h>
 
 #include "platform/render/Window.h"
+#include "support/OffscreenGl.h"
 
 namespace qb {
 namespace {
 
-std::unique_ptr<Window> OpenOffscreen(int samples) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  WindowDef def;
-  def.width = 120;
-  def.height = 200;
-  def.offscreen = true;
-  def.vsync = false;
-  def.msaaSamples = samples;
-  return Window::Create(def);
-}
+std::unique_ptr<Window> OpenOffscreen(int samples) { return quembly::test::OffscreenWindow(120, 200, samples); }
 
 TEST(WindowTest, OffscreenWindowHasTheAskedSizeAndSamples) {
   for (int samples : {0, 4}) {
