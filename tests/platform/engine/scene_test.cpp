@@ -190,6 +190,18 @@ bool WaitFor(const std::atomic<bool>& flag) {
   return flag;
 }
 
+// Runs `load` while another thread opens `gate` a moment after it began: a load that must wait
+// for the preparation the gate holds.
+template <typename F>
+void OpenWhile(Gate& gate, F&& load) {
+  std::thread opener([&gate] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    gate.Open();
+  });
+  load();
+  opener.join();
+}
+
 TEST_F(SceneTest, PreparationRunsOnAWorkerAndTheLoadWaitsForIt) {
   static Gate gate;  // the preparation lives for the process, as its content does
   bool builtAfterPreparation = false;
@@ -202,13 +214,10 @@ TEST_F(SceneTest, PreparationRunsOnAWorkerAndTheLoadWaitsForIt) {
   Frames(3);
   EXPECT_FALSE(SceneManager::Prepared("SceneTest.Prepared"));
   EXPECT_NE(nullptr, GameObject::Find("keeper"));
-  std::thread opener([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    gate.Open();
+  OpenWhile(gate, [&] {
+    SceneManager::LoadSceneAsync("SceneTest.Prepared");
+    Frames(1);
   });
-  SceneManager::LoadSceneAsync("SceneTest.Prepared");
-  Frames(1);
-  opener.join();
   EXPECT_EQ("SceneTest.Prepared", SceneManager::GetActiveScene().name);
   EXPECT_TRUE(builtAfterPreparation) << "the build ran before its preparation had finished";
   EXPECT_TRUE(SceneManager::Prepared("SceneTest.Prepared"));
@@ -233,13 +242,10 @@ TEST_F(SceneTest, MoreOfAPreparationAskedForLaterRunsAtOnceAndTheLoadWaitsForItT
   first.Open();
   Frames(2);
   EXPECT_FALSE(SceneManager::Prepared("SceneTest.PreparedMore")) << "a part still runs";
-  std::thread opener([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    more.Open();
+  OpenWhile(more, [&] {
+    SceneManager::LoadSceneAsync("SceneTest.PreparedMore");
+    Frames(1);
   });
-  SceneManager::LoadSceneAsync("SceneTest.PreparedMore");
-  Frames(1);
-  opener.join();
   EXPECT_EQ("SceneTest.PreparedMore", SceneManager::GetActiveScene().name);
   EXPECT_TRUE(builtAfterBoth) << "the build ran before every part of its preparation had finished";
   EXPECT_TRUE(SceneManager::Prepared("SceneTest.PreparedMore"));
