@@ -45,8 +45,8 @@ struct Vector3 {
   static constexpr Vector3 back() { return {0, 0, -1}; }
   static constexpr Vector3 right() { return {1, 0, 0}; }
   static constexpr Vector3 left() { return {-1, 0, 0}; }
-  constexpr Vector3 operator+(Vector3 o) const { return {x + o.x, y + o.y, z + o.z}; }
-  constexpr Vector3 operator-(Vector3 o) const { return {x - o.x, y - o.y, z - o.z}; }
+  constexpr Vector3 operator+(const Vector3& o) const { return {x + o.x, y + o.y, z + o.z}; }
+  constexpr Vector3 operator-(const Vector3& o) const { return {x - o.x, y - o.y, z - o.z}; }
   constexpr Vector3 operator-() const { return {-x, -y, -z}; }
   constexpr Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
   constexpr Vector3 operator/(float s) const { return {x / s, y / s, z / s}; }
