@@ -541,7 +541,12 @@ struct GlRenderer::Impl {
     return it != worker->order.end() && worker->work->drawn.load(std::memory_order_acquire) <= it->second;
   }
 
-  void EndWorker() { worker.reset(); }
+  void EndWorker() {
+    if (!worker) return;
+    worker.reset();
+    // What the worker's context held, freed on the worker, lies in this thread's heap.
+    GiveBackFreed();
+  }
 
   static void RunWorker(std::shared_ptr<AheadWork> work, WorkerContext* context) {
     std::string why;
@@ -554,11 +559,13 @@ struct GlRenderer::Impl {
       Impl r;
       r.def = work->def;
       if (r.Init()) {
+        GiveBackFreed();
         size_t i = 0;
         for (; i < work->plan.size() && !work->stop.load(); ++i) {
           r.DrawAhead(work->plan[i], work->quality);
           r.DropProgramOf(work->plan[i]);
           work->drawn.store(i + 1, std::memory_order_release);
+          GiveBackFreed();
         }
         Log::Infof("GlRenderer: the worker drew {} of the {} states planned{}", i, work->plan.size(),
                    i < work->plan.size() ? ", and was stopped" : "");
@@ -567,11 +574,17 @@ struct GlRenderer::Impl {
       }
     }
     context->Unbind();
+    GiveBackFreed();
+    work->ended.store(true, std::memory_order_release);
+  }
+
+  // A state's compile and load churn through some megabytes that are free again once it is drawn,
+  // but held by the worker's own heap until given back; held, they would add up over the plan on
+  // top of what the process holds while the loader shows.
+  static void GiveBackFreed() {
 #ifdef __GLIBC__
-    // What it took is free again, but held by the thread's heap until given back.
     malloc_trim(0);
 #endif
-    work->ended.store(true, std::memory_order_release);
   }
 
   // The worker's program object of a mesh state, once drawn in it: let go at once, and the

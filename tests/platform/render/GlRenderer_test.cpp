@@ -458,10 +458,6 @@ TEST_F(SceneTest, AWorkerWithNoContextLeavesTheDrawingAheadToTheRenderer) {
   {
     std::unique_ptr<GlRenderer> r = GlRenderer::Create(def);
     ASSERT_NE(r, nullptr);
-    // The worker reads the attributes as it makes its context: they stay until it has given up.
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!log.Contains("draws every state ahead itself") && std::chrono::steady_clock::now() < bound)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
     AheadFrames ahead = DrawEmptyFrames(*r, *window_, frame_, 60);
     EXPECT_EQ(ahead.states, known);

@@ -39,35 +39,44 @@ struct WorkerContext::Impl {
 WorkerContext::WorkerContext(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 std::unique_ptr<WorkerContext> WorkerContext::Open(std::string& why) {
-  if (!SDL_GL_GetCurrentWindow() || !SDL_GL_GetCurrentContext()) {
+  SDL_Window* shownWindow = SDL_GL_GetCurrentWindow();
+  SDL_GLContext shownContext = SDL_GL_GetCurrentContext();
+  if (!shownWindow || !shownContext) {
     why = "no window's GL context is current";
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();
   impl->shown = CurrentFormats();
-  // Made with the attributes the shown window was made with, which are still the ones set.
+  // Made with the attributes the shown window was made with, which are still the ones set; shared
+  // with none, so that nothing the worker makes is seen by the shown context.
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
   impl->window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!impl->window) {
     why = fmt::format("no hidden window: {}", SDL_GetError());
     return nullptr;
   }
+  // Made here rather than on the worker: what the driver allocates for a context (some 3 MB) then
+  // comes from this thread's heap, which the process's later allocations reuse once the context
+  // has gone, where a worker's heap would keep it for nobody.
+  impl->context = SDL_GL_CreateContext(impl->window);  // current here once made
+  if (!impl->context) why = fmt::format("no second GL context: {}", SDL_GetError());
+  SDL_GL_MakeCurrent(shownWindow, shownContext);
+  if (!impl->context) {
+    SDL_DestroyWindow(impl->window);
+    return nullptr;
+  }
   return std::unique_ptr<WorkerContext>(new WorkerContext(std::move(impl)));
 }
 
 WorkerContext::~WorkerContext() {
-  if (impl_->context) SDL_GL_DeleteContext(impl_->context);  // a worker that never unbound it
+  if (impl_->context) SDL_GL_DeleteContext(impl_->context);  // a worker that never bound it
   SDL_DestroyWindow(impl_->window);
 }
 
 bool WorkerContext::Bind(std::string& why) {
-  // Made here, so that what the driver allocates for it lies in this thread's heap, which is
-  // given back whole when the worker is done; shared with none, so that nothing the worker
-  // makes is seen by the shown context.
-  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
-  impl_->context = SDL_GL_CreateContext(impl_->window);  // current here once made
-  if (!impl_->context) {
-    why = fmt::format("no second GL context: {}", SDL_GetError());
+  if (SDL_GL_MakeCurrent(impl_->window, impl_->context) != 0) {
+    why = fmt::format("the worker's GL context cannot be made current: {}", SDL_GetError());
     return false;
   }
   const Formats here = CurrentFormats();

@@ -12,8 +12,7 @@ namespace qb {
 class WorkerContext {
  public:
   // Null, with what failed in `why`, when no window's context is current here, or no hidden window
-  // or context can be made (the context is made here: making one on a worker would have it change
-  // the windowing library's state beside this thread).
+  // or second context can be made. The context is made here, and left current on none.
   static std::unique_ptr<WorkerContext> Open(std::string& why);
   ~WorkerContext();
   WorkerContext(const WorkerContext&) = delete;
