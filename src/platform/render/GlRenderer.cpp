@@ -140,8 +140,8 @@ struct AheadWork {
 // makes it, less the overlay's states, which the renderer draws as it is made) first, in order,
 // each state in a program object of its own as the renderer's draws are; the renderer draws each
 // ahead only once the worker has, one on a light frame, so that its own draws read the cache. A
-// second context costs the process some 10 MB while it lives: its renderer, context and window go
-// as soon as it is done.
+// second context and its compiles cost the process megabytes while they live: the worker's
+// renderer, context and window go as soon as it is done, and what it freed is given back.
 struct AheadWorker {
   std::shared_ptr<AheadWork> work = std::make_shared<AheadWork>();
   std::unique_ptr<WorkerContext> context;
