@@ -55,6 +55,7 @@ ServicesDef ServicesDef::For(ServicesKind kind) {
         def.audioInBackground = true;
         def.storesInBackground = true;
         def.rendererAfterFirstFrame = true;
+        def.renderer.aheadOnWorker = true;
       }
       break;
     case ServicesKind::Web:

@@ -1,17 +1,22 @@
 #include "platform/render/GlRenderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include <GLES3/gl3.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "platform/log/Log.h"
 #include "platform/render/Light.h"
@@ -23,6 +28,7 @@
 #include "platform/render/internal/EffectGeometry.h"
 #include "platform/render/internal/GlShaders.h"
 #include "platform/render/internal/UiGeometry.h"
+#include "platform/render/internal/WorkerContext.h"
 
 namespace qb {
 namespace {
@@ -115,6 +121,41 @@ Vector3 LinearRgb(const Color& c, float scale = 1.0f) {
   return {c.r * c.r * scale, c.g * c.g * scale, c.b * c.b * scale};
 }
 
+// The play frame's states drawn first on a worker thread (GlRendererDef::aheadOnWorker): the plan
+// and what the worker's own renderer is made with, set before it starts and only read after; how
+// many of the plan it has drawn, whether it is to stop, whether it has ended.
+struct AheadWork {
+  std::vector<DrawState> plan;
+  int quality = 0;
+  GlRendererDef def;
+  std::atomic<size_t> drawn{0};
+  std::atomic<bool> stop{false};
+  std::atomic<bool> ended{false};
+};
+
+// The software driver compiles a state's variant on the thread that draws in it, for 40 to 250 ms;
+// and it keeps what it compiled in its disk cache, named by the variant and the program's shaders
+// alone, so that a draw in the same state by another context of the process finds it there (1 to
+// 14 ms). The worker is such a context, on a thread of its own: it draws the plan (as PlanWarmUps
+// makes it, less the overlay's states, which the renderer draws as it is made) first, in order,
+// each state in a program object of its own as the renderer's draws are; the renderer draws each
+// ahead only once the worker has, one on a light frame, so that its own draws read the cache. A
+// second context and its compiles cost the process megabytes while they live: the worker's
+// renderer, context and window go as soon as it is done, and what it freed is given back.
+struct AheadWorker {
+  std::shared_ptr<AheadWork> work = std::make_shared<AheadWork>();
+  std::unique_ptr<WorkerContext> context;
+  std::thread thread;
+  std::unordered_map<uint32_t, size_t> order;  // where in the plan each state stands
+
+  // Stops it after the draw it is in (a compile cannot be cut short), and lets its window go.
+  ~AheadWorker() {
+    work->stop.store(true);
+    if (thread.joinable()) thread.join();
+    context.reset();
+  }
+};
+
 }  // namespace
 
 struct GlRenderer::Impl {
@@ -162,6 +203,8 @@ struct GlRenderer::Impl {
   bool drawingAhead = false;
   double lastFrameDrawnCpuMs = -1;  // the main thread's CPU clock when the last frame was drawn
 
+  std::unique_ptr<AheadWorker> worker;  // until it is done
+
   DrawPlanner planner;
   FramePlan plan;
   EffectGeometry effects;
@@ -173,6 +216,7 @@ struct GlRenderer::Impl {
   bool depthTest = true, depthWrite = true, cull = true, scissor = false;
 
   ~Impl() {
+    EndWorker();
     DrawRestAhead();
     KeepDrawStates();
     for (const auto& [bits, name] : standIns) glDeleteTextures(1, &name);
@@ -300,9 +344,6 @@ struct GlRenderer::Impl {
       Log::Errorf("GlRenderer: the {0}x{0} shadow map framebuffer is incomplete (0x{1:x})", size, status);
       return false;
     }
-    DrawOverlayAhead();
-    GLenum err = glGetError();
-    if (err != GL_NO_ERROR) Log::Errorf("GlRenderer: GL error 0x{:x} while setting up", err);
     return true;
   }
 
@@ -448,12 +489,120 @@ struct GlRenderer::Impl {
     if (meshesDrawn) return false;
     if (q != warmQuality) PlanWarmUps(q);
     while (warmedUp < warmUps.size()) {
-      const DrawState& s = warmUps[warmedUp++];
-      if (met.count(s.Key())) continue;  // a frame drew it since the plan was made
+      const DrawState& s = warmUps[warmedUp];
+      if (met.count(s.Key())) {  // a frame drew it since the plan was made
+        ++warmedUp;
+        continue;
+      }
+      // Not before the worker has: this thread's draw then reads the driver's cache.
+      if (WorkerOwes(s)) return false;
+      ++warmedUp;
       DrawAhead(s, q);
       return true;
     }
     return false;
+  }
+
+  // --- the worker (AheadWorker) ---
+  void StartWorker(int shadowQuality) {
+#ifdef __EMSCRIPTEN__
+    return;  // the page's GL has no second context, nor threads to draw from
+#endif
+    std::string why;
+    auto w = std::make_unique<AheadWorker>();
+    w->context = WorkerContext::Open(why);
+    if (!w->context) {
+      Log::Infof("GlRenderer: no worker draws ahead ({}); the main thread draws every state ahead itself", why);
+      return;
+    }
+    AheadWork& work = *w->work;
+    work.quality = std::clamp(shadowQuality, 0, 2);
+    for (const DrawState& s : PlanFor(learned, work.quality, {}))
+      if (s.program != DrawProgram::Overlay) work.plan.push_back(s);
+    for (size_t i = 0; i < work.plan.size(); ++i) w->order.emplace(work.plan[i].Key(), i);
+    work.def = def;
+    work.def.drawStatesFile.clear();  // the shown renderer keeps what its frames met
+    work.def.closingAheadBudgetMs = 0;
+    work.def.aheadOnWorker = false;
+    // Sizes are no part of a variant: the depth map only has to be of the same kind.
+    work.def.shadowMapSize = 16;
+    w->thread = std::thread(RunWorker, w->work, w->context.get());
+    worker = std::move(w);
+  }
+
+  // Whether the worker is yet to draw `s`, which it will.
+  bool WorkerOwes(const DrawState& s) {
+    if (!worker) return false;
+    if (worker->work->ended.load(std::memory_order_acquire)) {
+      EndWorker();
+      return false;
+    }
+    const auto it = worker->order.find(s.Key());
+    return it != worker->order.end() && worker->work->drawn.load(std::memory_order_acquire) <= it->second;
+  }
+
+  void EndWorker() {
+    if (!worker) return;
+    worker.reset();
+    // What the worker's context held, freed on the worker, lies in this thread's heap.
+    GiveBackFreed();
+  }
+
+  static void RunWorker(std::shared_ptr<AheadWork> work, WorkerContext* context) {
+    std::string why;
+    if (!context->Bind(why)) {
+      Log::Infof("GlRenderer: {}; the main thread draws every state ahead itself", why);
+      work->ended.store(true, std::memory_order_release);
+      return;
+    }
+    {
+      Impl r;
+      r.def = work->def;
+      if (r.Init()) {
+        GiveBackFreed();
+        size_t i = 0;
+        for (; i < work->plan.size() && !work->stop.load(); ++i) {
+          r.DrawAhead(work->plan[i], work->quality);
+          r.DropProgramOf(work->plan[i]);
+          work->drawn.store(i + 1, std::memory_order_release);
+          GiveBackFreed();
+        }
+        Log::Infof("GlRenderer: the worker drew {} of the {} states planned{}", i, work->plan.size(),
+                   i < work->plan.size() ? ", and was stopped" : "");
+      } else {
+        Log::Info("GlRenderer: the worker's renderer could not be made; the main thread draws every state ahead itself");
+      }
+    }
+    context->Unbind();
+    GiveBackFreed();
+    work->ended.store(true, std::memory_order_release);
+  }
+
+  // A state's compile and load churn through some megabytes that are free again once it is drawn,
+  // but held by the worker's own heap until given back; held, they would add up over the plan on
+  // top of what the process holds while the loader shows.
+  static void GiveBackFreed() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+  }
+
+  // The worker's program object of a mesh state, once drawn in it: let go at once, and the
+  // variant with it (the effects' program serves all their states and is kept).
+  void DropProgramOf(const DrawState& s) {
+    MeshProgram* family = MeshProgramOf(s.program);
+    if (!family) return;
+    ResetState();
+    const uint32_t key = VariantKey(s.program, s.blend, s.depthTest, s.depthWrite, s.sampler);
+    if (!ReadsColourTexture(s.program) || family->stateKey == key) {
+      if (family->id) glDeleteProgram(family->id);
+      family->id = 0;
+    } else if (auto it = variants.find(key); it != variants.end()) {
+      variantKind.erase(it->second.id);
+      if (it->second.id) glDeleteProgram(it->second.id);
+      variants.erase(it);
+    }
+    glFinish();
   }
 
   // The software driver compiles a variant of a program for each draw state at its first draw
@@ -466,18 +615,24 @@ struct GlRenderer::Impl {
   void PlanWarmUps(int q) {
     warmQuality = q;
     warmedUp = 0;
-    warmUps.clear();
+    warmUps = PlanFor(learned, q, met);
+  }
+
+  static std::vector<DrawState> PlanFor(const std::vector<DrawState>& learned, int q,
+                                        const std::unordered_set<uint32_t>& met) {
+    std::vector<DrawState> plan;
     std::unordered_set<uint32_t> planned;
     auto want = [&](const DrawState& s) {
       const int quality = QualityOf(s.program);
       if (quality > 0 && quality != q) return;  // the unshadowed ones serve frames without shadows too
       if (q == 0 && !ReadsColourTexture(s.program)) return;  // no shadow pass
       if (met.count(s.Key()) || !planned.insert(s.Key()).second) return;
-      warmUps.push_back(s);
+      plan.push_back(s);
     };
     for (const DrawState& s : learned) want(s);
     if (learned.empty())
       for (const DrawState& s : KnownPlayStates(q)) want(s);
+    return plan;
   }
 
   // What a play frame is known to draw in (taken from level 1); `rarer`: the mesh states some
@@ -1091,6 +1246,7 @@ struct GlRenderer::Impl {
     const double began = ThreadCpuMs();
     ++frames;
     ReleaseDead();
+    if (worker && worker->work->ended.load(std::memory_order_acquire)) EndWorker();
     planner.Plan(f, def.shadowMapSize, plan, def.shadowCasterReach);
     // The frame that brings the meshes draws nothing ahead: its own first draws cost enough.
     if (!plan.opaque.empty() || !plan.transparent.empty()) meshesDrawn = true;
@@ -1168,7 +1324,12 @@ struct GlRenderer::Impl {
 std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererDef& def) {
   auto impl = std::make_unique<Impl>();
   impl->def = def;
+  // The worker starts before the overlay's own states are drawn ahead here, so that its first
+  // compiles run beside those.
   if (!impl->Init()) return nullptr;
+  if (def.aheadOnWorker) impl->StartWorker(QualitySettings::shadows());
+  impl->DrawOverlayAhead();
+  if (GLenum err = glGetError(); err != GL_NO_ERROR) Log::Errorf("GlRenderer: GL error 0x{:x} while setting up", err);
   return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
 }
 

@@ -28,6 +28,11 @@ struct GlRendererDef {
   // When the renderer goes: the CPU time it may spend drawing the states planned ahead that no
   // frame reached, for the next start to find compiled. 0: none drawn.
   double closingAheadBudgetMs = 0;
+  // The states planned ahead drawn first by a worker thread with a GL context of its own (on a
+  // hidden window like the current one), so that the software driver's compiles of them are paid
+  // there and this thread's own draws of them read its disk cache. Off, or where no second context
+  // can be made: this thread draws them ahead alone.
+  bool aheadOnWorker = false;
 };
 
 class GlRenderer final : public Renderer {

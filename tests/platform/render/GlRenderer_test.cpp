@@ -2,15 +2,18 @@
 // would see in the pixels read back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <GLES3/gl3.h>
+#include <SDL2/SDL.h>
 
 #include "platform/log/Log.h"
 #include "platform/render/GlRenderer.h"
@@ -385,6 +388,104 @@ TEST_F(SceneTest, AMissingEmptyOrDamagedStatesFileFallsBackToTheKnownPlayStates)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "lit2 off rw cull noclip nearest-nomip-clamp-pot-pot"), lines.end());
     for (const std::string& line : lines) EXPECT_TRUE(DrawState::Parse(line).has_value()) << line;
   }
+}
+
+// Frames with no meshes on `r` until it has drawn `want` ahead, or a generous bound has passed
+// (the renderer waits for its worker, whose compiles take their time on a loaded machine).
+AheadFrames DrawEmptyFramesUntil(GlRenderer& r, Window& w, const RenderFrame& like, const std::set<std::string>& want) {
+  AheadFrames seen;
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (seen.states != want && std::chrono::steady_clock::now() < bound) {
+    AheadFrames more = DrawEmptyFrames(r, w, like, 1);
+    seen.states.insert(more.states.begin(), more.states.end());
+    seen.stray += more.stray;
+    if (more.states.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return seen;
+}
+
+// What a renderer without a worker draws ahead over a loader's frames.
+std::set<std::string> KnownAheadStates(Window& w, const RenderFrame& like) {
+  std::unique_ptr<GlRenderer> plain = GlRenderer::Create();
+  if (!plain) {
+    ADD_FAILURE() << "no renderer";
+    return {};
+  }
+  return DrawEmptyFrames(*plain, w, like, 60).states;
+}
+
+int ThreadsOfThisProcess() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& t : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// A renderer whose worker draws the states first draws the same ones ahead itself, once the worker
+// has, showing nothing meanwhile; and the scene after them is the picture a renderer without a
+// worker draws.
+TEST_F(SceneTest, AWorkerDrawingFirstLeavesThePictureAsARendererWithoutOneDrawsIt) {
+  QualitySettings::SetShadows(2);
+  frame_.shadowQuality = 2;
+  const std::set<std::string> known = KnownAheadStates(*window_, frame_);
+  LogCapture log;
+  GlRendererDef def;
+  def.aheadOnWorker = true;
+  std::unique_ptr<GlRenderer> r = GlRenderer::Create(def);
+  ASSERT_NE(r, nullptr);
+  AheadFrames ahead = DrawEmptyFramesUntil(*r, *window_, frame_, known);
+  EXPECT_EQ(ahead.states, known);
+  EXPECT_EQ(ahead.stray, 0);
+  EXPECT_FALSE(log.Contains("draws every state ahead itself")) << "the worker did not run";
+  r->BeginFrame();
+  r->Render(frame_);
+  pixels_ = window_->ReadPixels();
+  window_->Swap();
+  EXPECT_EQ(DifferingFromAFreshRenderer(), 0);
+}
+
+// A worker that cannot make its GL context (here: asked for a GL ES version no driver has) says so
+// once, and the renderer draws every state ahead itself, as one without a worker does.
+TEST_F(SceneTest, AWorkerWithNoContextLeavesTheDrawingAheadToTheRenderer) {
+  QualitySettings::SetShadows(2);
+  frame_.shadowQuality = 2;
+  const std::set<std::string> known = KnownAheadStates(*window_, frame_);
+  int major = 0;
+  ASSERT_EQ(SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major), 0);
+  LogCapture log;
+  GlRendererDef def;
+  def.aheadOnWorker = true;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 9);
+  {
+    std::unique_ptr<GlRenderer> r = GlRenderer::Create(def);
+    ASSERT_NE(r, nullptr);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+    AheadFrames ahead = DrawEmptyFrames(*r, *window_, frame_, 60);
+    EXPECT_EQ(ahead.states, known);
+    EXPECT_EQ(ahead.stray, 0);
+    r->BeginFrame();
+    r->Render(frame_);
+    window_->Swap();
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+  EXPECT_EQ(log.Count("no second GL context"), 1);
+  EXPECT_EQ(log.Count("draws every state ahead itself"), 1);
+}
+
+// A renderer that goes while its worker draws (a window closed in the loader) stops the worker
+// after the draw it is in, and leaves no thread of it behind.
+TEST_F(SceneTest, ARendererGoingWhileItsWorkerDrawsStopsIt) {
+  QualitySettings::SetShadows(2);
+  const int threads = ThreadsOfThisProcess();
+  LogCapture log;
+  {
+    GlRendererDef def;
+    def.aheadOnWorker = true;
+    std::unique_ptr<GlRenderer> r = GlRenderer::Create(def);
+    ASSERT_NE(r, nullptr);
+    DrawEmptyFrames(*r, *window_, frame_, 1);
+  }
+  EXPECT_EQ(ThreadsOfThisProcess(), threads);
+  EXPECT_TRUE(log.Contains("the worker drew")) << "the worker ended before its renderer went";
 }
 
 // Meshes of one program drawn in several states (opaque and blended, a linear texture, a hole

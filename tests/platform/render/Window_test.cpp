@@ -54,6 +54,28 @@ TEST(WindowTest, PollEventsHandsOverEveryEventAndNotesQuit) {
   EXPECT_TRUE(w->quitRequested());
 }
 
+// SDL sends its quit only when the last window of the process closes; a renderer may hold a
+// hidden one of its own (a worker's), and the shown window's close still ends the game.
+TEST(WindowTest, ItsOwnCloseIsAQuitWhileAnotherWindowIsOpen) {
+  auto w = OpenOffscreen(0);
+  if (!w) GTEST_SKIP() << "no OpenGL ES 3.0 context can be created here (SDL offscreen/EGL)";
+  SDL_Window* hidden = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  ASSERT_NE(hidden, nullptr) << SDL_GetError();
+  w->PollEvents(nullptr);
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  close.window.windowID = SDL_GetWindowID(hidden);
+  SDL_PushEvent(&close);
+  w->PollEvents(nullptr);
+  EXPECT_FALSE(w->quitRequested()) << "another window's close is not this one's";
+  close.window.windowID = SDL_GetWindowID(w->handle());
+  SDL_PushEvent(&close);
+  w->PollEvents(nullptr);
+  EXPECT_TRUE(w->quitRequested());
+  SDL_DestroyWindow(hidden);
+}
+
 // Resident memory of this process now, in MB.
 double ResidentMB() {
   std::ifstream f("/proc/self/status");
