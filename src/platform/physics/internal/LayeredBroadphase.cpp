@@ -1,0 +1,262 @@
+#include <cassert>
+
+#include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
+
+#include "platform/physics/internal/PhysicsInternal.h"
+
+namespace qb::physics_detail {
+
+namespace {
+
+// A moving box is kept in its tree a little larger than it is, so that a small move does not take
+// it out and put it back (Bullet's own broadphase keeps the same margin).
+constexpr btScalar kMovingMargin = 0.05f;
+// A tree built whole is split top-down to groups this small; Bullet's bottom-up joining of a
+// group costs the cube of its size.
+constexpr int kBottomUpBelow = 4;
+
+bool Overlap(const btBroadphaseProxy& a, const btBroadphaseProxy& b) {
+  return a.m_aabbMin.x() <= b.m_aabbMax.x() && b.m_aabbMin.x() <= a.m_aabbMax.x() &&
+         a.m_aabbMin.y() <= b.m_aabbMax.y() && b.m_aabbMin.y() <= a.m_aabbMax.y() &&
+         a.m_aabbMin.z() <= b.m_aabbMax.z() && b.m_aabbMin.z() <= a.m_aabbMax.z();
+}
+
+int LayerFiledUnder(void* clientObject) {
+  auto* object = static_cast<btCollisionObject*>(clientObject);
+  const auto* entry = object ? static_cast<const EntryBase*>(object->getUserPointer()) : nullptr;
+  return entry ? entry->layer & 31 : 0;
+}
+
+}  // namespace
+
+struct LayeredBroadphase::Proxy : btBroadphaseProxy {
+  using btBroadphaseProxy::btBroadphaseProxy;
+  btDbvtNode* leaf = nullptr;
+  int layer = 0;
+  bool moving = false;
+  std::size_t movingIndex = 0;  // its place in moving_ while moving
+  std::uint32_t movedStep = 0;  // the step whose pairing last found it moved
+};
+
+LayeredBroadphase::LayeredBroadphase(const std::array<std::uint32_t, 32>* ignored, btOverlapFilterCallback* filter)
+    : ignored_(ignored), pairs_(std::make_unique<btHashedOverlappingPairCache>()) {
+  pairs_->setOverlapFilterCallback(filter);
+}
+
+LayeredBroadphase::~LayeredBroadphase() {
+  // Bullet's world removes its objects (and their proxies) before the broadphase goes; what is
+  // left belongs to no one.
+  for (Trees& t : layers_) {
+    t.moving.clear();
+    t.resting.clear();
+  }
+}
+
+void LayeredBroadphase::File(Proxy& p, int layer) {
+  assert(layer >= 0 && layer < 32);
+  Unfile(p);
+  p.layer = layer;
+  Trees& t = layers_[static_cast<std::size_t>(layer)];
+  p.leaf = t.moving.insert(btDbvtVolume::FromMM(p.m_aabbMin, p.m_aabbMax), &p);
+  ++t.filedSinceBuilt;
+  p.moving = true;
+  p.movingIndex = moving_.size();
+  moving_.push_back(&p);
+  p.movedStep = step_;
+  occupied_ |= 1u << layer;
+}
+
+void LayeredBroadphase::Unfile(Proxy& p) {
+  if (!p.leaf) return;
+  Trees& t = layers_[static_cast<std::size_t>(p.layer)];
+  if (p.moving) {
+    t.moving.remove(p.leaf);
+    Proxy* last = moving_.back();
+    moving_[p.movingIndex] = last;
+    last->movingIndex = p.movingIndex;
+    moving_.pop_back();
+    p.moving = false;
+  } else {
+    t.resting.remove(p.leaf);
+  }
+  p.leaf = nullptr;
+  if (t.moving.empty() && t.resting.empty()) occupied_ &= ~(1u << p.layer);
+}
+
+void LayeredBroadphase::Rest(Proxy& p) {
+  Trees& t = layers_[static_cast<std::size_t>(p.layer)];
+  t.moving.remove(p.leaf);
+  p.leaf = t.resting.insert(btDbvtVolume::FromMM(p.m_aabbMin, p.m_aabbMax), &p);
+  p.moving = false;
+  ++t.restedSinceBuilt;
+}
+
+btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int,
+                                                  void* userPtr, int collisionFilterGroup, int collisionFilterMask,
+                                                  btDispatcher*) {
+  auto* p = new Proxy(aabbMin, aabbMax, userPtr, collisionFilterGroup, collisionFilterMask);
+  p->m_uniqueId = nextId_++;
+  File(*p, LayerFiledUnder(userPtr));
+  return p;
+}
+
+void LayeredBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  auto* p = static_cast<Proxy*>(proxy);
+  Unfile(*p);
+  pairs_->removeOverlappingPairsContainingProxy(p, dispatcher);
+  delete p;
+}
+
+void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                                btDispatcher*) {
+  auto* p = static_cast<Proxy*>(proxy);
+  if (p->m_aabbMin == aabbMin && p->m_aabbMax == aabbMax) return;
+  p->m_aabbMin = aabbMin;
+  p->m_aabbMax = aabbMax;
+  if (!p->moving) {
+    File(*p, p->layer);
+    return;
+  }
+  btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+  layers_[static_cast<std::size_t>(p->layer)].moving.update(p->leaf, box, kMovingMargin);
+  p->movedStep = step_;
+}
+
+void LayeredBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const {
+  aabbMin = proxy->m_aabbMin;
+  aabbMax = proxy->m_aabbMax;
+}
+
+void LayeredBroadphase::Restage(btBroadphaseProxy* proxy, int layer) {
+  if (!proxy) return;
+  File(*static_cast<Proxy*>(proxy), layer & 31);
+}
+
+void LayeredBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+  // What did not move since the last pairing rests: its pairs were found when it last moved, and
+  // whatever moves now walks the resting trees too.
+  for (std::size_t i = 0; i < moving_.size();) {
+    Proxy* p = moving_[i];
+    if (p->movedStep == step_) {
+      ++i;
+      continue;
+    }
+    Rest(*p);
+    moving_[i] = moving_.back();
+    moving_[i]->movingIndex = i;
+    moving_.pop_back();
+  }
+
+  struct Pairer : btDbvt::ICollide {
+    btOverlappingPairCache* cache;
+    explicit Pairer(btOverlappingPairCache* c) : cache(c) {}
+    void Process(const btDbvtNode* a, const btDbvtNode* b) override {
+      auto* pa = static_cast<Proxy*>(a->data);
+      auto* pb = static_cast<Proxy*>(b->data);
+      // The trees hold boxes with a margin; a pair is made for boxes that overlap as they are.
+      if (pa != pb && Overlap(*pa, *pb)) cache->addOverlappingPair(pa, pb);
+    }
+  } pairer(pairs_.get());
+  for (std::uint32_t rest = occupied_; rest;) {
+    const int l = __builtin_ctz(rest);
+    rest &= rest - 1;
+    Trees& mine = layers_[static_cast<std::size_t>(l)];
+    if (mine.moving.empty()) continue;
+    const std::uint32_t meets = ~(*ignored_)[static_cast<std::size_t>(l)] & occupied_;
+    for (std::uint32_t others = meets; others;) {
+      const int m = __builtin_ctz(others);
+      others &= others - 1;
+      Trees& theirs = layers_[static_cast<std::size_t>(m)];
+      if (!theirs.resting.empty()) mine.moving.collideTTpersistentStack(mine.moving.m_root, theirs.resting.m_root, pairer);
+      // Moving against moving once for each two layers: here from the lower one, or the layer itself.
+      if (m >= l && !theirs.moving.empty())
+        mine.moving.collideTTpersistentStack(mine.moving.m_root, theirs.moving.m_root, pairer);
+    }
+  }
+
+  // Pairs whose boxes have parted since they were made; a pair between two boxes that have not
+  // changed since the last pairing still overlaps.
+  struct Parted : btOverlapCallback {
+    std::uint32_t step;
+    explicit Parted(std::uint32_t s) : step(s) {}
+    bool processOverlap(btBroadphasePair& pair) override {
+      auto* a = static_cast<Proxy*>(pair.m_pProxy0);
+      auto* b = static_cast<Proxy*>(pair.m_pProxy1);
+      if (a->movedStep != step && b->movedStep != step) return false;
+      return !Overlap(*a, *b);
+    }
+  } parted(step_);
+  pairs_->processAllOverlappingPairs(&parted, dispatcher);
+
+  for (std::uint32_t rest = occupied_; rest;) {
+    const int l = __builtin_ctz(rest);
+    rest &= rest - 1;
+    Trees& t = layers_[static_cast<std::size_t>(l)];
+    if (t.filedSinceBuilt * 2 > t.moving.m_leaves && t.moving.m_leaves > 8) {
+      t.moving.optimizeTopDown(kBottomUpBelow);
+      t.filedSinceBuilt = 0;
+    } else if (!t.moving.empty()) {
+      t.moving.optimizeIncremental(1);
+    }
+    if (t.restedSinceBuilt * 2 > t.resting.m_leaves && t.resting.m_leaves > 8) {
+      t.resting.optimizeTopDown(kBottomUpBelow);
+      t.restedSinceBuilt = 0;
+    } else if (!t.resting.empty()) {
+      t.resting.optimizeIncremental(1);
+    }
+  }
+  ++step_;
+}
+
+void LayeredBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
+                                const btVector3& aabbMin, const btVector3& aabbMax) {
+  struct Tester : btDbvt::ICollide {
+    btBroadphaseRayCallback& callback;
+    explicit Tester(btBroadphaseRayCallback& c) : callback(c) {}
+    void Process(const btDbvtNode* leaf) override { callback.process(static_cast<Proxy*>(leaf->data)); }
+  } tester(rayCallback);
+  for (std::uint32_t rest = occupied_; rest;) {
+    const int l = __builtin_ctz(rest);
+    rest &= rest - 1;
+    for (btDbvt* tree : {&layers_[static_cast<std::size_t>(l)].moving, &layers_[static_cast<std::size_t>(l)].resting})
+      if (!tree->empty())
+        tree->rayTestInternal(tree->m_root, rayFrom, rayTo, rayCallback.m_rayDirectionInverse, rayCallback.m_signs,
+                              rayCallback.m_lambda_max, aabbMin, aabbMax, rayStack_, tester);
+  }
+}
+
+void LayeredBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                                 btBroadphaseAabbCallback& callback) {
+  struct Tester : btDbvt::ICollide {
+    btBroadphaseAabbCallback& callback;
+    explicit Tester(btBroadphaseAabbCallback& c) : callback(c) {}
+    void Process(const btDbvtNode* leaf) override { callback.process(static_cast<Proxy*>(leaf->data)); }
+  } tester(callback);
+  const btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+  for (std::uint32_t rest = occupied_; rest;) {
+    const int l = __builtin_ctz(rest);
+    rest &= rest - 1;
+    for (btDbvt* tree : {&layers_[static_cast<std::size_t>(l)].moving, &layers_[static_cast<std::size_t>(l)].resting})
+      if (!tree->empty()) tree->collideTV(tree->m_root, box, tester);
+  }
+}
+
+void LayeredBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {
+  bool any = false;
+  btDbvtVolume all;
+  for (const Trees& t : layers_)
+    for (const btDbvt* tree : {&t.moving, &t.resting}) {
+      if (tree->empty()) continue;
+      if (any) {
+        Merge(all, tree->m_root->volume, all);
+      } else {
+        all = tree->m_root->volume;
+        any = true;
+      }
+    }
+  if (!any) all = btDbvtVolume::FromCR(btVector3(0, 0, 0), 0);
+  aabbMin = all.Mins();
+  aabbMax = all.Maxs();
+}
+
+}  // namespace qb::physics_detail
