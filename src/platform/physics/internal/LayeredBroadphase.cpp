@@ -11,6 +11,9 @@ namespace {
 // A moving box is kept in its tree a little larger than it is, so that a small move does not take
 // it out and put it back (Bullet's own broadphase keeps the same margin).
 constexpr btScalar kMovingMargin = 0.05f;
+// And stretched the way it goes by this many steps of its last move: something falling is taken
+// out and put back every few steps rather than at every one.
+constexpr btScalar kLookAhead = 2;
 // A tree built whole is split top-down to groups this small; Bullet's bottom-up joining of a
 // group costs the cube of its size.
 constexpr int kBottomUpBelow = 4;
@@ -61,7 +64,7 @@ void LayeredBroadphase::File(Proxy& p, int layer) {
   ++t.filedSinceBuilt;
   p.moving = true;
   p.movingIndex = moving_.size();
-  moving_.push_back(&p);
+  moving_.push_back({&p, step_});
   p.movedStep = step_;
   occupied_ |= 1u << layer;
 }
@@ -71,9 +74,8 @@ void LayeredBroadphase::Unfile(Proxy& p) {
   Trees& t = layers_[static_cast<std::size_t>(p.layer)];
   if (p.moving) {
     t.moving.remove(p.leaf);
-    Proxy* last = moving_.back();
-    moving_[p.movingIndex] = last;
-    last->movingIndex = p.movingIndex;
+    moving_[p.movingIndex] = moving_.back();
+    moving_[p.movingIndex].proxy->movingIndex = p.movingIndex;
     moving_.pop_back();
     p.moving = false;
   } else {
@@ -111,6 +113,7 @@ void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbM
                                 btDispatcher*) {
   auto* p = static_cast<Proxy*>(proxy);
   if (p->m_aabbMin == aabbMin && p->m_aabbMax == aabbMax) return;
+  const btVector3 moved = aabbMin - p->m_aabbMin;
   p->m_aabbMin = aabbMin;
   p->m_aabbMax = aabbMax;
   if (!p->moving) {
@@ -118,8 +121,9 @@ void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbM
     return;
   }
   btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
-  layers_[static_cast<std::size_t>(p->layer)].moving.update(p->leaf, box, kMovingMargin);
+  layers_[static_cast<std::size_t>(p->layer)].moving.update(p->leaf, box, moved * kLookAhead, kMovingMargin);
   p->movedStep = step_;
+  moving_[p->movingIndex].movedStep = step_;
 }
 
 void LayeredBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const {
@@ -136,14 +140,13 @@ void LayeredBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   // What did not move since the last pairing rests: its pairs were found when it last moved, and
   // whatever moves now walks the resting trees too.
   for (std::size_t i = 0; i < moving_.size();) {
-    Proxy* p = moving_[i];
-    if (p->movedStep == step_) {
+    if (moving_[i].movedStep == step_) {
       ++i;
       continue;
     }
-    Rest(*p);
+    Rest(*moving_[i].proxy);
     moving_[i] = moving_.back();
-    moving_[i]->movingIndex = i;
+    moving_[i].proxy->movingIndex = i;
     moving_.pop_back();
   }
 

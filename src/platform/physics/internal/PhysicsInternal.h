@@ -132,7 +132,13 @@ class LayeredBroadphase final : public btBroadphaseInterface {
   const std::array<std::uint32_t, 32>* ignored_;
   std::unique_ptr<btHashedOverlappingPairCache> pairs_;
   std::array<Trees, 32> layers_;
-  std::vector<Proxy*> moving_;  // every proxy in a moving tree, in no order
+  // Every proxy in a moving tree, in no order, with the step it last moved in: read each step
+  // without touching the proxies themselves.
+  struct Mover {
+    Proxy* proxy;
+    std::uint32_t movedStep;
+  };
+  std::vector<Mover> moving_;
   std::uint32_t occupied_ = 0;  // bit l: layer l holds a proxy
   std::uint32_t step_ = 1;
   int nextId_ = 1;
