@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cassert>
 
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
@@ -34,12 +35,50 @@ int LayerFiledUnder(void* clientObject) {
 
 struct LayeredBroadphase::Proxy : btBroadphaseProxy {
   using btBroadphaseProxy::btBroadphaseProxy;
-  btDbvtNode* leaf = nullptr;
+  btDbvtNode* leaf = nullptr;  // nullptr while waiting in arrivals_ (or not filed)
   int layer = 0;
   bool moving = false;
-  std::size_t movingIndex = 0;  // its place in moving_ while moving
-  std::uint32_t movedStep = 0;  // the step whose pairing last found it moved
+  bool filed = false;
+  std::size_t movingIndex = 0;   // its place in moving_ while moving
+  std::size_t arrivalIndex = 0;  // its place in arrivals_ while waiting there
+  std::uint32_t movedStep = 0;   // the step whose pairing last found it moved
 };
+
+namespace {
+
+// Puts the boxes into the tree middle first, then the middles of either half, and so on, along
+// the axis they spread widest: one by one in the order they came (a level's objects in the order
+// it was laid) each insert would go down a tree as deep as it is long.
+template <typename Place>
+void InsertMiddleFirst(btDbvt& tree, std::vector<LayeredBroadphase::Proxy*>& batch, Place&& place) {
+  if (batch.empty()) return;
+  btVector3 lo = batch.front()->m_aabbMin + batch.front()->m_aabbMax, hi = lo;
+  for (const auto* p : batch) {
+    btVector3 c = p->m_aabbMin + p->m_aabbMax;
+    lo.setMin(c);
+    hi.setMax(c);
+  }
+  const int axis = (hi - lo).maxAxis();
+  std::sort(batch.begin(), batch.end(), [axis](const auto* a, const auto* b) {
+    return (a->m_aabbMin[axis] + a->m_aabbMax[axis]) < (b->m_aabbMin[axis] + b->m_aabbMax[axis]);
+  });
+  struct Range {
+    std::size_t begin, end;
+  };
+  std::vector<Range> ranges{{0, batch.size()}}, next;
+  while (!ranges.empty()) {
+    next.clear();
+    for (const Range& r : ranges) {
+      const std::size_t mid = r.begin + (r.end - r.begin) / 2;
+      place(tree, *batch[mid]);
+      if (mid > r.begin) next.push_back({r.begin, mid});
+      if (mid + 1 < r.end) next.push_back({mid + 1, r.end});
+    }
+    ranges.swap(next);
+  }
+}
+
+}  // namespace
 
 LayeredBroadphase::LayeredBroadphase(const std::array<std::uint32_t, 32>* ignored, btOverlapFilterCallback* filter)
     : ignored_(ignored), pairs_(std::make_unique<btHashedOverlappingPairCache>()) {
@@ -55,42 +94,61 @@ LayeredBroadphase::~LayeredBroadphase() {
   }
 }
 
+// Among the moving, but into its tree only at the next pairing (or query), with whatever else
+// arrived by then: a whole level's obstacles let go of in one step go in together.
 void LayeredBroadphase::File(Proxy& p, int layer) {
   assert(layer >= 0 && layer < 32);
   Unfile(p);
   p.layer = layer;
-  Trees& t = layers_[static_cast<std::size_t>(layer)];
-  p.leaf = t.moving.insert(btDbvtVolume::FromMM(p.m_aabbMin, p.m_aabbMax), &p);
-  ++t.filedSinceBuilt;
+  p.filed = true;
   p.moving = true;
   p.movingIndex = moving_.size();
   moving_.push_back({&p, step_});
   p.movedStep = step_;
-  occupied_ |= 1u << layer;
+  p.arrivalIndex = arrivals_.size();
+  arrivals_.push_back(&p);
+  if (filed_[static_cast<std::size_t>(layer)]++ == 0) occupied_ |= 1u << layer;
 }
 
 void LayeredBroadphase::Unfile(Proxy& p) {
-  if (!p.leaf) return;
+  if (!p.filed) return;
   Trees& t = layers_[static_cast<std::size_t>(p.layer)];
-  if (p.moving) {
+  if (!p.leaf) {
+    arrivals_[p.arrivalIndex] = arrivals_.back();
+    arrivals_[p.arrivalIndex]->arrivalIndex = p.arrivalIndex;
+    arrivals_.pop_back();
+  } else if (p.moving) {
     t.moving.remove(p.leaf);
-    moving_[p.movingIndex] = moving_.back();
-    moving_[p.movingIndex].proxy->movingIndex = p.movingIndex;
-    moving_.pop_back();
-    p.moving = false;
   } else {
     t.resting.remove(p.leaf);
   }
+  if (p.moving) {
+    moving_[p.movingIndex] = moving_.back();
+    moving_[p.movingIndex].proxy->movingIndex = p.movingIndex;
+    moving_.pop_back();
+  }
   p.leaf = nullptr;
-  if (t.moving.empty() && t.resting.empty()) occupied_ &= ~(1u << p.layer);
+  p.moving = false;
+  p.filed = false;
+  if (--filed_[static_cast<std::size_t>(p.layer)] == 0) occupied_ &= ~(1u << p.layer);
 }
 
-void LayeredBroadphase::Rest(Proxy& p) {
-  Trees& t = layers_[static_cast<std::size_t>(p.layer)];
-  t.moving.remove(p.leaf);
-  p.leaf = t.resting.insert(btDbvtVolume::FromMM(p.m_aabbMin, p.m_aabbMax), &p);
-  p.moving = false;
-  ++t.restedSinceBuilt;
+void LayeredBroadphase::PlaceArrivals() {
+  if (arrivals_.empty()) return;
+  auto byLayer = [](const Proxy* a, const Proxy* b) { return a->layer < b->layer; };
+  std::stable_sort(arrivals_.begin(), arrivals_.end(), byLayer);
+  for (std::size_t i = 0; i < arrivals_.size();) {
+    std::size_t j = i;
+    while (j < arrivals_.size() && arrivals_[j]->layer == arrivals_[i]->layer) ++j;
+    batch_.assign(arrivals_.begin() + static_cast<long>(i), arrivals_.begin() + static_cast<long>(j));
+    Trees& t = layers_[static_cast<std::size_t>(arrivals_[i]->layer)];
+    InsertMiddleFirst(t.moving, batch_, [](btDbvt& tree, Proxy& p) {
+      p.leaf = tree.insert(btDbvtVolume::FromMM(p.m_aabbMin, p.m_aabbMax), &p);
+    });
+    t.filedSinceBuilt += static_cast<int>(j - i);
+    i = j;
+  }
+  arrivals_.clear();
 }
 
 btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int,
@@ -120,6 +178,7 @@ void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbM
     File(*p, p->layer);
     return;
   }
+  if (!p->leaf) return;  // goes into its tree as it is now
   btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
   layers_[static_cast<std::size_t>(p->layer)].moving.update(p->leaf, box, moved * kLookAhead, kMovingMargin);
   p->movedStep = step_;
@@ -137,6 +196,7 @@ void LayeredBroadphase::Restage(btBroadphaseProxy* proxy, int layer) {
 }
 
 void LayeredBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+  PlaceArrivals();
   // What did not move since the last pairing rests: its pairs were found when it last moved, and
   // whatever moves now walks the resting trees too.
   for (std::size_t i = 0; i < moving_.size();) {
@@ -144,10 +204,29 @@ void LayeredBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
       ++i;
       continue;
     }
-    Rest(*moving_[i].proxy);
+    Proxy& p = *moving_[i].proxy;
+    layers_[static_cast<std::size_t>(p.layer)].moving.remove(p.leaf);
+    p.leaf = nullptr;
+    p.moving = false;
+    resting_.push_back(&p);
     moving_[i] = moving_.back();
     moving_[i].proxy->movingIndex = i;
     moving_.pop_back();
+  }
+  if (!resting_.empty()) {
+    std::stable_sort(resting_.begin(), resting_.end(), [](const Proxy* a, const Proxy* b) { return a->layer < b->layer; });
+    for (std::size_t i = 0; i < resting_.size();) {
+      std::size_t j = i;
+      while (j < resting_.size() && resting_[j]->layer == resting_[i]->layer) ++j;
+      batch_.assign(resting_.begin() + static_cast<long>(i), resting_.begin() + static_cast<long>(j));
+      Trees& t = layers_[static_cast<std::size_t>(resting_[i]->layer)];
+      InsertMiddleFirst(t.resting, batch_, [](btDbvt& tree, Proxy& p) {
+        p.leaf = tree.insert(btDbvtVolume::FromMM(p.m_aabbMin, p.m_aabbMax), &p);
+      });
+      t.restedSinceBuilt += static_cast<int>(j - i);
+      i = j;
+    }
+    resting_.clear();
   }
 
   struct Pairer : btDbvt::ICollide {
@@ -213,6 +292,7 @@ void LayeredBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
 
 void LayeredBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
                                 const btVector3& aabbMin, const btVector3& aabbMax) {
+  PlaceArrivals();
   struct Tester : btDbvt::ICollide {
     btBroadphaseRayCallback& callback;
     explicit Tester(btBroadphaseRayCallback& c) : callback(c) {}
@@ -230,6 +310,7 @@ void LayeredBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo
 
 void LayeredBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
                                  btBroadphaseAabbCallback& callback) {
+  PlaceArrivals();
   struct Tester : btDbvt::ICollide {
     btBroadphaseAabbCallback& callback;
     explicit Tester(btBroadphaseAabbCallback& c) : callback(c) {}
@@ -257,6 +338,15 @@ void LayeredBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax
         any = true;
       }
     }
+  for (const Proxy* p : arrivals_) {
+    const btDbvtVolume box = btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax);
+    if (any) {
+      Merge(all, box, all);
+    } else {
+      all = box;
+      any = true;
+    }
+  }
   if (!any) all = btDbvtVolume::FromCR(btVector3(0, 0, 0), 0);
   aabbMin = all.Mins();
   aabbMax = all.Maxs();

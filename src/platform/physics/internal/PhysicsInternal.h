@@ -118,16 +118,18 @@ class LayeredBroadphase final : public btBroadphaseInterface {
   // as if it had moved.
   void Restage(btBroadphaseProxy* proxy, int layer);
 
- private:
+ public:
   struct Proxy;
+
+ private:
   struct Trees {
     btDbvt moving, resting;
     int filedSinceBuilt = 0;   // leaves put among the moving since that tree was last built whole
     int restedSinceBuilt = 0;  // leaves put to rest since the resting tree was last built whole
   };
-  void File(Proxy& p, int layer);  // into the layer's moving tree, out of wherever it was
+  void File(Proxy& p, int layer);  // among the layer's moving, out of wherever it was
   void Unfile(Proxy& p);
-  void Rest(Proxy& p);
+  void PlaceArrivals();  // what was filed since into the moving trees
 
   const std::array<std::uint32_t, 32>* ignored_;
   std::unique_ptr<btHashedOverlappingPairCache> pairs_;
@@ -139,6 +141,9 @@ class LayeredBroadphase final : public btBroadphaseInterface {
     std::uint32_t movedStep;
   };
   std::vector<Mover> moving_;
+  std::vector<Proxy*> arrivals_;         // filed since the last pairing, in no tree yet
+  std::vector<Proxy*> resting_, batch_;  // a pairing's scratch
+  std::array<int, 32> filed_{};          // proxies filed under each layer
   std::uint32_t occupied_ = 0;  // bit l: layer l holds a proxy
   std::uint32_t step_ = 1;
   int nextId_ = 1;
