@@ -111,6 +111,27 @@ TEST_F(PhysicsTest, RaysFindWhatStandsStillAndWhatMovesOnEveryLayer) {
   EXPECT_EQ(moving->GetComponent<BoxCollider>(), hit.collider);
 }
 
+// What is new goes into its tree at the next step, or at a ray before it: a ray finds it at once,
+// and what leaves again before either is simply gone.
+TEST_F(PhysicsTest, WhatIsNewIsFoundByARayBeforeAnyStepAndWhatLeavesAtOnceMeetsNothing) {
+  GameObject* zone = MakeBox("Zone", {0, 0.5f, 0}, {4, 1, 4}, BodyKind::None, true);
+  Step(3);
+  GameObject* box = MakeBox("Box", {0, 3, 0}, {1, 1, 1}, BodyKind::Kinematic);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20, hit));
+  EXPECT_EQ(box->GetComponent<BoxCollider>(), hit.collider);
+  Destroy(box);
+  Step();
+  EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20, hit)) << "the zone is a trigger, the box is gone";
+  for (int i = 0; i < 20; ++i) {
+    GameObject* passing = MakeBox("Passing", {0, 0.5f, 0}, {1, 1, 1}, BodyKind::Kinematic, true);
+    ASSERT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20, hit));  // built and filed for the query
+    passing->GetComponent<BoxCollider>()->SetEnabled(false);
+  }
+  Step(3);
+  EXPECT_TRUE(Log(zone)->events.empty()) << Log(zone)->Kinds();
+}
+
 // Colliders switched off and objects destroyed from inside the callbacks of a crowded step: the
 // rest of the step's events still arrive, and the next steps pair what is left.
 TEST_F(CrowdTest, ACrowdThinnedFromInsideItsOwnCallbacksGoesOnPairingWhatIsLeft) {
