@@ -106,13 +106,18 @@ TEST(Swallow, FallingBlocksPassTheFloorUnmetAndNothingOnTheFloorsLayerListens) {
     if (go->destroyed() || go->layer != layers::Track) continue;
     if (go->name == "Floor") ++floors;
     for (const auto& c : go->components()) EXPECT_FALSE(c->hearsContacts()) << go->name;
-    if (qb::Transform* parent = go->transform()->parent())
-      for (const auto& c : parent->gameObject()->components())
-        if (auto* body = dynamic_cast<qb::Rigidbody*>(c.get())) EXPECT_EQ(body, nullptr) << go->name << " has a body";
+    if (qb::Transform* parent = go->transform()->parent()) {
+      for (const auto& c : parent->gameObject()->components()) {
+        EXPECT_EQ(dynamic_cast<qb::Rigidbody*>(c.get()), nullptr) << go->name << " has a body";
+      }
+    }
   }
   EXPECT_GT(floors, 0);
-  for (qb::GameObject* go : qb::World::Current().Objects())  // every piece's, not the finish's painted one
-    if (!go->destroyed() && go->name == "Floor" && go->GetComponent<qb::Collider>()) EXPECT_EQ(go->layer, layers::Track);
+  for (qb::GameObject* go : qb::World::Current().Objects()) {  // every piece's, not the finish's painted one
+    if (!go->destroyed() && go->name == "Floor" && go->GetComponent<qb::Collider>()) {
+      EXPECT_EQ(go->layer, layers::Track);
+    }
+  }
 
   // A block let go of but still solid stands on the floor; made a trigger, it falls through.
   qb::GameObject* block = qb::GameObject::FindGameObjectsWithTag(tags::Obstacle).front();
