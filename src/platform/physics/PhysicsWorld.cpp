@@ -47,8 +47,11 @@ PhysicsWorld* PhysicsWorld::Current() { return ServiceSlot<PhysicsWorld>::Curren
 void PhysicsWorld::PhysicsStep(float dt) {
   Impl& w = *impl_;
   w.Sync(dt);
+  // Read only for collision reports, which a body of triggers only never gives: falling obstacles
+  // are passed over without a look at their Bullet bodies.
   for (auto& b : w.bodies)
-    if (b->inWorld && !b->kinematic) b->stepVelocity = physics_detail::FromBt(b->body->getLinearVelocity());
+    if (b->inWorld && !b->kinematic && !b->carriesTriggers)
+      b->stepVelocity = physics_detail::FromBt(b->body->getLinearVelocity());
   // Bullet's own accumulator is off: the engine owns the fixed step.
   w.world->stepSimulation(dt, 0);
   w.WriteBack();
