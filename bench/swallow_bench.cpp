@@ -158,13 +158,15 @@ void BM_AllObstaclesSunk(benchmark::State& state) {
 
 // Frames timed from the release on (5: the first, heaviest ones, with every body just switched to
 // dynamic; 50: a second of falling), on levels of 12 and 200 pieces.
-// QUEMBLY_BENCH_QUICK (scripts/bench quick): the second of falling only, fewer times.
+// QUEMBLY_BENCH_QUICK (scripts/bench quick): the second of falling only, fewer times (but enough
+// that another process's burst on a loaded machine moves neither median: the ratio of the two
+// sizes is the figure read).
 const bool kQuick = std::getenv("QUEMBLY_BENCH_QUICK") != nullptr;
 BENCHMARK(BM_AllObstaclesFalling)
     ->ArgsProduct({kQuick ? std::vector<std::int64_t>{50} : std::vector<std::int64_t>{5, 50}, {12, 200}})
     ->ArgNames({"frames", "pieces"})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(kQuick ? 8 : 20);
+    ->Iterations(kQuick ? 15 : 20);
 BENCHMARK(BM_AllObstaclesSunk)
     ->Arg(12)
     ->Arg(200)

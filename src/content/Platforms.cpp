@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/Layers.h"
 #include "common/Tags.h"
 #include "content/Catalogue.h"
 #include "gameplay/Boundary_Collider.h"
@@ -477,7 +478,8 @@ std::vector<PieceInfo> MakePieces() {
 void BuildStraight(GameObject& root, float length) {
   const Materials& m = SharedMaterials();
   const float half = kTrackHalfWidth;
-  Slab(root, "Floor", {0, kSurface - 0.5f, length * 0.5f}, {half * 2, 1.0f, length}, m.ground, true);
+  Slab(root, "Floor", {0, kSurface - 0.5f, length * 0.5f}, {half * 2, 1.0f, length}, m.ground, true)->layer =
+      layers::Track;
   for (int side = -1; side <= 1; side += 2) {
     // The rail is solid: obstacles that bump into it are flagged and later fall without a push.
     GameObject* rail =

@@ -27,6 +27,7 @@ void ScoreCheck::Awake() {
   for (int layer = 0; layer < 32; ++layer)
     qb::Physics::IgnoreLayerCollision(layers::Sunk, layer, layer != layers::ScoreVolume);
   qb::Physics::IgnoreLayerCollision(layers::Falling, layers::Falling);
+  qb::Physics::IgnoreLayerCollision(layers::Falling, layers::Track);
 }
 
 void ScoreCheck::Start() {

@@ -90,6 +90,48 @@ TEST(Swallow, BlocksSunkBelowTheTrackMeetOnlyTheScoreVolumeAndStillScore) {
   ASSERT_TRUE(game.RunUntil([&] { return ScoreCheck::Score > before; }, 200)) << "the sunk block still scores";
 }
 
+// The floor is on a layer falling blocks pass through unmet: nothing on it listens, so no call is
+// lost; what is still solid on the track (standing, rolling or pushed) meets it as before.
+TEST(Swallow, FallingBlocksPassTheFloorUnmetAndNothingOnTheFloorsLayerListens) {
+  GameHarness game;
+  qb::PlayerPrefs::SetInt(keys::tutorial, 3);
+  game.OpenPlay("title\n" + std::to_string(content::PieceIndex(0, 1)), 1);
+  game.Frames(3);
+  qb::PhysicsWorld& physics = game.physics();
+  EXPECT_TRUE(physics.GetIgnoreLayerCollision(layers::Falling, layers::Track));
+  EXPECT_TRUE(physics.GetIgnoreLayerCollision(layers::Sunk, layers::Track));
+  EXPECT_FALSE(physics.GetIgnoreLayerCollision(layers::Default, layers::Track));
+  int floors = 0;
+  for (qb::GameObject* go : qb::World::Current().Objects()) {
+    if (go->destroyed() || go->layer != layers::Track) continue;
+    if (go->name == "Floor") ++floors;
+    for (const auto& c : go->components()) EXPECT_FALSE(c->hearsContacts()) << go->name;
+    if (qb::Transform* parent = go->transform()->parent()) {
+      for (const auto& c : parent->gameObject()->components()) {
+        EXPECT_EQ(dynamic_cast<qb::Rigidbody*>(c.get()), nullptr) << go->name << " has a body";
+      }
+    }
+  }
+  EXPECT_GT(floors, 0);
+  for (qb::GameObject* go : qb::World::Current().Objects()) {  // every piece's, not the finish's painted one
+    if (!go->destroyed() && go->name == "Floor" && go->GetComponent<qb::Collider>()) {
+      EXPECT_EQ(go->layer, layers::Track);
+    }
+  }
+
+  // A block let go of but still solid stands on the floor; made a trigger, it falls through.
+  qb::GameObject* block = qb::GameObject::FindGameObjectsWithTag(tags::Obstacle).front();
+  auto* rb = block->GetComponent<qb::Rigidbody>();
+  rb->SetKinematic(false);
+  rb->SetUseGravity(true);
+  game.Frames(50);
+  EXPECT_GT(block->transform()->position().y, -0.1f) << "a solid block rests on the floor";
+  EXPECT_EQ(block->layer, layers::Default);
+  block->GetComponent<qb::Collider>()->SetTrigger(true);
+  game.Frames(50);
+  EXPECT_LT(block->transform()->position().y, -1.5f) << "a falling block passes through it";
+}
+
 // A sunk block taken back up above the track falls again, through to the score volume, and
 // still scores: the volume meets it after a teleport as after a fall.
 TEST(Swallow, ASunkBlockPutBackAboveTheTrackFallsAgainAndStillScores) {

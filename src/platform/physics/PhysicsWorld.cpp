@@ -47,8 +47,11 @@ PhysicsWorld* PhysicsWorld::Current() { return ServiceSlot<PhysicsWorld>::Curren
 void PhysicsWorld::PhysicsStep(float dt) {
   Impl& w = *impl_;
   w.Sync(dt);
+  // Read only for collision reports, which a body of triggers only never gives: falling obstacles
+  // are passed over without a look at their Bullet bodies.
   for (auto& b : w.bodies)
-    if (b->inWorld && !b->kinematic) b->stepVelocity = physics_detail::FromBt(b->body->getLinearVelocity());
+    if (b->inWorld && !b->kinematic && !b->carriesTriggers)
+      b->stepVelocity = physics_detail::FromBt(b->body->getLinearVelocity());
   // Bullet's own accumulator is off: the engine owns the fixed step.
   w.world->stepSimulation(dt, 0);
   w.WriteBack();
@@ -231,18 +234,6 @@ bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProx
   return !(((*ignored)[static_cast<std::size_t>(ea->layer)] >> eb->layer) & 1u);
 }
 
-void RestingBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
-                                btDispatcher* dispatcher) {
-  if (proxy->m_aabbMin == aabbMin && proxy->m_aabbMax == aabbMax) return;
-  btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
-}
-
-void RestingBroadphase::Restage(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
-  if (!proxy) return;
-  // Bullet's own update moves a resting proxy into the moving tree whatever its box.
-  btDbvtBroadphase::setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, dispatcher);
-}
-
 // --- WorldImpl: set-up ---
 
 WorldImpl::WorldImpl(const PhysicsDef& def) {
@@ -254,7 +245,8 @@ WorldImpl::WorldImpl(const PhysicsDef& def) {
   pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
   config = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-  broadphase = std::make_unique<RestingBroadphase>();
+  layerFilter.ignored = &ignoredLayers;
+  broadphase = std::make_unique<LayeredBroadphase>(&ignoredLayers, &layerFilter);
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   gravity = ToBt(def.gravity);
@@ -262,12 +254,6 @@ WorldImpl::WorldImpl(const PhysicsDef& def) {
   // Static colliders rest in the broadphase until moved (their boxes are refreshed by
   // hand then); active objects are refreshed by Bullet every step.
   world->setForceUpdateAllAabbs(false);
-  // Moved proxies are paired once per step, the moving tree against itself and the resting one,
-  // rather than each moved proxy against both trees as it moves: a step's broadphase then costs
-  // about the same per falling body however many fall at once.
-  broadphase->m_deferedcollide = true;
-  layerFilter.ignored = &ignoredLayers;
-  broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&layerFilter);
 }
 
 WorldImpl::~WorldImpl() {
@@ -816,10 +802,10 @@ void WorldImpl::Refile() {
       auto* b = static_cast<BodyEntry*>(entry);
       if (b->inWorld) {
         Wake(b->body.get());
-        broadphase->Restage(b->body->getBroadphaseHandle(), dispatcher.get());
+        broadphase->Restage(b->body->getBroadphaseHandle(), b->layer);
       }
     } else if (auto* e = static_cast<ColliderEntry*>(entry); e->objectInWorld) {
-      broadphase->Restage(e->object->getBroadphaseHandle(), dispatcher.get());
+      broadphase->Restage(e->object->getBroadphaseHandle(), e->layer);
     }
     cullPairs = true;
   }
