@@ -6,6 +6,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include "platform/log/Log.h"
+#include "platform/ui/TextsAhead.h"
 #include "platform/ui/internal/FontLibrary.h"
 #include "platform/ui/internal/TextRun.h"
 
@@ -32,6 +33,9 @@ void Text::Render(const Key& key) {
   glyphs_.reset();
   outlineGlyphs_.reset();
   if (key.text.empty() || !FontLibrary::Get().Available()) return;
+  const KeptText kept{key.text, key.pixelSize, key.outlinePixels, key.wrapPixels, key.column, key.bold};
+  TextsAhead::Note(kept);
+  if (TextsAhead::Take(kept, key.fonts, glyphs_, outlineGlyphs_)) return;
   TTF_Font* font = FontLibrary::Get().Font(key.bold, key.pixelSize, 0);
   if (!font) return;
   // Both runs share the plain glyphs' layout, so the outline sits exactly around them.
