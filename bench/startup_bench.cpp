@@ -13,8 +13,8 @@
 //     headless_peak_rss_mb  its peak resident memory
 //   BM_FirstLevel: starts played by the autopilot to the end of the first level, three a run
 //   with a shader cache of their own: the first finds it empty, the second filled by the first
-//   (and the draw states the first kept in its data folder), the third what both left. The
-//   second start is the one that shows whether what a first start compiles serves the next:
+//   (and the draw states and texts the first kept in its data folder), the third what both left.
+//   The second start is the one that shows whether what a first start compiles serves the next:
 //   the driver names a program's later variants by what it built of that program before (the
 //   renderer gives each draw state a program of its own for that), and the states the first
 //   start's loader did not reach are drawn as its renderer goes
@@ -148,12 +148,14 @@ Programs Find() {
   return p;
 }
 
-// The file in the data folder where a start keeps the draw states it met for the next one.
+// The files in the data folder where a start keeps, for the next one, the draw states it met and
+// the texts its play scene's opening frame laid out.
 constexpr const char* kDrawStates = "draw-states.txt";
+constexpr const char* kKeptFiles[] = {kDrawStates, "texts.txt"};
 
 // A start of the game from an empty save in a folder of its own. `kept`, when given, is where the
-// draw states carried from one start to the next lie: copied into the data folder first, and back
-// once the game has ended.
+// draw states carried from one start to the next lie, the kept texts beside them: copied into the
+// data folder first, and back once the game has ended.
 Run StartGame(const fs::path& game, std::vector<std::string> extra, const std::string& stopMarker, double after,
               std::chrono::seconds limit, const std::vector<std::string>& extraEnv = {}, const fs::path& kept = {}) {
   quembly::test::TempFolder dir("quembly-startup");
@@ -163,13 +165,17 @@ Run StartGame(const fs::path& game, std::vector<std::string> extra, const std::s
     return r;
   }
   std::error_code ec;
-  if (!kept.empty() && fs::exists(kept)) fs::copy_file(kept, fs::path(dir.path()) / kDrawStates, ec);
+  if (!kept.empty())
+    for (const char* f : kKeptFiles)
+      if (fs::exists(kept.parent_path() / f)) fs::copy_file(kept.parent_path() / f, fs::path(dir.path()) / f, ec);
   // --verbose: the scenes' first-drawn lines are info lines, shown on the terminal only with it.
   std::vector<std::string> args = {game.string(), "--offline", "--verbose", "--data-dir", dir.path()};
   args.insert(args.end(), extra.begin(), extra.end());
   Run r = RunProgram(args, stopMarker, after, limit, extraEnv);
-  if (!kept.empty() && fs::exists(fs::path(dir.path()) / kDrawStates))
-    fs::copy_file(fs::path(dir.path()) / kDrawStates, kept, fs::copy_options::overwrite_existing, ec);
+  if (!kept.empty())
+    for (const char* f : kKeptFiles)
+      if (fs::exists(fs::path(dir.path()) / f))
+        fs::copy_file(fs::path(dir.path()) / f, kept.parent_path() / f, fs::copy_options::overwrite_existing, ec);
   return r;
 }
 
@@ -259,8 +265,8 @@ void BM_FirstLevel(benchmark::State& state) {
   for (auto _ : state) {
     // The driver's shader cache in a folder of this run's own: the first start meets it empty,
     // as a player's very first start does, and each later one finds what those before it left;
-    // so with the draw states they kept in their data folder (the save itself starts empty each
-    // time, so that every start plays level 1).
+    // so with the draw states and texts they kept in their data folder (the save itself starts
+    // empty each time, so that every start plays level 1).
     quembly::test::TempFolder cache("quembly-shader-cache");
     if (cache.path().empty()) {
       state.SkipWithError("no temporary folder");

@@ -34,6 +34,7 @@
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
+#include "platform/ui/TextsAhead.h"
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
@@ -455,6 +456,8 @@ std::unique_ptr<Services> StartGame(const Options& options, Mode mode) {
   if (services->window()) {
     const int hole = qb::PlayerPrefs::GetInt(keys::Current_Hole, 0);
     qb::SceneManager::PrepareMore(kPlayScene, [hole] { PaintOpeningPictures(hole); });
+    // And the texts that frame laid out last time, with fonts of the worker's own.
+    qb::SceneManager::PrepareMore(kPlayScene, qb::TextsAhead::PaintingOf(services->keptTextsFile()));
   }
   // The validator plays a level as a player who got there: the skins of the levels before were
   // announced on the way, and only one that this level reaches greets it.

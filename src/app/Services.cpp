@@ -34,6 +34,8 @@ namespace {
 
 // In the data folder: the draw states the last starts met (GlRendererDef::drawStatesFile).
 constexpr const char* kDrawStatesFile = "draw-states.txt";
+// In the data folder: the texts of the last window's play scene's opening frame (qb::TextsAhead).
+constexpr const char* kKeptTextsFile = "texts.txt";
 
 }  // namespace
 
@@ -312,7 +314,14 @@ void Services::MakeAds() {
 
 void Services::MakeUi() {
   assert(renderSystem_ && !ui_);
-  ui_ = std::make_unique<qb::UiSystem>(*engine_);
+  qb::UiSystemDef def;
+  def.keptTextsFile = keptTextsFile();
+  ui_ = std::make_unique<qb::UiSystem>(*engine_, def);
+}
+
+std::string Services::keptTextsFile() const {
+  if (!window_ || !def_.storeInFolder || def_.dataDir.empty()) return {};
+  return (std::filesystem::path(def_.dataDir) / kKeptTextsFile).string();
 }
 
 void Services::MakeRemoteConfig() {

@@ -56,8 +56,9 @@ enum class ServicesKind {
 };
 
 struct ServicesDef {
-  // Where saves (prefs.db), reminders (reminders.db), the log (quembly.log) and the draw states
-  // the last window met (draw-states.txt, with storeInFolder) live; made if missing. Empty: saves
+  // Where saves (prefs.db), reminders (reminders.db), the log (quembly.log), the draw states the
+  // last window met (draw-states.txt, with storeInFolder) and the texts of its play scene's opening
+  // frame (texts.txt, likewise) live; made if missing. Empty: saves
   // in memory, no log file. Used by the kinds that keep files.
   std::string dataDir;
   bool logToFolder = false;                               // open quembly.log in dataDir (the kinds that keep files)
@@ -142,6 +143,9 @@ class Services {
 
   const ServicesDef& def() const { return def_; }
   const std::string& dataDir() const { return def_.dataDir; }
+  // Where the UI keeps the texts of the play scene's opening frame for the next start to paint
+  // ahead (texts.txt in the data folder, with storeInFolder and a window); empty: not kept.
+  std::string keptTextsFile() const;
   qb::Engine& engine() { return *engine_; }
   qb::PhysicsWorld& physics() { return *physics_; }
   qb::HttpClient& http() { return *http_; }
