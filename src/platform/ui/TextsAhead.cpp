@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string_view>
-#include <system_error>
 
 #include <SDL2/SDL_ttf.h>
 
+#include "platform/engine/ReplaceFile.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/internal/FontLibrary.h"
 #include "platform/ui/internal/TextRun.h"
@@ -190,32 +189,13 @@ std::vector<KeptText> Read(const std::string& path) {
 }
 
 bool Write(const std::string& path, const std::vector<KeptText>& texts) {
-  if (path.empty()) return false;
-  namespace fs = std::filesystem;
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+  return ReplaceFile(path, [&](std::ostream& out) {
     out << kHeader << '\n';
     for (const KeptText& t : texts)
       if (Keepable(t))
         out << t.pixelSize << ' ' << t.outlinePixels << ' ' << t.wrapPixels << ' ' << t.column << ' '
             << (t.bold ? 1 : 0) << ' ' << Escape(t.text) << '\n';
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    return false;
-  }
-  return true;
+  });
 }
 
 std::function<void()> PaintingOf(const std::string& path) {

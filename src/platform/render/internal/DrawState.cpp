@@ -1,9 +1,10 @@
 #include "platform/render/internal/DrawState.h"
 
 #include <array>
-#include <filesystem>
 #include <fstream>
 #include <unordered_set>
+
+#include "platform/engine/ReplaceFile.h"
 
 namespace qb {
 namespace {
@@ -169,28 +170,9 @@ std::vector<DrawState> ReadDrawStates(const std::string& path, std::size_t limit
 }
 
 bool WriteDrawStates(const std::string& path, const std::vector<DrawState>& states) {
-  if (path.empty()) return false;
-  namespace fs = std::filesystem;
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+  return ReplaceFile(path, [&](std::ostream& out) {
     for (const DrawState& s : states) out << s.ToText() << '\n';
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    return false;
-  }
-  return true;
+  });
 }
 
 }  // namespace qb
