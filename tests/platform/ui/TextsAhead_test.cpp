@@ -11,6 +11,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextsAhead.h"
+#include "platform/ui/internal/FontLibrary.h"
 #include "support/TempFolder.h"
 
 namespace qb::uitest {
@@ -222,6 +223,24 @@ TEST_F(PaintedAheadTest, WhatTheOpeningFrameDidNotTakeIsLetGoAndALaterPaintingRe
   second();
   EXPECT_EQ(TextsAhead::ReadyCount(), 0u) << "after the opening frame nothing more is held";
   EXPECT_FALSE(TextsAhead::PaintingOf("")) << "no file, no work";
+}
+
+TEST_F(PaintedAheadTest, NoMoreThanTheCapOfPixelsIsHeldAheadAndWhatFitsIsStillPainted) {
+  std::vector<KeptText> big;
+  for (std::size_t i = 0; i < TextsAhead::kMostTexts; ++i) big.push_back({"W" + std::to_string(i), 300, 0, 0, 1, true});
+  ASSERT_TRUE(TextsAhead::Write(file, big));
+  PaintAheadOnAWorker(file);
+  std::size_t held = 0, ready = 0;
+  for (const KeptText& k : big) {
+    std::shared_ptr<Texture> glyphs, outline;
+    if (!TextsAhead::Take(k, FontLibrary::Get().generation(), glyphs, outline)) continue;
+    ASSERT_NE(glyphs, nullptr);
+    held += static_cast<std::size_t>(glyphs->width()) * glyphs->height() * 4;
+    ++ready;
+  }
+  EXPECT_LE(held, TextsAhead::kMostPaintedBytes);
+  EXPECT_GT(ready, 0u) << "the texts that fit are painted";
+  EXPECT_LT(ready, big.size()) << "these texts together pass the cap";
 }
 
 // The UI of a start: a first scene, then the one whose opening frame is kept.
