@@ -8,6 +8,7 @@
 #include "platform/log/Log.h"
 #include "platform/ui/TextsAhead.h"
 #include "platform/ui/internal/FontLibrary.h"
+#include "platform/ui/internal/TextPainter.h"
 #include "platform/ui/internal/TextRun.h"
 
 namespace qb {
@@ -40,10 +41,14 @@ void Text::Render(const Key& key) {
   if (!font) return;
   // Both runs share the plain glyphs' layout, so the outline sits exactly around them.
   ui_detail::Layout layout = ui_detail::LayOut(font, key.text, key.wrapPixels, key.column);
-  glyphs_ = ui_detail::Compose(layout, key.bold, key.pixelSize, 0);
+  // Painted on the worker, while this frame goes on to its upload, when one is there for these fonts.
+  glyphs_ = ui_detail::Compose(layout, key.bold, key.pixelSize, 0, {},
+                               ui_detail::PaintOnWorker(layout, key.bold, key.pixelSize, 0, key.fonts));
   if (glyphs_ && key.outlinePixels > 0)
     if (FontLibrary::Get().Font(key.bold, key.pixelSize, key.outlinePixels))
-      outlineGlyphs_ = ui_detail::Compose(layout, key.bold, key.pixelSize, key.outlinePixels);
+      outlineGlyphs_ = ui_detail::Compose(
+          layout, key.bold, key.pixelSize, key.outlinePixels, {},
+          ui_detail::PaintOnWorker(layout, key.bold, key.pixelSize, key.outlinePixels, key.fonts));
 }
 
 void Text::Draw(UiDrawContext& ctx) {

@@ -12,6 +12,7 @@
 #include "platform/engine/ReplaceFile.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/internal/FontLibrary.h"
+#include "platform/ui/internal/TextPainter.h"
 #include "platform/ui/internal/TextRun.h"
 
 namespace qb::TextsAhead {
@@ -212,6 +213,9 @@ std::function<void()> PaintingOf(const std::string& path) {
   // The process's fonts are asked on this thread: the worker looks in the same folders, and what
   // it paints counts only for the same generation of them.
   FontLibrary& library = FontLibrary::Get();
+  // And what the frames up to the opening one lay out without a picture ahead is painted by a
+  // worker of its own, beside this painting.
+  ui_detail::StartPainter(library.directories(), library.generation());
   return [path, round, directories = library.directories(), generation = library.generation()] {
     std::vector<KeptText> texts = Read(path);
     {
@@ -261,6 +265,7 @@ std::vector<KeptText> EndNoting() {
     S().open = false;
     unused.swap(S().ready);
   }
+  ui_detail::ClosePainter();
   return noted;  // `unused` goes here, on the main thread, outside the lock
 }
 

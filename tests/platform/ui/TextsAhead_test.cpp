@@ -7,11 +7,14 @@
 #include <fstream>
 #include <thread>
 
+#include <SDL2/SDL_ttf.h>
+
 #include "UiFixture.h"
 #include "platform/engine/Scene.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextsAhead.h"
 #include "platform/ui/internal/FontLibrary.h"
+#include "platform/ui/internal/TextPainter.h"
 #include "support/TempFolder.h"
 
 namespace qb::uitest {
@@ -241,6 +244,85 @@ TEST_F(PaintedAheadTest, NoMoreThanTheCapOfPixelsIsHeldAheadAndWhatFitsIsStillPa
   EXPECT_LE(held, TextsAhead::kMostPaintedBytes);
   EXPECT_GT(ready, 0u) << "the texts that fit are painted";
   EXPECT_LT(ready, big.size()) << "these texts together pass the cap";
+}
+
+// From a painting ahead to the end of the opening frame, a text without a picture ahead is painted
+// on the worker: the same pixels as painted in its frame, and a texture dropped first takes its
+// painting along without holding up the worker's end.
+TEST_F(PaintedAheadTest, ATextWithoutAPictureAheadIsPaintedOnTheWorkerWithTheSamePixels) {
+  struct Case {
+    const char* what;
+    bool outline;
+  };
+  for (const Case& c : {Case{"plain", false}, Case{"outlined", true}}) {
+    SCOPED_TRACE(c.what);
+    Text* inline_ = Label("Inline", "LEVEL 7", c.outline);
+    Noted();
+    ASSERT_NE(inline_->texture(), nullptr);
+    const std::vector<uint8_t> glyphs = inline_->texture()->pixels();
+    const std::vector<uint8_t> outline = c.outline ? inline_->outlineTexture()->pixels() : std::vector<uint8_t>();
+    Destroy(inline_->gameObject());
+    Frames(1);
+
+    // No kept file: nothing painted ahead, but the worker is there for the frame.
+    std::function<void()> work = TextsAhead::PaintingOf(file);
+    ASSERT_TRUE(work);
+    work();
+    EXPECT_TRUE(ui_detail::PainterOpen());
+    Text* worker = Label("Worker", "LEVEL 7", c.outline);
+    Noted();
+    EXPECT_FALSE(ui_detail::PainterOpen()) << "closed with the opening frame";
+    ASSERT_NE(worker->texture(), nullptr);
+    EXPECT_EQ(worker->texture()->pixels(), glyphs);
+    if (c.outline) {
+      ASSERT_NE(worker->outlineTexture(), nullptr);
+      EXPECT_EQ(worker->outlineTexture()->pixels(), outline);
+    }
+    // Let go by the renderer and painted again, here, the same.
+    worker->texture()->DropPainted();
+    EXPECT_EQ(worker->texture()->pixels(), glyphs);
+    Destroy(worker->gameObject());
+    Frames(1);
+  }
+}
+
+TEST_F(PaintedAheadTest, TheWorkersPaintingIsItsOwnAndOnlyForTheFontsItStandsFor) {
+  FontLibrary& fonts = FontLibrary::Get();
+  ASSERT_TRUE(fonts.Available());
+  TTF_Font* font = fonts.Font(true, 48, 3);
+  ASSERT_NE(font, nullptr);
+  const ui_detail::Layout l = ui_detail::LayOut(font, "TAP TO\nPLAY", 0, 1);
+  const int w = ui_detail::ComposedWidth(l, 3), h = ui_detail::ComposedHeight(l, 3);
+  const std::vector<uint8_t> here = ui_detail::Paint(font, l, 3, w, h);
+
+  EXPECT_EQ(ui_detail::PaintOnWorker(l, true, 48, 3, fonts.generation()), nullptr) << "no painter, no job";
+  ui_detail::StartPainter(fonts.directories(), fonts.generation());
+  EXPECT_EQ(ui_detail::PaintOnWorker(l, true, 48, 3, fonts.generation() + 1), nullptr) << "other fonts";
+  std::shared_ptr<ui_detail::PaintJob> job = ui_detail::PaintOnWorker(l, true, 48, 3, fonts.generation());
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(ui_detail::TakePainted(*job), here);
+  EXPECT_TRUE(ui_detail::TakePainted(*job).empty()) << "handed over once";
+
+  // Dropped before anyone takes them: many jobs, none kept alive by the worker, and its end
+  // does not wait for what was queued.
+  std::vector<std::weak_ptr<ui_detail::PaintJob>> dropped;
+  for (int i = 0; i < 200; ++i) {
+    std::shared_ptr<Texture> t =
+        ui_detail::Compose(l, true, 48, 3, {}, ui_detail::PaintOnWorker(l, true, 48, 3, fonts.generation()));
+    ASSERT_NE(t, nullptr);
+    dropped.push_back(ui_detail::PaintOnWorker(l, true, 48, 3, fonts.generation()));
+  }
+  for (const auto& d : dropped) EXPECT_TRUE(d.expired());
+  ui_detail::ClosePainter();
+  EXPECT_FALSE(ui_detail::PainterOpen());
+  EXPECT_EQ(ui_detail::PaintOnWorker(l, true, 48, 3, fonts.generation()), nullptr) << "closed";
+  // A new start ends the old painter first (joined here), whatever it still had.
+  ui_detail::StartPainter(fonts.directories(), fonts.generation());
+  std::shared_ptr<Texture> kept =
+      ui_detail::Compose(l, true, 48, 3, {}, ui_detail::PaintOnWorker(l, true, 48, 3, fonts.generation()));
+  ui_detail::StartPainter(fonts.directories(), fonts.generation());
+  ui_detail::ClosePainter();
+  EXPECT_EQ(kept->pixels(), ui_detail::Compose(l, true, 48, 3)->pixels()) << "painted or, if let go, painted here";
 }
 
 // The UI of a start: a first scene, then the one whose opening frame is kept.

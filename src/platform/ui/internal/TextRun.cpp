@@ -6,6 +6,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/ui/internal/FontLibrary.h"
+#include "platform/ui/internal/TextPainter.h"
 
 namespace qb::ui_detail {
 namespace {
@@ -106,18 +107,29 @@ std::vector<uint8_t> Paint(TTF_Font* font, const Layout& l, int pad, int w, int 
   return px;
 }
 
-std::shared_ptr<Texture> Compose(const Layout& l, bool bold, int pixelSize, int outline, std::vector<uint8_t> first) {
+std::shared_ptr<Texture> Compose(const Layout& l, bool bold, int pixelSize, int outline, std::vector<uint8_t> first,
+                                 std::shared_ptr<PaintJob> job) {
   const int w = ComposedWidth(l, outline), h = ComposedHeight(l, outline);
   if (l.width <= 0 || w <= 0 || h <= 0) return nullptr;
   // Painted only when first drawn: a headless run lays text out (its size counts) but never needs
   // the glyphs. The font is looked up again then, by the same size and style; a picture painted
-  // ahead is handed over once, and any later paint (after the renderer let it go) is made anew.
-  auto ahead = std::make_shared<std::vector<uint8_t>>(std::move(first));
+  // ahead, or on the worker, is handed over once, and any later paint (after the renderer let it
+  // go) is made anew.
+  struct Given {
+    std::vector<uint8_t> first;
+    std::shared_ptr<PaintJob> job;
+  };
+  auto ahead = std::make_shared<Given>(Given{std::move(first), std::move(job)});
   return Texture::Painted(w, h, [l, bold, pixelSize, outline, w, h, ahead] {
-    if (!ahead->empty()) {
+    if (!ahead->first.empty()) {
       std::vector<uint8_t> given;
-      given.swap(*ahead);
+      given.swap(ahead->first);
       return given;
+    }
+    if (ahead->job) {
+      std::vector<uint8_t> given = TakePainted(*ahead->job);
+      ahead->job.reset();
+      if (given.size() == static_cast<size_t>(w) * h * 4) return given;
     }
     TTF_Font* font = FontLibrary::Get().Font(bold, pixelSize, outline);
     if (!font) return std::vector<uint8_t>(static_cast<size_t>(w) * h * 4, 0);

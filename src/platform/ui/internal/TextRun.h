@@ -28,11 +28,14 @@ Layout LayOut(TTF_Font* font, const std::string& text, int wrapPixels, int colum
 // straight alpha, rows top first.
 std::vector<uint8_t> Paint(TTF_Font* font, const Layout& l, int pad, int w, int h);
 
+struct PaintJob;
+
 // The run's texture, painted when it is first drawn with the process's fonts set to the same size
 // and style; null for a run with nothing in it. `first`, when given, is the picture already
-// painted (w x h of the padded run), handed over at the first paint instead.
+// painted (w x h of the padded run), handed over at the first paint instead; `job`, when given,
+// is its painting on a worker, whose picture the first paint takes.
 std::shared_ptr<Texture> Compose(const Layout& l, bool bold, int pixelSize, int outline,
-                                 std::vector<uint8_t> first = {});
+                                 std::vector<uint8_t> first = {}, std::shared_ptr<PaintJob> job = nullptr);
 
 // The padded size of a run's texture.
 inline int ComposedWidth(const Layout& l, int outline) { return l.width + 2 * outline; }
