@@ -28,6 +28,8 @@ namespace {
 // A wait past this means the painter is stuck; the texture paints for itself instead.
 constexpr auto kLongestWait = std::chrono::seconds(10);
 
+#ifndef __EMSCRIPTEN__
+
 void Finish(PaintJob& job, std::vector<uint8_t> pixels) {
   {
     std::lock_guard<std::mutex> lock(job.lock);
@@ -36,8 +38,6 @@ void Finish(PaintJob& job, std::vector<uint8_t> pixels) {
   }
   job.doneSignal.notify_all();
 }
-
-#ifndef __EMSCRIPTEN__
 
 struct Painter {
   std::mutex lock;
