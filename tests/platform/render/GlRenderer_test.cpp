@@ -283,6 +283,17 @@ AheadFrames DrawEmptyFrames(GlRenderer& r, Window& w, const RenderFrame& like, i
   return seen;
 }
 
+// The loader's empty frames on `r` draw exactly the `known` states ahead and show nothing of them;
+// then one frame of `frame` is drawn.
+void ExpectKnownAheadThenAFrame(GlRenderer& r, Window& w, const RenderFrame& frame, const std::set<std::string>& known) {
+  AheadFrames ahead = DrawEmptyFrames(r, w, frame, 60);
+  EXPECT_EQ(ahead.states, known);
+  EXPECT_EQ(ahead.stray, 0);
+  r.BeginFrame();
+  r.Render(frame);
+  w.Swap();
+}
+
 std::set<std::string> FirstDrawsOf(const GlRenderer& r) {
   std::set<std::string> states;
   for (const FirstDraw& d : r.FirstDraws())
@@ -375,12 +386,7 @@ TEST_F(SceneTest, AMissingEmptyOrDamagedStatesFileFallsBackToTheKnownPlayStates)
     {
       std::unique_ptr<GlRenderer> r = GlRenderer::Create(def);
       ASSERT_NE(r, nullptr);
-      AheadFrames ahead = DrawEmptyFrames(*r, *window_, frame_, 60);
-      EXPECT_EQ(ahead.states, known);
-      EXPECT_EQ(ahead.stray, 0);
-      r->BeginFrame();
-      r->Render(frame_);
-      window_->Swap();
+      ExpectKnownAheadThenAFrame(*r, *window_, frame_, known);
     }
     std::ifstream kept(def.drawStatesFile);
     std::vector<std::string> lines;
@@ -459,12 +465,7 @@ TEST_F(SceneTest, AWorkerWithNoContextLeavesTheDrawingAheadToTheRenderer) {
     std::unique_ptr<GlRenderer> r = GlRenderer::Create(def);
     ASSERT_NE(r, nullptr);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
-    AheadFrames ahead = DrawEmptyFrames(*r, *window_, frame_, 60);
-    EXPECT_EQ(ahead.states, known);
-    EXPECT_EQ(ahead.stray, 0);
-    r->BeginFrame();
-    r->Render(frame_);
-    window_->Swap();
+    ExpectKnownAheadThenAFrame(*r, *window_, frame_, known);
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
   EXPECT_EQ(log.Count("no second GL context"), 1);
