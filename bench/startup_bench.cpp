@@ -11,12 +11,19 @@
 //     peak_rss_mb          the game's peak resident memory; own_rss_mb: less the floor's
 //   BM_Headless: the game headless (no window, no GL, no audio device) for 600 frames
 //     headless_peak_rss_mb  its peak resident memory
-//   BM_FirstLevel: starts played by the autopilot to the end of the first level, two a run with
-//   a shader cache of their own: the first finds it empty, the second filled by the first
+//   BM_FirstLevel: starts played by the autopilot to the end of the first level, three a run
+//   with a shader cache of their own: the first finds it empty, the second filled by the first
+//   (and the draw states and texts the first kept in its data folder), the third what both left.
+//   The second start is the one that shows whether what a first start compiles serves the next:
+//   the driver names a program's later variants by what it built of that program before (the
+//   renderer gives each draw state a program of its own for that), and the states the first
+//   start's loader did not reach are drawn as its renderer goes
 //     max_frame_ms         the slowest frame's main-thread CPU, the loader's first frame on (second start)
 //     max_frame_wall_ms    the slowest frame on the wall clock (second start)
 //     max_frame_cold_ms    the same for the first start, whose shaders are all compiled afresh
 //     max_frame_cold_wall_ms
+//     frames_over_16ms     frames over 16 ms of main-thread CPU (second start); *_cold_* the first's
+//     max_frame_later_ms, max_frame_later_wall_ms, frames_over_16ms_later: the third start's
 // Figures are medians over the iterations; *_max_* the worst.
 #include <benchmark/benchmark.h>
 
@@ -141,19 +148,35 @@ Programs Find() {
   return p;
 }
 
-// A start of the game from an empty save in a folder of its own.
+// The files in the data folder where a start keeps, for the next one, the draw states it met and
+// the texts its play scene's opening frame laid out.
+constexpr const char* kDrawStates = "draw-states.txt";
+constexpr const char* kKeptFiles[] = {kDrawStates, "texts.txt"};
+
+// A start of the game from an empty save in a folder of its own. `kept`, when given, is where the
+// draw states carried from one start to the next lie, the kept texts beside them: copied into the
+// data folder first, and back once the game has ended.
 Run StartGame(const fs::path& game, std::vector<std::string> extra, const std::string& stopMarker, double after,
-              std::chrono::seconds limit, const std::vector<std::string>& extraEnv = {}) {
+              std::chrono::seconds limit, const std::vector<std::string>& extraEnv = {}, const fs::path& kept = {}) {
   quembly::test::TempFolder dir("quembly-startup");
   if (dir.path().empty()) {
     Run r;
     r.error = "no temporary folder";
     return r;
   }
+  std::error_code ec;
+  if (!kept.empty())
+    for (const char* f : kKeptFiles)
+      if (fs::exists(kept.parent_path() / f)) fs::copy_file(kept.parent_path() / f, fs::path(dir.path()) / f, ec);
   // --verbose: the scenes' first-drawn lines are info lines, shown on the terminal only with it.
   std::vector<std::string> args = {game.string(), "--offline", "--verbose", "--data-dir", dir.path()};
   args.insert(args.end(), extra.begin(), extra.end());
-  return RunProgram(args, stopMarker, after, limit, extraEnv);
+  Run r = RunProgram(args, stopMarker, after, limit, extraEnv);
+  if (!kept.empty())
+    for (const char* f : kKeptFiles)
+      if (fs::exists(fs::path(dir.path()) / f))
+        fs::copy_file(fs::path(dir.path()) / f, kept.parent_path() / f, fs::copy_options::overwrite_existing, ec);
+  return r;
 }
 
 double Median(std::vector<double> v) {
@@ -237,36 +260,45 @@ void BM_FirstLevel(benchmark::State& state) {
     state.SkipWithError(programs.missing.c_str());
     return;
   }
-  std::vector<double> cpu, wall, coldCpu, coldWall, play;
+  // By start: the first (cold), the second, the third (later).
+  std::vector<double> cpu[3], wall[3], over[3], play;
   for (auto _ : state) {
-    // The driver's shader cache in a folder of this start's own: the first start meets it empty,
-    // as a player's very first start does, and the second finds what the first left, as every
-    // later start does.
+    // The driver's shader cache in a folder of this run's own: the first start meets it empty,
+    // as a player's very first start does, and each later one finds what those before it left;
+    // so with the draw states and texts they kept in their data folder (the save itself starts
+    // empty each time, so that every start plays level 1).
     quembly::test::TempFolder cache("quembly-shader-cache");
     if (cache.path().empty()) {
       state.SkipWithError("no temporary folder");
       return;
     }
     const std::vector<std::string> env = {"MESA_SHADER_CACHE_DIR=" + cache.path()};
-    for (bool cold : {true, false}) {
-      Run g = StartGame(programs.game, {"--autoplay", "1"}, "", 0, std::chrono::seconds(150), env);
+    const fs::path kept = fs::path(cache.path()) / kDrawStates;
+    for (int start = 0; start < 3; ++start) {
+      Run g = StartGame(programs.game, {"--autoplay", "1"}, "", 0, std::chrono::seconds(150), env, kept);
       double slowest = NumberAfter(g.log, "slowest frame ");
       double slowestWall = NumberAfter(g.log, "ms of main-thread CPU, ");
       if (!g.error.empty() || slowest < 0) {
         state.SkipWithError(g.error.empty() ? "the window's slowest frame was not reported" : g.error.c_str());
         return;
       }
-      (cold ? coldCpu : cpu).push_back(slowest);
-      (cold ? coldWall : wall).push_back(slowestWall);
-      if (!cold) play.push_back(NumberAfter(g.log, kPlayDrawn));
+      cpu[start].push_back(slowest);
+      wall[start].push_back(slowestWall);
+      over[start].push_back(NumberAfter(g.log, " ms wall; "));
+      if (start == 1) play.push_back(NumberAfter(g.log, kPlayDrawn));
     }
   }
-  state.counters["max_frame_ms"] = Median(cpu);
-  state.counters["max_frame_max_ms"] = Max(cpu);
-  state.counters["max_frame_wall_ms"] = Median(wall);
-  state.counters["max_frame_cold_ms"] = Median(coldCpu);
-  state.counters["max_frame_cold_wall_ms"] = Median(coldWall);
+  state.counters["max_frame_ms"] = Median(cpu[1]);
+  state.counters["max_frame_max_ms"] = Max(cpu[1]);
+  state.counters["max_frame_wall_ms"] = Median(wall[1]);
+  state.counters["max_frame_cold_ms"] = Median(cpu[0]);
+  state.counters["max_frame_cold_wall_ms"] = Median(wall[0]);
+  state.counters["max_frame_later_ms"] = Median(cpu[2]);
+  state.counters["max_frame_later_wall_ms"] = Median(wall[2]);
   state.counters["to_play_s"] = Median(play);
+  state.counters["frames_over_16ms"] = Median(over[1]);
+  state.counters["frames_over_16ms_cold"] = Median(over[0]);
+  state.counters["frames_over_16ms_later"] = Median(over[2]);
 }
 
 // QUEMBLY_BENCH_QUICK (scripts/bench quick): fewer starts.

@@ -66,6 +66,13 @@ int ReleaseAll() {
   return n;
 }
 
+// Runs `n` frames: the main thread's CPU time they took, in ms.
+double CpuOfFrames(bench::BenchGame& game, int n) {
+  const double began = bench::ThreadCpuMs();
+  for (int i = 0; i < n; ++i) game.Frame();
+  return bench::ThreadCpuMs() - began;
+}
+
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
@@ -86,9 +93,7 @@ void BM_AllObstaclesFalling(benchmark::State& state) {
     state.PauseTiming();
     game.engine().world().DestroyAll();
     Open(game, pieces);
-    double r0 = bench::ThreadCpuMs();
-    for (int i = 0; i < frames; ++i) game.Frame();
-    const double restRun = bench::ThreadCpuMs() - r0;
+    const double restRun = CpuOfFrames(game, frames);
     rest += restRun;
     released = ReleaseAll();
     state.ResumeTiming();
@@ -124,25 +129,19 @@ void BM_AllObstaclesSunk(benchmark::State& state) {
     state.PauseTiming();
     game.engine().world().DestroyAll();
     Open(game, pieces);
-    double r0 = bench::ThreadCpuMs();
-    for (int i = 0; i < kFrames; ++i) game.Frame();
-    restRuns.push_back((bench::ThreadCpuMs() - r0) / kFrames);
+    restRuns.push_back(CpuOfFrames(game, kFrames) / kFrames);
     released = ReleaseAll();
     for (int i = 0; i < kSinking; ++i) game.Frame();
     sunk = 0;
     for (qb::GameObject* o : qb::GameObject::FindGameObjectsWithTag(tags::Obstacle))
       if (o->layer == layers::Sunk) ++sunk;
     state.ResumeTiming();
-    double c0 = bench::ThreadCpuMs();
-    for (int i = 0; i < kFrames; ++i) game.Frame();
-    sunkRuns.push_back((bench::ThreadCpuMs() - c0) / kFrames);
+    sunkRuns.push_back(CpuOfFrames(game, kFrames) / kFrames);
     state.PauseTiming();
     for (qb::GameObject* o : qb::GameObject::FindGameObjectsWithTag(tags::Obstacle)) qb::Destroy(o);
     game.Frame();
     game.Frame();
-    double b0 = bench::ThreadCpuMs();
-    for (int i = 0; i < kFrames; ++i) game.Frame();
-    bareRuns.push_back((bench::ThreadCpuMs() - b0) / kFrames);
+    bareRuns.push_back(CpuOfFrames(game, kFrames) / kFrames);
     state.ResumeTiming();
   }
   const double frame = Median(sunkRuns), still = Median(restRuns), bare = Median(bareRuns);
@@ -159,13 +158,15 @@ void BM_AllObstaclesSunk(benchmark::State& state) {
 
 // Frames timed from the release on (5: the first, heaviest ones, with every body just switched to
 // dynamic; 50: a second of falling), on levels of 12 and 200 pieces.
-// QUEMBLY_BENCH_QUICK (scripts/bench quick): the second of falling only, fewer times.
+// QUEMBLY_BENCH_QUICK (scripts/bench quick): the second of falling only, fewer times (but enough
+// that another process's burst on a loaded machine moves neither median: the ratio of the two
+// sizes is the figure read).
 const bool kQuick = std::getenv("QUEMBLY_BENCH_QUICK") != nullptr;
 BENCHMARK(BM_AllObstaclesFalling)
     ->ArgsProduct({kQuick ? std::vector<std::int64_t>{50} : std::vector<std::int64_t>{5, 50}, {12, 200}})
     ->ArgNames({"frames", "pieces"})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(kQuick ? 8 : 20);
+    ->Iterations(kQuick ? 15 : 20);
 BENCHMARK(BM_AllObstaclesSunk)
     ->Arg(12)
     ->Arg(200)

@@ -42,7 +42,7 @@ add_custom_target(quembly_web_page ALL
 
 # The web backends' own checks, run in the browser by tests/web/check.js.
 add_executable(web_backends_test tests/web/WebBackends_web.cpp)
-target_link_libraries(web_backends_test PRIVATE quembly_platform_net quembly_platform_prefs)
+target_link_libraries(web_backends_test PRIVATE quembly_platform_net quembly_platform_prefs quembly_platform_engine)
 target_link_options(web_backends_test PRIVATE -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sFETCH=1)
 add_custom_target(quembly_web_backends_page ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different "${PROJECT_SOURCE_DIR}/tests/web/backends.html"

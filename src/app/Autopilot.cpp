@@ -132,7 +132,7 @@ struct Autopilot::View {
   // Near enough to the screen to be worth following (a margin beyond its edges).
   bool OnScreen(Vector3 p) const { return OnScreen(p, 40); }
   // Inside the screen, less `margin` pixels from its edges when `margin` is negative.
-  bool OnScreen(Vector3 p, float margin) const {
+  bool OnScreen(const Vector3& p, float margin) const {  // by reference: see engine/Template.cpp
     if (!camera) return true;
     Vector3 sp = camera->WorldToScreenPoint(p);
     return sp.z > 0 && sp.x > -margin && sp.x < width + margin && sp.y > -margin && sp.y < height + margin;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -25,6 +26,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/StartTrace.h"
 #include "platform/engine/Time.h"
 #include "platform/input/SdlInput.h"
 #include "platform/log/Log.h"
@@ -32,6 +34,7 @@
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
+#include "platform/ui/TextsAhead.h"
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
@@ -206,8 +209,10 @@ class WindowLoop {
         options_(options),
         last_(Clock::now()),
         opened_(last_),
-        capture_(!options.screenshot.empty() && options.afterSeconds >= 0) {
+        capture_(!options.screenshot.empty() && options.afterSeconds >= 0),
+        slowFrameMs_(SlowFrameThresholdMs()) {
     if (options.autoplay > 0) pilot_ = std::make_unique<Pilot>(s, options, &std::cout);
+    if (slowFrameMs_ > 0) s_.engine().SetStageTiming(true);
   }
 
   // Runs one frame; false once the loop should end (nothing was run then).
@@ -215,6 +220,9 @@ class WindowLoop {
     if (s_.quitRequested() || (options_.frames >= 0 && frame_ >= options_.frames) || captureDone_ ||
         (pilot_ && pilot_->done()))
       return false;
+    // The renderer comes after the first frame, so the loader's wait runs while its programs are
+    // built (nothing has been shown yet: it is part of the start, not of a frame).
+    if (frame_ == 1) s_.FinishDisplay();
     start_ = Clock::now();
     const double cpuStart = MainThreadCpuMs();
     PumpWindow(s_);
@@ -238,23 +246,38 @@ class WindowLoop {
       covered_ = true;
       s_.input().Poll(coverInput_);
       s_.ads()->UpdateCover(dt, coverInput_.pointer);
-      s_.render().Render();
+      s_.render().Draw();
     } else {
       if (covered_) s_.engine().SetFocus(true);
       covered_ = false;
       s_.engine().Frame(frame_ == 0 ? 0.02f : dt);
     }
     if (pilot_) pilot_->AfterFrame();
+    const double cpuMs = MainThreadCpuMs() - cpuStart;
+    const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
+    if (slowFrameMs_ > 0 && (cpuMs > slowFrameMs_ || !s_.render().renderer().FirstDraws().empty()))
+      LogFrame(cpuMs, wallMs);
     ++frame_;
-    slowestCpuMs_ = std::max(slowestCpuMs_, MainThreadCpuMs() - cpuStart);
-    slowestWallMs_ = std::max(slowestWallMs_, std::chrono::duration<double, std::milli>(Clock::now() - start_).count());
+    if (cpuMs > kSmoothFrameMs) ++overSmooth_;
+    slowestCpuMs_ = std::max(slowestCpuMs_, cpuMs);
+    slowestWallMs_ = std::max(slowestWallMs_, wallMs);
     return true;
   }
 
   // When the next frame is due at the game's target frame rate (now when it sets none).
   Clock::time_point NextDue() const {
     int fps = qb::Time::targetFrameRate();
-    if (fps <= 0) return Clock::now();
+    if (fps <= 0) {
+      // Frames follow one another; but when a timed wait (the loader's second) falls due before
+      // a frame begun now would end, the next frame begins at that moment instead, the first to
+      // see it over, rather than a frame later.
+      const Clock::time_point now = Clock::now();
+      const double wait = s_.engine().SecondsToNextTimedWait();
+      if (!std::isfinite(wait)) return now;
+      const Clock::time_point due =
+          start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait));
+      return due > now && due < now + (now - start_) ? due : now;
+    }
     return start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
   }
 
@@ -262,8 +285,10 @@ class WindowLoop {
   int Finish() {
     // The slowest frame of the window's life, in the main thread's CPU time (what a hitch costs
     // whatever else the machine runs) and on the wall clock; the startup benchmark reads the line.
-    qb::Log::Tellf("window closed after {} frames; slowest frame {:.2f} ms of main-thread CPU, {:.2f} ms wall", frame_,
-                   slowestCpuMs_, slowestWallMs_);
+    qb::Log::Tellf(
+        "window closed after {} frames; slowest frame {:.2f} ms of main-thread CPU, {:.2f} ms wall; {} frames over {:.0f} "
+        "ms of CPU",
+        frame_, slowestCpuMs_, slowestWallMs_, overSmooth_, kSmoothFrameMs);
     if (capture_) {
       if (!captureSaved_) qb::Log::Warnf("the window's picture was not saved to {}", options_.screenshot);
       return captureSaved_ ? 0 : 1;
@@ -275,6 +300,37 @@ class WindowLoop {
   void UseFixedDelta(float seconds) { fixedDelta_ = seconds; }
 
  private:
+  // QUEMBLY_SLOW_FRAMES=MS (or any other non-empty value, for 16) logs each frame whose
+  // main-thread CPU time is over MS, and each that met a draw state for the first time (the
+  // software driver compiles a shader variant at such a draw): where its time went, by stage and
+  // in the renderer, those first draws with their cost, and draws of known states as slow as a
+  // compile.
+  static double SlowFrameThresholdMs() {
+    const char* v = std::getenv("QUEMBLY_SLOW_FRAMES");
+    if (!v || !*v) return 0;
+    const double ms = std::atof(v);
+    return ms > 0 ? ms : 16.0;
+  }
+
+  void LogFrame(double cpuMs, double wallMs) {
+    const qb::Engine::StageTimes& t = s_.engine().lastStageTimes();
+    auto ms = [](double seconds) { return seconds * 1e3; };
+    std::string line = fmt::format(
+        "{} {} in '{}': {:.1f} ms CPU, {:.1f} ms wall; stages (wall ms) load {:.1f} input {:.1f} starts {:.1f} "
+        "fixed {:.1f} physics {:.1f} update {:.1f} routines {:.1f} late {:.1f} ui {:.1f} render {:.1f} end {:.1f} "
+        "destroys {:.1f}",
+        cpuMs > slowFrameMs_ ? "slow frame" : "frame", frame_, qb::SceneManager::GetActiveScene().name, cpuMs, wallMs, ms(t.sceneLoad), ms(t.input), ms(t.starts),
+        ms(t.fixedUpdate), ms(t.physics), ms(t.update), ms(t.routines), ms(t.lateUpdate), ms(t.afterLate),
+        ms(t.render), ms(t.endOfFrame), ms(t.destroys));
+    const qb::RenderStats& r = s_.render().stats();
+    line += fmt::format("; the renderer {:.1f} ms CPU: {} draws, {} uploads in {:.1f} ms", r.cpuMs, r.drawCalls,
+                        r.uploads, r.uploadCpuMs);
+    for (const qb::FirstDraw& d : s_.render().renderer().FirstDraws())
+      line += fmt::format("; {} {} '{}' {:.1f} ms", d.again ? "slow" : "first", d.ahead ? "ahead" : "draw", d.state,
+                          d.cpuMs);
+    qb::Log::Info(line);
+  }
+
   Services& s_;
   const Options& options_;
   Clock::time_point last_, start_, opened_;
@@ -285,7 +341,11 @@ class WindowLoop {
   std::unique_ptr<Pilot> pilot_;
   const bool capture_;
   bool captureAsked_ = false, captureDone_ = false, captureSaved_ = false;
+  // A frame of a 60 Hz screen.
+  static constexpr double kSmoothFrameMs = 16.0;
   double slowestCpuMs_ = 0, slowestWallMs_ = 0;
+  long long overSmooth_ = 0;
+  const double slowFrameMs_;
 };
 
 int RunWindow(Services& s, const Options& options) {
@@ -387,9 +447,18 @@ std::unique_ptr<Services> StartGame(const Options& options, Mode mode) {
   // the loader waits; loading the play scene waits for it if it has not finished.
   RegisterScenes();
   qb::SceneManager::Prepare(kPlayScene);
+  qb::StartTrace::Mark("scenes registered");
   auto services = std::make_unique<Services>(DefFor(options, mode));
   services->Start();
   if (options.startLevel > 0) qb::PlayerPrefs::SetInt(keys::Current_Level, options.startLevel);
+  // What the save chooses of the play scene's opening pictures is painted on a worker too, now
+  // that the save is open; without a window nothing is drawn, and it would be held for nothing.
+  if (services->window()) {
+    const int hole = qb::PlayerPrefs::GetInt(keys::Current_Hole, 0);
+    qb::SceneManager::PrepareMore(kPlayScene, [hole] { PaintOpeningPictures(hole); });
+    // And the texts that frame laid out last time, with fonts of the worker's own.
+    qb::SceneManager::PrepareMore(kPlayScene, qb::TextsAhead::PaintingOf(services->keptTextsFile()));
+  }
   // The validator plays a level as a player who got there: the skins of the levels before were
   // announced on the way, and only one that this level reaches greets it.
   if (options.validate && options.startLevel > 0) {

@@ -12,6 +12,7 @@
 #include "platform/device/DesktopDevice.h"
 #include "platform/device/RecordingDevice.h"
 #include "platform/engine/ServiceSlot.h"
+#include "platform/engine/StartTrace.h"
 #include "platform/engine/World.h"
 #include "platform/log/Log.h"
 #include "platform/net/HttpClient.h"
@@ -29,6 +30,14 @@
 #include "platform/ui/UiSystem.h"
 
 namespace quembly {
+namespace {
+
+// In the data folder: the draw states the last starts met (GlRendererDef::drawStatesFile).
+constexpr const char* kDrawStatesFile = "draw-states.txt";
+// In the data folder: the texts of the last window's play scene's opening frame (qb::TextsAhead).
+constexpr const char* kKeptTextsFile = "texts.txt";
+
+}  // namespace
 
 ServicesDef ServicesDef::For(ServicesKind kind) {
   ServicesDef def;
@@ -47,6 +56,8 @@ ServicesDef ServicesDef::For(ServicesKind kind) {
         def.speakers = true;
         def.audioInBackground = true;
         def.storesInBackground = true;
+        def.rendererAfterFirstFrame = true;
+        def.renderer.aheadOnWorker = true;
       }
       break;
     case ServicesKind::Web:
@@ -104,27 +115,36 @@ class Services::LateStart final : public qb::EngineSystem {
 };
 
 void Services::Start() {
+  using qb::StartTrace::Mark;
   OpenDataFolder();
   BeginStore();
   BeginReminders();
   OpenDevice();
+  Mark("data folder, device");
   MakeEngine();
   MakeNetwork();
+  Mark("engine, network");
   // The mixer module loads while the window and its context are made.
   if (def_.speakers && def_.display != ServicesDef::Display::None) qb::SdlMixerAudioDevice::PrepareMixer();
   OpenDisplay();
+  Mark("display");
   FinishStore();
+  Mark("store");
   MakeRenderSystem();
   MakeAds();
+  Mark("ad network");
   MakeUi();
+  Mark("UI");
   MakeRemoteConfig();
   FinishReminders();
+  Mark("remote configuration, reminders");
   if (def_.audioInBackground) {
     BeginAudio();
     if (!audioReady()) lateStart_ = std::make_unique<LateStart>(*this);
   } else {
     OpenAudio();
   }
+  Mark("services started");
 }
 
 void Services::OpenDataFolder() {
@@ -228,6 +248,17 @@ void Services::MakeNetwork() {
   if (def_.httpFollowsRealTime) httpSystem_->FollowRealTimeWhilePending(true);
 }
 
+qb::GlRendererDef Services::RendererDef() const {
+  qb::GlRendererDef rd = def_.renderer;
+  // The draw states a start met, kept with the saves, are drawn ahead by the next one.
+  if (rd.drawStatesFile.empty() && def_.storeInFolder && !def_.dataDir.empty()) {
+    rd.drawStatesFile = (std::filesystem::path(def_.dataDir) / kDrawStatesFile).string();
+    // A first start reaches only some of them in the loader's second.
+    if (rd.closingAheadBudgetMs <= 0) rd.closingAheadBudgetMs = 1500;
+  }
+  return rd;
+}
+
 void Services::OpenDisplay() {
   assert(engine_ && !displayDecided_);
   displayDecided_ = true;
@@ -235,8 +266,10 @@ void Services::OpenDisplay() {
   qb::WindowDef wd = def_.window;
   wd.offscreen = def_.display == ServicesDef::Display::Offscreen;
   window_ = qb::Window::Create(wd);
-  if (window_) renderer_ = qb::GlRenderer::Create(def_.renderer);
-  if (!window_ || !renderer_) {
+  qb::StartTrace::Mark("window and context");
+  rendererOwed_ = window_ && def_.rendererAfterFirstFrame;
+  if (window_ && !rendererOwed_) renderer_ = qb::GlRenderer::Create(RendererDef());
+  if (!window_ || (!renderer_ && !rendererOwed_)) {
     if (def_.sayWhenNoWindow) qb::Log::Warn("no OpenGL ES 3.0 window could be opened; running without one");
     renderer_.reset();
     window_.reset();
@@ -252,8 +285,25 @@ void Services::OpenDisplay() {
 
 void Services::MakeRenderSystem() {
   assert(displayDecided_ && !renderSystem_);
+  if (rendererOwed_) {
+    renderSystem_ = std::make_unique<qb::RenderSystem>(*engine_, window_.get());
+    return;
+  }
   if (!renderer_) renderer_ = std::make_unique<qb::NullRenderer>();
   renderSystem_ = std::make_unique<qb::RenderSystem>(*engine_, *renderer_, window_.get());
+}
+
+void Services::FinishDisplay() {
+  assert(renderSystem_);
+  if (!rendererOwed_) return;
+  rendererOwed_ = false;
+  renderer_ = qb::GlRenderer::Create(RendererDef());
+  if (!renderer_) {
+    qb::Log::Warn("the game's renderer could not be made (see the log); the window stays blank");
+    renderer_ = std::make_unique<qb::NullRenderer>();
+  }
+  renderSystem_->UseRenderer(*renderer_);
+  qb::StartTrace::Mark("renderer");
 }
 
 void Services::MakeAds() {
@@ -264,7 +314,14 @@ void Services::MakeAds() {
 
 void Services::MakeUi() {
   assert(renderSystem_ && !ui_);
-  ui_ = std::make_unique<qb::UiSystem>(*engine_);
+  qb::UiSystemDef def;
+  def.keptTextsFile = keptTextsFile();
+  ui_ = std::make_unique<qb::UiSystem>(*engine_, def);
+}
+
+std::string Services::keptTextsFile() const {
+  if (!window_ || !def_.storeInFolder || def_.dataDir.empty()) return {};
+  return (std::filesystem::path(def_.dataDir) / kKeptTextsFile).string();
 }
 
 void Services::MakeRemoteConfig() {
@@ -325,6 +382,7 @@ void Services::FinishAudio() {
   if (openingAudio_.valid()) audio_ = openingAudio_.get();
   if (!audio_) audio_ = std::make_unique<qb::RecordingAudioDevice>();
   audioSystem_ = std::make_unique<qb::AudioSystem>(*engine_, *audio_);
+  qb::StartTrace::Mark("audio");
 }
 
 Services::~Services() {
@@ -342,6 +400,9 @@ Services::~Services() {
   config_.reset();
   ui_.reset();
   ads_.reset();
+  // The renderer's end may still draw ahead, for the next start, for up to a second or two:
+  // the player, who closed the game, is not shown a window that has stopped answering.
+  if (window_) window_->Hide();
   renderSystem_.reset();
   renderer_.reset();
   httpSystem_.reset();

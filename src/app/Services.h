@@ -56,8 +56,10 @@ enum class ServicesKind {
 };
 
 struct ServicesDef {
-  // Where saves (prefs.db), reminders (reminders.db) and the log (quembly.log) live; made if
-  // missing. Empty: saves in memory, no log file. Used by the kinds that keep files.
+  // Where saves (prefs.db), reminders (reminders.db), the log (quembly.log), the draw states the
+  // last window met (draw-states.txt, with storeInFolder) and the texts of its play scene's opening
+  // frame (texts.txt, likewise) live; made if missing. Empty: saves
+  // in memory, no log file. Used by the kinds that keep files.
   std::string dataDir;
   bool logToFolder = false;                               // open quembly.log in dataDir (the kinds that keep files)
   qb::Log::Terminal terminal = qb::Log::Terminal::Brief;  // with logToFolder: what standard error shows
@@ -94,6 +96,10 @@ struct ServicesDef {
   // Start opens the SQLite files (the saves, the reminders) on workers while the window opens, and
   // takes them up once it is open; nothing reads either before that.
   bool storesInBackground = false;
+  // The window's GL renderer (its programs compiled, the overlay's first states drawn ahead) is
+  // made by FinishDisplay, which the window's loop calls after the first frame: the loader's
+  // routine, and so its wait, has started by then. Frames before it are not drawn.
+  bool rendererAfterFirstFrame = false;
 
   // The usual set for `kind`; the caller fills in what depends on the run (folders, addresses).
   static ServicesDef For(ServicesKind kind);
@@ -118,6 +124,7 @@ class Services {
   void MakeEngine();        // needs the device; the engine and its physics
   void MakeNetwork();       // needs the engine: the HTTP client and its engine system
   void OpenDisplay();       // needs the engine: the window and GL renderer, if asked and possible
+                            // (the renderer later, in FinishDisplay, with rendererAfterFirstFrame)
   void FinishStore();       // needs BeginStore: the preference store, in use from here on
   void MakeRenderSystem();  // needs the display step: the render system (null renderer without GL)
   void MakeAds();           // needs the render system, and must come before the UI (overlay order)
@@ -130,9 +137,15 @@ class Services {
   void BeginAudio();        // needs the display step: with speakers and a window, the sound device opens on a worker
   void FinishAudio();       // needs BeginAudio: the audio system, on that device (waited for) or a recorded one
   bool audioReady() const { return audioSystem_ != nullptr; }
+  // Needs the render system: makes the GL renderer OpenDisplay left for later, if it did; else
+  // nothing. A renderer that cannot be made is logged, and the window stays as it is.
+  void FinishDisplay();
 
   const ServicesDef& def() const { return def_; }
   const std::string& dataDir() const { return def_.dataDir; }
+  // Where the UI keeps the texts of the play scene's opening frame for the next start to paint
+  // ahead (texts.txt in the data folder, with storeInFolder and a window); empty: not kept.
+  std::string keptTextsFile() const;
   qb::Engine& engine() { return *engine_; }
   qb::PhysicsWorld& physics() { return *physics_; }
   qb::HttpClient& http() { return *http_; }
@@ -151,9 +164,13 @@ class Services {
   bool quitRequested() const;
 
  private:
+  // The renderer's definition, with the file of kept draw states beside the saves.
+  qb::GlRendererDef RendererDef() const;
+
   ServicesDef def_;
   bool folderReady_ = false;
   bool displayDecided_ = false;
+  bool rendererOwed_ = false;  // OpenDisplay left the GL renderer to FinishDisplay
   std::unique_ptr<qb::PreferenceStore> store_;
   std::unique_ptr<qb::MemoryPreferenceStore> memoryStore_;
   std::unique_ptr<qb::WriteReportingStore> reporting_;

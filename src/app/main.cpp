@@ -4,8 +4,10 @@
 
 #include "app/GameApp.h"
 #include "app/Options.h"
+#include "platform/engine/StartTrace.h"
 
 int main(int argc, char** argv) {
+  qb::StartTrace::Mark("main");
   std::vector<std::string> args(argv + 1, argv + argc);
   quembly::ParseResult parsed = quembly::ParseCommandLine(args);
   if (!parsed.error.empty()) {

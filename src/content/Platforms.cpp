@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/Layers.h"
 #include "common/Tags.h"
 #include "content/Catalogue.h"
 #include "gameplay/Boundary_Collider.h"
@@ -78,6 +79,9 @@ GameObject* Obstacle(GameObject& parent, Shape shape, float x, float z, float si
       go->AddComponent<qb::CapsuleCollider>(0.5f, 2.0f);
       break;
   }
+  // As its controller's Start does; here too, so an obstacle on a piece laid switched off far
+  // ahead is drawn the same in the frame it comes on, before its Start has run.
+  go->GetComponent<qb::MeshRenderer>()->receiveShadows = false;
   auto* rb = go->AddComponent<qb::Rigidbody>();
   rb->SetKinematic(true);
   rb->SetUseGravity(false);
@@ -474,7 +478,8 @@ std::vector<PieceInfo> MakePieces() {
 void BuildStraight(GameObject& root, float length) {
   const Materials& m = SharedMaterials();
   const float half = kTrackHalfWidth;
-  Slab(root, "Floor", {0, kSurface - 0.5f, length * 0.5f}, {half * 2, 1.0f, length}, m.ground, true);
+  Slab(root, "Floor", {0, kSurface - 0.5f, length * 0.5f}, {half * 2, 1.0f, length}, m.ground, true)->layer =
+      layers::Track;
   for (int side = -1; side <= 1; side += 2) {
     // The rail is solid: obstacles that bump into it are flagged and later fall without a push.
     GameObject* rail =

@@ -480,4 +480,11 @@ void BuildPlayScene() {
   score->BestScoreText = ui.BestScoreText;
 }
 
+void PaintOpeningPictures(int holeSkin) {
+  const auto& rims = content::HoleSprites();
+  if (holeSkin < 0 || static_cast<std::size_t>(holeSkin) >= rims.size()) holeSkin = 0;
+  for (const std::shared_ptr<qb::Sprite>& picture : {rims[static_cast<std::size_t>(holeSkin)], RimGlowSprite()})
+    if (picture && picture->texture) picture->texture->Paint();
+}
+
 }  // namespace quembly

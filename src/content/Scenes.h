@@ -17,6 +17,11 @@ void RegisterScenes();
 // hole pictures, runner previews, sound clips, pictograms and panel shapes.
 void PreparePlayScene();
 
+// Paints, on any thread, the pictures of the play scene's opening frame that its preparation
+// leaves to their first showing because the save chooses them: the rim of hole skin `holeSkin`
+// (skin 0's when it names none, as the game controller falls back) and the glow around it.
+void PaintOpeningPictures(int holeSkin);
+
 // The scene builders, for RegisterScenes and for tools that build a scene in place.
 void BuildLoaderScene();
 void BuildStartScene();

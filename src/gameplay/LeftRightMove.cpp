@@ -8,9 +8,13 @@
 namespace quembly {
 
 void LeftRightMove::Start() {
+  Measure();
+  started_ = true;
+}
+
+void LeftRightMove::Measure() {
   halrfAmp = (maxX - minX) * 0.5f;
   center = (minX + maxX) * 0.5f;
-  started_ = true;
 }
 
 void LeftRightMove::OnEnable() {
@@ -18,7 +22,9 @@ void LeftRightMove::OnEnable() {
   if (t <= 0) return;
   alpha = std::fmod(alpha + velocity * qb::kDeg2Rad * t, 2.0f * qb::kPi);
   if (alpha < 0) alpha += 2.0f * qb::kPi;
-  if (!started_) return;  // the first Update places it
+  // Switched on again before its first frame (a piece laid switched off far ahead of the
+  // camera): it stands where it would have been at once, not only from its first Update.
+  if (!started_) Measure();
   qb::Vector3 p = transform()->position();
   transform()->SetPosition({center + halrfAmp * std::sin(alpha), p.y, p.z});
 }

@@ -23,6 +23,9 @@ class LeftRightMove : public qb::Component {
   void Update() override;
 
  private:
+  // The middle and half the reach of the swing, from its bounds.
+  void Measure();
+
   MissedTime missed_;
   bool started_ = false;
 };

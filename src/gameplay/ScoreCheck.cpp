@@ -27,6 +27,7 @@ void ScoreCheck::Awake() {
   for (int layer = 0; layer < 32; ++layer)
     qb::Physics::IgnoreLayerCollision(layers::Sunk, layer, layer != layers::ScoreVolume);
   qb::Physics::IgnoreLayerCollision(layers::Falling, layers::Falling);
+  qb::Physics::IgnoreLayerCollision(layers::Falling, layers::Track);
   // With nothing but this volume left to meet, a sunk obstacle needs no broadphase: the world
   // moves it and tests it against the volume itself.
   qb::Physics::SetFreeFallLayer(layers::Sunk);

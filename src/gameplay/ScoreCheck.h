@@ -23,7 +23,7 @@ class ScoreCheck : public qb::Component {
   qb::Vector2 ScoreTextScale{1.3f, 1.3f};
 
   // Puts the volume on its own layer, the only one sunk obstacles still meet, and keeps falling
-  // obstacles from meeting one another (common/Layers.h).
+  // obstacles from meeting one another or the track's floor (common/Layers.h).
   void Awake() override;
   // Shows the running score and "BEST: " + the stored best score.
   void Start() override;

@@ -22,6 +22,9 @@ class UpDown : public qb::Component {
   void Update() override;
 
  private:
+  // The middle and half the reach of the swing, from its bounds.
+  void Measure();
+
   MissedTime missed_;
   bool started_ = false;
 };

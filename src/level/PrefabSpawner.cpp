@@ -7,6 +7,7 @@
 #include "common/GameSettings.h"
 #include "common/PreferenceKeys.h"
 #include "level/LevelScript.h"
+#include "level/TrackStreamer.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Random.h"
 #include "platform/log/Log.h"
@@ -149,7 +150,10 @@ qb::Routine PrefabSpawner::Generate_Platform() {
                       level_no, i, entry, _is_dynamic_level ? "theme" : "full");
       co_return;
     }
-    qb::GameObject* piece = qb::Instantiate(list[static_cast<std::size_t>(*index)], {0, kPieceY, z});
+    const qb::Template* shape = list[static_cast<std::size_t>(*index)];
+    const TrackStreamer* streamer = GetComponent<TrackStreamer>();
+    qb::GameObject* piece = streamer && streamer->Beyond(z) ? qb::InstantiateInactive(shape, {0, kPieceY, z})
+                                                            : qb::Instantiate(shape, {0, kPieceY, z});
     Prev_Obj = piece;
     Generated_Platform_1.emplace_back(piece);
     qb::Transform* end = piece->transform()->Find("end");

@@ -38,6 +38,11 @@ void TrackStreamer::SweepAll(float z) {
   }
 }
 
+bool TrackStreamer::Beyond(float start) const {
+  qb::Camera* cam = qb::Camera::main();
+  return cam && start > cam->transform()->position().z + ahead;
+}
+
 void TrackStreamer::LateUpdate() {
   PrefabSpawner* builder = PrefabSpawner::Instance.get();
   qb::Camera* cam = qb::Camera::main();

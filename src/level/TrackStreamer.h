@@ -21,6 +21,11 @@ class TrackStreamer : public qb::Component {
 
   void LateUpdate() override;
 
+  // Whether a piece beginning at world z `start` lies beyond the live stretch now. The builder
+  // lays such a piece switched off, as the next LateUpdate would switch it: it does not wake, go
+  // into the physics for one step and out again. Everything else about it is left to LateUpdate.
+  bool Beyond(float start) const;
+
  private:
   // Looks at every piece and reads where each begins: at the first frame, and whenever the pieces
   // are not the ones seen before or not in order along the track.

@@ -16,6 +16,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/notify/NotificationScheduler.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/render/RenderSystem.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
@@ -55,6 +56,33 @@ TEST(ServicesStart, ASoundDeviceOpenedInTheBackgroundServesTheScenesAfterTheFirs
       std::make_shared<qb::AudioClip>(qb::AudioClip::FromSamples("beep", std::vector<float>(4410, 0.2f), 44100, 1));
   source->Play();
   EXPECT_TRUE(source->isPlaying());
+}
+
+TEST(ServicesStart, AWindowsRendererLeftForLaterDrawsFromFinishDisplayOn) {
+  ScopedEnv video("SDL_VIDEODRIVER", "offscreen");
+  ServicesDef def = ServicesDef::For(ServicesKind::Test);
+  def.display = ServicesDef::Display::Offscreen;
+  def.window.vsync = false;
+  def.rendererAfterFirstFrame = true;
+  Services services(def);
+  services.Start();
+  if (!services.window()) GTEST_SKIP() << "no offscreen GL context on this machine";
+  EXPECT_FALSE(services.render().hasRenderer());
+
+  qb::SceneManager::Register("ServicesStart.Splash", [] { qb::GameObject::Create("splash"); });
+  qb::SceneManager::LoadScene("ServicesStart.Splash");
+  const long swaps = services.window()->flushesBeforeSwap();
+  services.engine().Frame(0.02f);
+  EXPECT_EQ(swaps, services.window()->flushesBeforeSwap()) << "a frame was shown before its renderer came";
+
+  services.FinishDisplay();
+  ASSERT_TRUE(services.render().hasRenderer());
+  EXPECT_FALSE(services.render().renderer().IsNull()) << "the window's renderer is the GL one";
+  services.engine().Frame(0.02f);
+  EXPECT_EQ(swaps + 1, services.window()->flushesBeforeSwap());
+  services.FinishDisplay();  // once made, it stays
+  services.engine().Frame(0.02f);
+  EXPECT_EQ(swaps + 2, services.window()->flushesBeforeSwap());
 }
 
 TEST(ServicesStart, KindsWithoutSpeakersHaveTheirAudioWhenStartReturns) {

@@ -15,6 +15,7 @@
 #include "gameplay/RotatorZ.h"
 #include "gameplay/UpDown.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Template.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
@@ -202,6 +203,18 @@ TEST_F(Hazards, SpinnersMakeAFullTurnIn3Point6Seconds) {
   EXPECT_NEAR(Vector3::Dot(z->transform()->right(), az0), 1, 1e-3f);
 }
 
+// The four hazards under `a` stand, and face, as their twins under `b` do.
+void ExpectPosedAlike(GameObject* a, GameObject* b) {
+  for (int i = 0; i < 4; ++i) {
+    qb::Transform* x = a->transform()->GetChild(i);
+    qb::Transform* y = b->transform()->GetChild(i);
+    SCOPED_TRACE(x->gameObject()->name);
+    EXPECT_NEAR(Vector3::Distance(x->position(), y->position()), 0, 1e-3f);
+    EXPECT_NEAR(Vector3::Dot(x->forward(), y->forward()), 1, 1e-5f);
+    EXPECT_NEAR(Vector3::Dot(x->right(), y->right()), 1, 1e-5f);
+  }
+}
+
 TEST_F(Hazards, AHazardSwitchedOffWithItsPieceComesBackWhereItWouldHaveBeen) {
   // Twins: one piece stays on, the other is switched off for a while, as the track streamer
   // does with pieces far ahead of the camera.
@@ -226,15 +239,27 @@ TEST_F(Hazards, AHazardSwitchedOffWithItsPieceComesBackWhereItWouldHaveBeen) {
     game.Frames(37);
     off->SetActive(true);
     game.Frames(offBeforeStart ? 1 : 3);
-    for (int i = 0; i < 4; ++i) {
-      qb::Transform* a = on->transform()->GetChild(i);
-      qb::Transform* b = off->transform()->GetChild(i);
-      SCOPED_TRACE(a->gameObject()->name);
-      EXPECT_NEAR(Vector3::Distance(a->position(), b->position()), 0, 1e-3f);
-      EXPECT_NEAR(Vector3::Dot(a->forward(), b->forward()), 1, 1e-5f);
-      EXPECT_NEAR(Vector3::Dot(a->right(), b->right()), 1, 1e-5f);
-    }
+    ExpectPosedAlike(on, off);
   }
+}
+
+TEST_F(Hazards, AHazardMadeSwitchedOffComesOnWhereItWouldHaveBeenHadItRunFromItsMaking) {
+  // As the level builder lays a piece far ahead of the camera, against its twin made switched on.
+  const qb::Template* t = qb::Template::Register("Hazards.Piece", [](GameObject& root) {
+    GameObject::Create("Slider", root.transform())->AddComponent<LeftRightMove>();
+    GameObject::Create("Bobber", root.transform())->AddComponent<UpDown>();
+    GameObject::Create("SpinY", root.transform())->AddComponent<RotatorY>();
+    GameObject::Create("SpinZ", root.transform())->AddComponent<RotatorZ>();
+  });
+  game.Frames(3);
+  GameObject* on = qb::Instantiate(t);
+  GameObject* off = qb::InstantiateInactive(t);
+  game.Frames(37);
+  off->SetActive(true);
+  // In the frame it comes on already, before its first Update.
+  ExpectPosedAlike(on, off);
+  game.Frames(3);
+  ExpectPosedAlike(on, off);
 }
 
 TEST_F(Hazards, SwingsAndSpinsStandStillAtATimeScaleOfZero) {

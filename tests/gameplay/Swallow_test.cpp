@@ -90,32 +90,81 @@ TEST(Swallow, BlocksSunkBelowTheTrackMeetOnlyTheScoreVolumeAndStillScore) {
   ASSERT_TRUE(game.RunUntil([&] { return ScoreCheck::Score > before; }, 200)) << "the sunk block still scores";
 }
 
-// Sunk, a block falls outside Bullet until it is removed after scoring; one put back above the
-// track is a falling block again, and sinks and scores as any other.
-TEST(Swallow, SunkBlocksFallOutsideBulletUntilRemovedAndFallAgainWhenPutBackAboveTheTrack) {
+// The floor is on a layer falling blocks pass through unmet: nothing on it listens, so no call is
+// lost; what is still solid on the track (standing, rolling or pushed) meets it as before.
+TEST(Swallow, FallingBlocksPassTheFloorUnmetAndNothingOnTheFloorsLayerListens) {
+  GameHarness game;
+  qb::PlayerPrefs::SetInt(keys::tutorial, 3);
+  game.OpenPlay("title\n" + std::to_string(content::PieceIndex(0, 1)), 1);
+  game.Frames(3);
+  qb::PhysicsWorld& physics = game.physics();
+  EXPECT_TRUE(physics.GetIgnoreLayerCollision(layers::Falling, layers::Track));
+  EXPECT_TRUE(physics.GetIgnoreLayerCollision(layers::Sunk, layers::Track));
+  EXPECT_FALSE(physics.GetIgnoreLayerCollision(layers::Default, layers::Track));
+  int floors = 0;
+  for (qb::GameObject* go : qb::World::Current().Objects()) {
+    if (go->destroyed() || go->layer != layers::Track) continue;
+    if (go->name == "Floor") ++floors;
+    for (const auto& c : go->components()) EXPECT_FALSE(c->hearsContacts()) << go->name;
+    if (qb::Transform* parent = go->transform()->parent()) {
+      for (const auto& c : parent->gameObject()->components()) {
+        EXPECT_EQ(dynamic_cast<qb::Rigidbody*>(c.get()), nullptr) << go->name << " has a body";
+      }
+    }
+  }
+  EXPECT_GT(floors, 0);
+  for (qb::GameObject* go : qb::World::Current().Objects()) {  // every piece's, not the finish's painted one
+    if (!go->destroyed() && go->name == "Floor" && go->GetComponent<qb::Collider>()) {
+      EXPECT_EQ(go->layer, layers::Track);
+    }
+  }
+
+  // A block let go of but still solid stands on the floor; made a trigger, it falls through.
+  qb::GameObject* block = qb::GameObject::FindGameObjectsWithTag(tags::Obstacle).front();
+  auto* rb = block->GetComponent<qb::Rigidbody>();
+  rb->SetKinematic(false);
+  rb->SetUseGravity(true);
+  game.Frames(50);
+  EXPECT_GT(block->transform()->position().y, -0.1f) << "a solid block rests on the floor";
+  EXPECT_EQ(block->layer, layers::Default);
+  block->GetComponent<qb::Collider>()->SetTrigger(true);
+  game.Frames(50);
+  EXPECT_LT(block->transform()->position().y, -1.5f) << "a falling block passes through it";
+}
+
+// A sunk block falls outside Bullet; taken back up above the track it is a falling block again,
+// falls through to the score volume and still scores (the volume meets it after a teleport as
+// after a fall), and it leaves the free fall with its object.
+TEST(Swallow, ASunkBlockPutBackAboveTheTrackFallsAgainAndStillScores) {
   GameHarness game;
   qb::PlayerPrefs::SetInt(keys::tutorial, 3);
   game.OpenPlay("title\n" + std::to_string(content::PieceIndex(0, 1)), 1);
   game.Frames(3);
   GameManager::Instance->GamePlay();
-  qb::PhysicsWorld& physics = game.physics();
   qb::Ref<qb::GameObject> block;
-  auto sinks = [&] {
+  auto firstSunk = [&] {
     for (qb::GameObject* o : qb::GameObject::FindGameObjectsWithTag(tags::Obstacle))
-      if (o->layer == layers::Sunk) block = o;
-    return static_cast<bool>(block);
+      if (o->layer == layers::Sunk) {
+        block = o;
+        return true;
+      }
+    return false;
   };
-  ASSERT_TRUE(game.RunUntil(sinks, 800));
+  ASSERT_TRUE(game.RunUntil(firstSunk, 800));
+  qb::PhysicsWorld& physics = game.physics();
+  game.Frames(1);  // the step after it sank takes it out of Bullet
   EXPECT_GE(physics.freeFallingCount(), 1);
-  const int scoreBefore = ScoreCheck::Score;
-
-  qb::Vector3 p = block->transform()->position();
-  block->transform()->SetPosition({p.x, 2, p.z});
-  game.Frames(1);
+  const int before = ScoreCheck::Score;
+  qb::Transform* t = block->transform();
+  t->SetPosition({t->position().x, 3.0f, t->position().z});
+  block->GetComponent<qb::Rigidbody>()->SetVelocity({0, 0, 0});
+  game.Frames(2);
+  ASSERT_TRUE(block);
+  EXPECT_GT(t->position().y, 2.5f);
   EXPECT_EQ(block->layer, layers::Falling) << "above the line again";
-  ASSERT_TRUE(game.RunUntil([&] { return block && block->layer == layers::Sunk; }, 200));
+  EXPECT_EQ(before, ScoreCheck::Score) << "taken back up before it reached the score volume";
+  ASSERT_TRUE(game.RunUntil([&] { return ScoreCheck::Score > before; }, 300)) << "falls again and scores";
   ASSERT_TRUE(game.RunUntil([&] { return !block; }, 200)) << "removed after scoring";
-  EXPECT_GT(ScoreCheck::Score, scoreBefore);
   auto anySunk = [] {
     for (qb::GameObject* o : qb::GameObject::FindGameObjectsWithTag(tags::Obstacle))
       if (o->layer == layers::Sunk) return true;

@@ -4,12 +4,15 @@
 // EGL); where no context can be made the window stays null and the suite's tests skip.
 #include <stdlib.h>
 
+#include <memory>
+
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Window.h"
 
 namespace quembly::test {
 
-inline void OpenOffscreenGl(int width, int height, int msaaSamples, qb::Window*& window, qb::GlRenderer*& renderer) {
+// The window alone (null where no context can be made), for a test that makes its own renderer.
+inline std::unique_ptr<qb::Window> OffscreenWindow(int width, int height, int msaaSamples) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   qb::WindowDef def;
   def.width = width;
@@ -17,7 +20,11 @@ inline void OpenOffscreenGl(int width, int height, int msaaSamples, qb::Window*&
   def.offscreen = true;
   def.vsync = false;
   def.msaaSamples = msaaSamples;
-  window = qb::Window::Create(def).release();
+  return qb::Window::Create(def);
+}
+
+inline void OpenOffscreenGl(int width, int height, int msaaSamples, qb::Window*& window, qb::GlRenderer*& renderer) {
+  window = OffscreenWindow(width, height, msaaSamples).release();
   if (window) renderer = qb::GlRenderer::Create().release();
 }
 

@@ -1,18 +1,25 @@
 // The web backends' own rules, checked in the browser by tests/web/check.js: the HTTP client's
 // time-out, body cap and http/https-only rule through the browser's fetch, and the store's write-
 // through to the browser's storage (any bytes in keys and texts; a second load reads them back).
+// Also the engine's copy of a template in the pose it was asked for, which the web build's compiler
+// once got wrong where the desktop's did not (see Template.cpp).
 // The page passes the check server's address as ?base=...; with ?phase=read it checks what an
 // earlier load wrote. One line on the console per case ("web-backends: ok NAME" or
 // "web-backends: FAIL NAME: why"), then "web-backends: done N failed".
 #include <emscripten.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Template.h"
+#include "platform/engine/Transform.h"
 #include "platform/net/HttpClient.h"
 #include "platform/prefs/BrowserPreferenceStore.h"
 
@@ -68,6 +75,47 @@ void CheckStoreReads() {
   Report("store keeps any bytes across loads", store.GetString(kOddKey) == kOddText);
   Report("store keeps the last kind set", store.GetInt("kind") == 3 && store.GetString("kind", "none") == "none");
   Report("store keeps a deleted key deleted", !store.HasKey("gone"));
+}
+
+// Every way to copy a template, with and without a parent: the copy stands at the position and
+// turn it was given, and its child where the template put it. The engine's own tests check the
+// same on the desktop; here the browser's build of the same code is held to it.
+void CheckCopies() {
+  qb::Engine engine;
+  const qb::Template* crate = qb::Template::Register("WebBackends.Crate", [](qb::GameObject& root) {
+    qb::GameObject::Create("end", root.transform())->transform()->SetLocalPosition({0, 0, 10});
+  });
+  qb::GameObject* holder = qb::GameObject::Create("Holder");
+  holder->transform()->SetPosition({-3, 0, 5});
+  const qb::Vector3 at{1.5f, 0.5f, 20};
+  const qb::Quaternion turn = qb::Quaternion::Euler(0, 90, 0);
+  // Called here, not through a helper that takes the pose by value and hands it on: such a
+  // helper would meet the very fault it is here to find.
+  const char* ways[] = {"by reference", "by pointer", "switched off"};
+  auto near = [](qb::Vector3 a, qb::Vector3 b) {
+    return std::fabs(a.x - b.x) < 1e-4f && std::fabs(a.y - b.y) < 1e-4f && std::fabs(a.z - b.z) < 1e-4f;
+  };
+  auto text = [](qb::Vector3 v) {
+    return std::to_string(v.x) + "," + std::to_string(v.y) + "," + std::to_string(v.z);
+  };
+  for (int way = 0; way < 3; ++way) {
+    for (qb::Transform* parent : {static_cast<qb::Transform*>(nullptr), holder->transform()}) {
+      qb::GameObject* copy = way == 0   ? qb::Instantiate(*crate, at, turn, parent)
+                             : way == 1 ? qb::Instantiate(crate, at, turn, parent)
+                                        : qb::InstantiateInactive(crate, at, turn, parent);
+      const qb::Vector3 p = copy->transform()->position();
+      const qb::Quaternion r = copy->transform()->rotation();
+      const qb::Transform* end = copy->transform()->Find("end");
+      // A quarter turn about y sends the template's +z to world +x.
+      const qb::Vector3 e = end ? end->position() : qb::Vector3{};
+      const float dot = r.x * turn.x + r.y * turn.y + r.z * turn.z + r.w * turn.w;
+      const bool turned = std::fabs(std::fabs(dot) - 1) < 1e-4f;
+      Report(std::string("engine copies a template ") + ways[way] + (parent ? " under a parent" : "") +
+                 " where it was asked",
+             near(p, at) && turned && end && near(e, {at.x + 10, at.y, at.z}),
+             "stands at " + text(p) + ", its end at " + text(e));
+    }
+  }
 }
 
 struct HttpCase {
@@ -126,6 +174,7 @@ int main() {
     return 0;
   }
   CheckStoreWrites();
+  CheckCopies();
   qb::HttpSettings settings;
   settings.totalTimeout = std::chrono::milliseconds(1500);
   settings.maxBodyBytes = 1000;

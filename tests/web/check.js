@@ -137,7 +137,12 @@ async function main() {
       const page = await browser.newPage();
       await page.emulate({ viewport: { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true },
                            userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36' });
-      page.on('console', (m) => log.push(m.text()));
+      page.on('console', (m) => {
+        log.push(m.text());
+        // With the debug switch every line the page writes is told as it comes, not only the last
+        // ones after a failure: what happened before a level went wrong is usually the point.
+        if (process.env.QUEMBLY_CHECK_DEBUG) console.error('page: ' + m.text());
+      });
       page.on('pageerror', (e) => log.push('page error: ' + e.message));
       await page.goto(url, { waitUntil: 'load' });
       return page;

@@ -3,18 +3,12 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
-#include <fstream>
-#include <iterator>
-#include <sstream>
-
-#ifdef __linux__
-#include <time.h>
-#include <unistd.h>
-#endif
+#include <limits>
 
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/ServiceSlot.h"
+#include "platform/engine/StartTrace.h"
 #include "platform/engine/World.h"
 #include "platform/engine/internal/EngineInternal.h"
 #include "platform/log/Log.h"
@@ -26,35 +20,8 @@ const SteadyClock::time_point kProcessStart = SteadyClock::now();
 }  // namespace engine_detail
 
 namespace {
-
 using engine_detail::kProcessStart;
 using engine_detail::SteadyClock;
-
-// From the kernel's record of when the process started where there is one (exec and the loading
-// of shared libraries included), else from the engine library's static initialisation.
-double SecondsSinceProcessStart() {
-#ifdef __linux__
-  std::ifstream stat("/proc/self/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  // Field 22 (start time in clock ticks after boot), counted after the command name's ')'.
-  std::size_t close = text.rfind(')');
-  timespec now{};
-  if (close != std::string::npos && clock_gettime(CLOCK_BOOTTIME, &now) == 0) {
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    for (int i = 3; i < 22 && fields >> field; ++i) {
-    }
-    unsigned long long ticks = 0;
-    long hz = sysconf(_SC_CLK_TCK);
-    if (fields >> ticks && hz > 0) {
-      double boot = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-      return boot - static_cast<double>(ticks) / static_cast<double>(hz);
-    }
-  }
-#endif
-  return std::chrono::duration<double>(SteadyClock::now() - kProcessStart).count();
-}
-
 }  // namespace
 
 Engine::Engine(EngineDef def) : def_(std::move(def)) {
@@ -135,7 +102,8 @@ void Engine::Frame(float raw) {
   ++clock_.frameCount;
 
   // Stage timing: each mark adds the time since the previous one to a stage.
-  const bool timing = timeStages_;
+  const bool tracing = StartTrace::On();
+  const bool timing = timeStages_ || tracing;
   if (timing) stageTimes_ = {};
   SteadyClock::time_point lastMark = frameStart;
   auto mark = [&](double& stage) {
@@ -159,7 +127,8 @@ void Engine::Frame(float raw) {
   clock_.time += clock_.deltaTime;
   clock_.unscaledTime += raw;
 
-  const bool sceneLoaded = LoadPendingScene();
+  if (LoadPendingScene()) firstDrawOwed_ = true;
+  frameUndrawn_ = false;
   mark(stageTimes_.sceneLoad);
 
   InputSource* src = inputSource_ ? inputSource_ : &nullInput_;
@@ -208,11 +177,30 @@ void Engine::Frame(float raw) {
   world_->FlushDestroys();
   mark(stageTimes_.destroys);
   if (timing) stageTimes_.total = std::chrono::duration<double>(lastMark - frameStart).count();
-  // How long a start takes, told once per scene: the frame that built it has been drawn.
-  if (sceneLoaded && std::find(scenesShown_.begin(), scenesShown_.end(), scenes_.active) == scenesShown_.end()) {
-    scenesShown_.push_back(scenes_.active);
-    Log::Infof("scene '{}' first drawn {:.3f} s after the process started", scenes_.active, SecondsSinceProcessStart());
+  if (tracing) {
+    const StageTimes& t = stageTimes_;
+    StartTrace::Mark(fmt::format(
+        "frame {} of '{}' {:.2f} ms (load {:.2f}, starts {:.2f}, update {:.2f}, routines {:.2f}, layout {:.2f}, "
+        "render {:.2f})",
+        clock_.frameCount, scenes_.active, t.total * 1e3, t.sceneLoad * 1e3, t.starts * 1e3, t.update * 1e3,
+        t.routines * 1e3, t.afterLate * 1e3, t.render * 1e3));
   }
+  // How long a start takes, told once per scene: the first frame since its build that has been
+  // drawn (the frame that built it, unless a render stage left that one undrawn).
+  if (firstDrawOwed_ && !frameUndrawn_) {
+    firstDrawOwed_ = false;
+    if (std::find(scenesShown_.begin(), scenesShown_.end(), scenes_.active) == scenesShown_.end()) {
+      scenesShown_.push_back(scenes_.active);
+      Log::Infof("scene '{}' first drawn {:.3f} s after the process started", scenes_.active,
+                 SecondsSinceProcessStart());
+      if (scenesShown_.size() > 1) StartTrace::Stop();
+    }
+  }
+}
+
+double Engine::SecondsToNextTimedWait() const {
+  if (clock_.timeScale <= 0) return std::numeric_limits<double>::infinity();
+  return std::max(0.0, world_->NextTimedWait() - clock_.time) / static_cast<double>(clock_.timeScale);
 }
 
 void Engine::RunFrames(int count, float dt) {

@@ -68,6 +68,11 @@ class Engine {
   void Frame(float rawDeltaSeconds);
   // Runs `count` frames of `dt` each (tests and headless runs).
   void RunFrames(int count, float dt = 0.02f);
+  // Real seconds from the start of the last frame to when the earliest timed wait of a routine
+  // or a delayed call falls due (infinity when none waits, or while the time scale stands at 0):
+  // a frame begun then is the first to see it over. A window's loop with no frame rate to keep
+  // starts its next frame then, rather than one that would end after that moment.
+  double SecondsToNextTimedWait() const;
 
   World& world() { return *world_; }
   const EngineDef& def() const { return def_; }
@@ -103,6 +108,9 @@ class Engine {
     double total = 0;
     int steps = 0;  // physics steps run
   };
+  // Told by a render stage that leaves this frame's picture undrawn: a scene's first drawn
+  // frame (the start-up line the startup benchmark reads) is then a later one.
+  void LeaveFrameUndrawn() { frameUndrawn_ = true; }
   void SetStageTiming(bool on) { timeStages_ = on; }
   bool stageTiming() const { return timeStages_; }
   const StageTimes& lastStageTimes() const { return stageTimes_; }
@@ -146,6 +154,8 @@ class Engine {
   bool timeStages_ = false;
   StageTimes stageTimes_;
   std::vector<std::string> scenesShown_;  // names whose first frame has been logged
+  bool frameUndrawn_ = false;
+  bool firstDrawOwed_ = false;  // the active scene was built and has not been drawn since
 };
 
 }  // namespace qb

@@ -20,8 +20,10 @@ void GameObject::RefreshActiveInHierarchy() {
   bool now = activeSelf_ && (!parent || parent->gameObject()->activeInHierarchy_);
   if (now == activeInHierarchy_) return;  // nor can any descendant's have changed
   activeInHierarchy_ = now;
-  if (!components_.empty())
-    if (World* w = World::CurrentOrNull()) w->ActivityChanged(this);
+  if (World* w = World::CurrentOrNull()) {
+    w->ObjectActivityChanged(this);
+    if (!components_.empty()) w->ActivityChanged(this);
+  }
   for (Transform* child : transform_.children()) child->gameObject()->RefreshActiveInHierarchy();
 }
 
@@ -37,44 +39,44 @@ void GameObject::SetActive(bool value) {
 void GameObject::Attach(std::unique_ptr<Component> c) {
   c->gameObject_ = this;
   Component* raw = c.get();
+  // Room for the few components an object mostly has, in one allocation instead of three.
+  if (components_.capacity() == 0) components_.reserve(4);
   components_.push_back(std::move(c));
   World::Current().OnAttached(raw);
 }
 
 GameObject* GameObject::Find(std::string_view path) {
-  auto& world = World::Current();
   if (path.empty()) return nullptr;
   bool rooted = path.front() == '/';
   if (rooted) path.remove_prefix(1);
   std::size_t slash = path.find('/');
   std::string_view first = path.substr(0, slash);
-  for (GameObject* go : world.Objects()) {
-    if (go->pendingDestroy_ || go->name != first) continue;
-    if (slash != std::string_view::npos || rooted) {
-      if (go->transform_.parent()) continue;  // a path starts at a root
-    }
-    GameObject* found = go;
+  // What is found is the object walked or one below it: neither is active when it is not.
+  GameObject* found = nullptr;
+  FirstObjectInPlay([&](GameObject* go) {
+    if (go->name != first) return false;
+    // A path starts at a root.
+    if ((slash != std::string_view::npos || rooted) && go->transform_.parent()) return false;
+    found = go;
     if (slash != std::string_view::npos) {
       Transform* t = go->transform_.Find(path.substr(slash + 1));
       found = t ? t->gameObject() : nullptr;
     }
-    if (found && found->activeInHierarchy()) return found;
-  }
-  return nullptr;
+    return found && found->activeInHierarchy();
+  });
+  return found && found->activeInHierarchy() ? found : nullptr;
 }
 
-// Activity is looked at before the tag: most objects of a long track wait inactive, and the tag
-// compare is what a scan of tens of thousands of objects pays for.
 GameObject* GameObject::FindWithTag(std::string_view tag) {
-  for (GameObject* go : World::Current().Objects())
-    if (!go->pendingDestroy_ && go->activeInHierarchy() && go->tag == tag) return go;
-  return nullptr;
+  return FirstObjectInPlay([&](GameObject* go) { return go->tag == tag; });
 }
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
   std::vector<GameObject*> out;
-  for (GameObject* go : World::Current().Objects())
-    if (!go->pendingDestroy_ && go->activeInHierarchy() && go->tag == tag) out.push_back(go);
+  FirstObjectInPlay([&](GameObject* go) {
+    if (go->tag == tag) out.push_back(go);
+    return false;
+  });
   return out;
 }
 

@@ -171,19 +171,31 @@ std::vector<T*> FindObjectsOfType();
 #include "platform/engine/World.h"
 
 namespace qb {
+// The first object in play (active in the hierarchy and not being destroyed), in creation order,
+// for which `pred` holds; null when none does. What every find walks: activity is read from the
+// world's own list, so the thousands of objects of a long track that wait switched off cost a
+// byte each, not a visit to each.
+template <typename Pred>
+GameObject* FirstObjectInPlay(Pred&& pred) {
+  const World& world = World::Current();
+  const std::vector<GameObject*>& all = world.Objects();
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (world.ObjectActiveAt(i) && !all[i]->destroyed() && pred(all[i])) return all[i];
+  return nullptr;
+}
 template <typename T>
 T* FindObjectOfType() {
-  for (GameObject* go : World::Current().Objects())
-    if (!go->destroyed() && go->activeInHierarchy())
-      if (T* c = go->GetComponent<T>()) return c;
-  return nullptr;
+  T* found = nullptr;
+  FirstObjectInPlay([&](GameObject* go) { return (found = go->GetComponent<T>()) != nullptr; });
+  return found;
 }
 template <typename T>
 std::vector<T*> FindObjectsOfType() {
   std::vector<T*> out;
-  for (GameObject* go : World::Current().Objects())
-    if (!go->destroyed() && go->activeInHierarchy())
-      for (T* c : go->GetComponents<T>()) out.push_back(c);
+  FirstObjectInPlay([&](GameObject* go) {
+    for (T* c : go->GetComponents<T>()) out.push_back(c);
+    return false;
+  });
   return out;
 }
 }  // namespace qb

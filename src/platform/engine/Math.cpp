@@ -145,7 +145,7 @@ Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const {
   return {r.x / w, r.y / w, r.z / w};
 }
 
-Vector3 Matrix4x4::MultiplyPoint3x4(Vector3 p) const {
+Vector3 Matrix4x4::MultiplyPoint3x4(const Vector3& p) const {
   Vector4 r = Multiply({p.x, p.y, p.z, 1});
   return {r.x, r.y, r.z};
 }

@@ -45,8 +45,8 @@ struct Vector3 {
   static constexpr Vector3 back() { return {0, 0, -1}; }
   static constexpr Vector3 right() { return {1, 0, 0}; }
   static constexpr Vector3 left() { return {-1, 0, 0}; }
-  constexpr Vector3 operator+(Vector3 o) const { return {x + o.x, y + o.y, z + o.z}; }
-  constexpr Vector3 operator-(Vector3 o) const { return {x - o.x, y - o.y, z - o.z}; }
+  constexpr Vector3 operator+(const Vector3& o) const { return {x + o.x, y + o.y, z + o.z}; }
+  constexpr Vector3 operator-(const Vector3& o) const { return {x - o.x, y - o.y, z - o.z}; }
   constexpr Vector3 operator-() const { return {-x, -y, -z}; }
   constexpr Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
   constexpr Vector3 operator/(float s) const { return {x / s, y / s, z / s}; }
@@ -123,7 +123,7 @@ struct Matrix4x4 {
   float at(int row, int col) const { return m[col * 4 + row]; }
   Matrix4x4 operator*(const Matrix4x4& o) const;
   Vector3 MultiplyPoint(Vector3 p) const;  // with perspective divide
-  Vector3 MultiplyPoint3x4(Vector3 p) const;
+  Vector3 MultiplyPoint3x4(const Vector3& p) const;  // by reference: see Template.cpp
   Vector3 MultiplyVector(Vector3 v) const;
   Vector4 Multiply(Vector4 v) const;
   Matrix4x4 inverse() const;

@@ -8,16 +8,25 @@
 
 namespace qb {
 
-// Every engine object carries a life token; destroying the object releases it.
+// Every engine object carries a life token; destroying the object releases it. The shared part
+// is made when the first Ref to the object is: most of a long track's objects are never
+// referred to, and a piece is laid with a few dozen fewer allocations. Like the objects
+// themselves, a token is used on the main thread only.
 class LifeToken {
  public:
-  LifeToken() : token_(std::make_shared<char>(0)) {}
-  std::weak_ptr<char> Watch() const { return token_; }
-  bool Alive() const { return token_ != nullptr; }
-  void Release() { token_.reset(); }
+  std::weak_ptr<char> Watch() const {
+    if (!token_ && !released_) token_ = std::make_shared<char>(0);
+    return token_;
+  }
+  bool Alive() const { return !released_; }
+  void Release() {
+    released_ = true;
+    token_.reset();
+  }
 
  private:
-  std::shared_ptr<char> token_;
+  mutable std::shared_ptr<char> token_;
+  bool released_ = false;
 };
 
 template <typename T>

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/internal/EngineInternal.h"
@@ -24,6 +25,7 @@ namespace {
 struct PreparationState {
   SceneManager::Preparation work;
   std::shared_future<void> running;  // valid once started; the content it makes lives for the process
+  std::vector<std::shared_future<void>> more;  // PrepareMore's, in the order asked
   bool started = false;
 };
 
@@ -33,17 +35,42 @@ std::map<std::string, PreparationState, std::less<>>& Preparations() {
   return *p;
 }
 
-void Wait(PreparationState& p) {
-  if (!p.running.valid()) return;
-  p.running.wait();
+void Wait(std::shared_future<void>& running) {
+  if (!running.valid()) return;
+  running.wait();
   // A preparation that threw leaves its content to the build, which makes it again (and meets
   // the same fault where it can be told).
   try {
-    p.running.get();
+    running.get();
   } catch (const std::exception& e) {
     Log::Errorf("a scene's preparation failed: {}", e.what());
   }
-  p.running = {};
+  running = {};
+}
+
+void Wait(PreparationState& p) {
+  Wait(p.running);
+  for (std::shared_future<void>& f : p.more) Wait(f);
+  p.more.clear();
+}
+
+bool Running(const std::shared_future<void>& f) {
+  return f.valid() && f.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
+// Work for a worker; an invalid future where no thread can be had.
+std::shared_future<void> OnWorker(std::string_view name, SceneManager::Preparation work) {
+#ifndef __EMSCRIPTEN__
+  try {
+    return std::async(std::launch::async, std::move(work)).share();
+  } catch (const std::system_error& e) {
+    Log::Infof("scene '{}': no thread for its preparation ({}); its build makes its content", name, e.what());
+  }
+#else
+  (void)name;
+  (void)work;
+#endif
+  return {};
 }
 
 }  // namespace
@@ -74,22 +101,28 @@ void SceneManager::Prepare(std::string_view name) {
   if (it == all.end() || it->second.started) return;
   engine_detail::PreparationState& p = it->second;
   p.started = true;
-#ifndef __EMSCRIPTEN__
-  try {
-    p.running = std::async(std::launch::async, std::move(p.work)).share();
-  } catch (const std::system_error& e) {
-    Log::Infof("scene '{}': no thread for its preparation ({}); its build makes its content", name, e.what());
-  }
-#endif
+  p.running = engine_detail::OnWorker(name, std::move(p.work));
   p.work = nullptr;
+}
+
+void SceneManager::PrepareMore(std::string_view name, Preparation work) {
+  if (!Has(name) || !work) return;
+  auto& all = engine_detail::Preparations();
+  auto it = all.find(name);
+  if (it == all.end()) it = all.emplace(std::string(name), engine_detail::PreparationState{}).first;
+  std::shared_future<void> f = engine_detail::OnWorker(name, std::move(work));
+  if (f.valid()) it->second.more.push_back(std::move(f));
 }
 
 bool SceneManager::Prepared(std::string_view name) {
   auto& all = engine_detail::Preparations();
   auto it = all.find(name);
   if (it == all.end() || !it->second.started) return false;
-  const std::shared_future<void>& f = it->second.running;
-  return !f.valid() || f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  const engine_detail::PreparationState& p = it->second;
+  if (engine_detail::Running(p.running)) return false;
+  for (const std::shared_future<void>& f : p.more)
+    if (engine_detail::Running(f)) return false;
+  return true;
 }
 
 bool SceneManager::Has(std::string_view name) {

@@ -37,7 +37,12 @@ class SceneManager {
   // wait for it to finish. Where there are no threads (the web build) nothing is started and
   // the build makes its content itself, as it does when no preparation was asked for.
   static void Prepare(std::string_view name);
-  // The preparation of `name` was asked for and is not running (tests and benchmarks).
+  // Starts `work` on a worker thread at once, as more of the named scene's preparation (for what
+  // can be chosen only once the game's services are up): loading that scene, and the engine's
+  // end, wait for it too. Where there are no threads (the web build) nothing is started, and
+  // what `work` would have made is made where it is first wanted. An unknown name does nothing.
+  static void PrepareMore(std::string_view name, Preparation work);
+  // The preparation of `name` was asked for and no part of it is running (tests and benchmarks).
   static bool Prepared(std::string_view name);
   static Scene GetActiveScene();
 };

@@ -36,5 +36,11 @@ GameObject* Instantiate(const Template& t, Vector3 position = {}, Quaternion rot
                         Transform* parent = nullptr);
 GameObject* Instantiate(const Template* t, Vector3 position = {}, Quaternion rotation = {},
                         Transform* parent = nullptr);
+// The same copy, its root switched off before anything is built into it: none of its components
+// gets Awake, OnEnable or Start, nor joins the physics or the draw lists, until the root is first
+// activated (as with an inactive object made in a scene). What is never switched on costs only
+// its memory.
+GameObject* InstantiateInactive(const Template* t, Vector3 position = {}, Quaternion rotation = {},
+                                Transform* parent = nullptr);
 
 }  // namespace qb

@@ -55,7 +55,7 @@ Quaternion Transform::rotation() const {
   return q;
 }
 
-void Transform::SetRotation(Quaternion q) { SetLocalRotation(parent_ ? parent_->rotation().inverse() * q : q); }
+void Transform::SetRotation(const Quaternion& q) { SetLocalRotation(parent_ ? parent_->rotation().inverse() * q : q); }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
   SetPosition(p);

@@ -35,7 +35,7 @@ class Transform {
   Vector3 position() const;
   void SetPosition(Vector3 p);
   Quaternion rotation() const;
-  void SetRotation(Quaternion q);
+  void SetRotation(const Quaternion& q);  // by reference: see Template.cpp
   Vector3 eulerAngles() const { return rotation().eulerAngles(); }
   void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
   Vector3 lossyScale() const;

@@ -1,7 +1,9 @@
 #include "platform/engine/World.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <limits>
 #include <unordered_map>
 
 #include "platform/engine/Engine.h"
@@ -60,6 +62,7 @@ GameObject* World::CreateObject(std::string name, Transform* parent) {
   go->serial_ = nextSerial_++;
   objects_.push_back(go);
   objectSerials_.push_back(go->serial_);
+  objectActive_.push_back(go->activeInHierarchy() ? 1 : 0);
   if (buildDepth_ > 0) {
     built_.push_back(go);
   } else {
@@ -69,25 +72,48 @@ GameObject* World::CreateObject(std::string name, Transform* parent) {
   return go;
 }
 
+void World::Walk::SetBit(std::size_t i, bool on) {
+  const std::uint64_t bit = std::uint64_t{1} << (i & 63);
+  if (on) {
+    active[i >> 6] |= bit;
+  } else {
+    active[i >> 6] &= ~bit;
+  }
+}
+
+std::size_t World::Walk::NextActive(std::size_t i, std::size_t end) const {
+  while (i < end) {
+    const std::size_t word = i >> 6;
+    const std::uint64_t bits = active[word] & (~std::uint64_t{0} << (i & 63));
+    if (bits) return std::min(end, (word << 6) + static_cast<std::size_t>(std::countr_zero(bits)));
+    i = (word + 1) << 6;
+  }
+  return end;
+}
+
 void World::Walk::Add(Component* c, std::uint64_t serial, bool objectActive) {
   assert(serials.empty() || serials.back() < serial);
+  const std::size_t i = items.size();
   items.push_back(c);
   serials.push_back(serial);
-  active.push_back(objectActive ? 1 : 0);
+  if ((i >> 6) >= active.size()) active.push_back(0);
+  SetBit(i, objectActive);
 }
 
 void World::Walk::SetActive(std::uint64_t serial, bool objectActive) {
   auto it = std::lower_bound(serials.begin(), serials.end(), serial);
   if (it == serials.end() || *it != serial) return;
-  active[static_cast<std::size_t>(it - serials.begin())] = objectActive ? 1 : 0;
+  const std::size_t i = static_cast<std::size_t>(it - serials.begin());
+  SetBit(i, objectActive && items[i]);
 }
 
 void World::Walk::Remove(std::uint64_t serial) {
   auto it = std::lower_bound(serials.begin(), serials.end(), serial);
   if (it == serials.end() || *it != serial) return;
-  Component*& slot = items[static_cast<std::size_t>(it - serials.begin())];
-  if (!slot) return;
-  slot = nullptr;
+  const std::size_t i = static_cast<std::size_t>(it - serials.begin());
+  if (!items[i]) return;
+  items[i] = nullptr;
+  SetBit(i, false);
   ++holes;
 }
 
@@ -96,14 +122,16 @@ void World::Walk::Squeeze(bool always) {
   std::size_t out = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!items[i]) continue;
+    const bool on = (active[i >> 6] >> (i & 63)) & 1;
     items[out] = items[i];
     serials[out] = serials[i];
-    active[out] = active[i];
+    SetBit(out, on);  // out <= i: the bit is not read again
     ++out;
   }
   items.resize(out);
   serials.resize(out);
-  active.resize(out);
+  active.resize((out + 63) / 64);
+  if (out & 63) active.back() &= (std::uint64_t{1} << (out & 63)) - 1;  // no stale bits past the end
   holes = 0;
 }
 
@@ -178,6 +206,9 @@ void World::OnAttached(Component* c) {
 }
 
 void World::ActivationChanged(GameObject* root, bool nowActive) {
+  // An object with nothing on it and nothing under it has no one to tell: the common case of one
+  // just made under a switched-off parent (every object of a piece laid switched off).
+  if (root->components_.empty() && root->transform_.children().empty()) return;
   // Gather first: callbacks may reshape the tree.
   std::vector<Ref<GameObject>> affected;
   std::vector<GameObject*> stack{root};
@@ -217,6 +248,18 @@ void World::ActivityChanged(GameObject* go) {
   }
 }
 
+void World::ObjectActivityChanged(GameObject* go) {
+  const std::uint8_t flag = go->activeInHierarchy() ? 1 : 0;
+  // Most often the object just made, put under a switched-off parent: the last one listed.
+  if (!objectSerials_.empty() && objectSerials_.back() == go->serial_) {
+    objectActive_.back() = flag;
+    return;
+  }
+  auto it = std::lower_bound(objectSerials_.begin(), objectSerials_.end(), go->serial_);
+  if (it == objectSerials_.end() || *it != go->serial_) return;  // not listed yet (being made)
+  objectActive_[static_cast<std::size_t>(it - objectSerials_.begin())] = flag;
+}
+
 void World::EnabledChanged(Component* c, bool nowEnabled) {
   GameObject* go = c->gameObject_;
   if (!go->awakened_ || !go->activeInHierarchy() || c->destroying_) return;
@@ -252,9 +295,10 @@ void World::RunStarts() {
 template <void (Component::*Stage)()>
 void World::RunStage(Walk& walk) {
   // By index over the size at the start: components added during the walk join at the next stage.
-  std::size_t n = walk.items.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!walk.active[i]) continue;  // an object out of play: not even read
+  // The bits are read afresh at every step, so what a call switches on or off further along is
+  // seen as it was before they were kept as bits.
+  const std::size_t n = walk.items.size();
+  for (std::size_t i = walk.NextActive(0, n); i < n; i = walk.NextActive(i + 1, n)) {
     Component* c = walk.items[i];
     if (c && c->started_ && c->enabled_ && !c->destroying_ && c->gameObject_->activeInHierarchy()) (c->*Stage)();
   }
@@ -305,6 +349,16 @@ void World::ResumeEntry(RoutineEntry& e) {
     e.finished = true;
     needsCompact_ = true;
   }
+}
+
+double World::NextTimedWait() const {
+  double next = std::numeric_limits<double>::infinity();
+  for (const auto& e : routines_)
+    if (!e->stopped && !e->finished && e->host && e->state.wait == WaitKind::Seconds)
+      next = std::min(next, e->state.resumeAt);
+  for (const InvokeEntry& e : invokes_)
+    if (!e.cancelled && e.host) next = std::min(next, e.due);
+  return next;
 }
 
 void World::RunRoutines() {
@@ -586,10 +640,12 @@ void World::Bury() {
       if (dead != deadObjects.end() && *dead == objectSerials_[i]) continue;
       objects_[out] = objects_[i];
       objectSerials_[out] = objectSerials_[i];
+      objectActive_[out] = objectActive_[i];
       ++out;
     }
     objects_.resize(out);
     objectSerials_.resize(out);
+    objectActive_.resize(out);
   }
   for (auto& e : routines_)
     if (!e->finished && !e->host) e->stopped = true;

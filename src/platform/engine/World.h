@@ -35,6 +35,10 @@ class World {
   GameObject* CreateObject(std::string name, Transform* parent);
   // Live objects in creation order (those queued for destruction included until the end of the frame).
   const std::vector<GameObject*>& Objects() const { return objects_; }
+  // Whether Objects()[i] is active in the hierarchy, read without touching the object: the finds
+  // by tag, name or type skip the thousands of objects of a long track that wait switched off
+  // at the cost of a byte each, not of a visit to each.
+  bool ObjectActiveAt(std::size_t i) const { return objectActive_[i] != 0; }
   std::size_t ComponentCount() const { return all_.size(); }
   // How many components a stage walks (those whose class overrides it), for diagnostics.
   std::size_t StageWalkSize(ComponentStage stage) const;
@@ -74,6 +78,9 @@ class World {
   void AddInvoke(Component* host, std::string_view method, double delay, double repeat);
   void CancelInvokes(Component* host, std::string_view method);  // empty: all of them
   bool HasInvoke(const Component* host, std::string_view method) const;
+  // The earliest scaled time at which a routine waiting for seconds, or a delayed call, falls due;
+  // infinity when none waits so.
+  double NextTimedWait() const;
 
   // Lifecycle delivery (used by GameObject and Component).
   void OnAttached(Component* c);
@@ -81,6 +88,8 @@ class World {
   // The object's activeInHierarchy changed (called for each object whose flag did, before any
   // callback): the walks skip the components of inactive objects without reading them.
   void ActivityChanged(GameObject* go);
+  // Its activeInHierarchy changed, components or not (kept for ObjectActiveAt).
+  void ObjectActivityChanged(GameObject* go);
   void EnabledChanged(Component* c, bool nowEnabled);
 
  private:
@@ -103,12 +112,18 @@ class World {
   struct Walk {
     std::vector<Component*> items;       // null: an empty slot
     std::vector<std::uint64_t> serials;  // ascending, one per slot
-    std::vector<std::uint8_t> active;    // whether the component's object is active in the hierarchy
+    // Bit i: slot i is filled and its component's object is active in the hierarchy. A walk
+    // steps from set bit to set bit, so a long track's switched-off pieces cost it a word per
+    // 64 of their components, not a look at each.
+    std::vector<std::uint64_t> active;
     std::size_t holes = 0;
     void Add(Component* c, std::uint64_t serial, bool objectActive);
     void Remove(std::uint64_t serial);
     void SetActive(std::uint64_t serial, bool objectActive);
     void Squeeze(bool always);
+    void SetBit(std::size_t i, bool on);
+    // The first slot at or after `i` whose bit is set, or `end` when none is before it.
+    std::size_t NextActive(std::size_t i, std::size_t end) const;
     std::size_t size() const { return items.size() - holes; }
   };
   // Runs one update stage over its walk.
@@ -120,6 +135,7 @@ class World {
 
   std::vector<GameObject*> objects_;
   std::vector<std::uint64_t> objectSerials_;  // ascending, one per object
+  std::vector<std::uint8_t> objectActive_;    // activeInHierarchy, one per object
   std::uint64_t nextSerial_ = 1;
   Walk all_;  // every component (focus changes)
   // The components whose class overrides the stage (see StagesOf).

@@ -50,8 +50,11 @@ PhysicsWorld* PhysicsWorld::Current() { return ServiceSlot<PhysicsWorld>::Curren
 void PhysicsWorld::PhysicsStep(float dt) {
   Impl& w = *impl_;
   w.Sync(dt);
+  // Read only for collision reports, which a body of triggers only never gives: falling obstacles
+  // are passed over without a look at their Bullet bodies.
   for (auto& b : w.bodies)
-    if (b->inWorld && !b->kinematic) b->stepVelocity = physics_detail::FromBt(b->body->getLinearVelocity());
+    if (b->inWorld && !b->kinematic && !b->carriesTriggers)
+      b->stepVelocity = physics_detail::FromBt(b->body->getLinearVelocity());
   w.TouchFreeFalling();
   // Bullet's own accumulator is off: the engine owns the fixed step.
   w.world->stepSimulation(dt, 0);
@@ -186,11 +189,20 @@ enum class TriggerKind { Enter, Stay, Exit };
 // being destroyed hear nothing.
 template <typename F>
 void DeliverTo(Collider* self, Rigidbody* body, F&& call) {
-  Ref<GameObject> objects[2] = {self->gameObject(), nullptr};
-  if (body && body->gameObject() != self->gameObject()) objects[1] = body->gameObject();
+  // Most contacts (a falling obstacle passing through the track) have no one listening on either
+  // side: those are passed over before any handle is made.
+  auto hears = [](GameObject* go) {
+    for (const auto& owned : go->components())
+      if (owned->hearsContacts()) return true;
+    return false;
+  };
+  GameObject* selfObject = self->gameObject();
+  GameObject* bodyObject = body ? body->gameObject() : nullptr;
+  if (bodyObject == selfObject) bodyObject = nullptr;
+  Ref<GameObject> objects[2] = {hears(selfObject) ? selfObject : nullptr, bodyObject};
   for (auto& ref : objects) {
     GameObject* go = ref.get();
-    if (!go || go->destroyed() || !go->activeInHierarchy()) continue;
+    if (!go || go->destroyed() || !go->activeInHierarchy() || !hears(go)) continue;
     // The receivers are taken before any is called (a callback may add or destroy components),
     // into a list of this call's depth: callbacks can deliver again (exits of a collider they
     // disable), and the lists keep their memory from step to step.
@@ -258,7 +270,8 @@ WorldImpl::WorldImpl(const PhysicsDef& def) {
   pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
   config = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-  broadphase = std::make_unique<btDbvtBroadphase>();
+  layerFilter.ignored = &ignoredLayers;
+  broadphase = std::make_unique<LayeredBroadphase>(&ignoredLayers, &layerFilter);
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   gravity = ToBt(def.gravity);
@@ -266,12 +279,6 @@ WorldImpl::WorldImpl(const PhysicsDef& def) {
   // Static colliders rest in the broadphase until moved (their boxes are refreshed by
   // hand then); active objects are refreshed by Bullet every step.
   world->setForceUpdateAllAabbs(false);
-  // Moved proxies are paired once per step, the moving tree against itself and the resting one,
-  // rather than each moved proxy against both trees as it moves: a step's broadphase then costs
-  // about the same per falling body however many fall at once.
-  broadphase->m_deferedcollide = true;
-  layerFilter.ignored = &ignoredLayers;
-  broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&layerFilter);
 }
 
 WorldImpl::~WorldImpl() {
@@ -839,14 +846,19 @@ void WorldImpl::SetLayersMeet(int a, int b, bool meet) {
 }
 
 void WorldImpl::Refile() {
-  // Bullet pairs what moves against everything, every step, through the filter: an object filed
-  // under another layer only has to be awake to meet what its new layer allows (triggers and
-  // kinematic bodies always are). Pairs the filter no longer allows are culled, waking what
-  // rested on them.
+  // The broadphase pairs only what moves, through the filter: an object filed under another layer
+  // is put among the moving for a step (and woken), whether or not it moves, so that it meets
+  // what its new layer allows even beside something at rest. Pairs the filter no longer allows
+  // are culled, waking what rested on them.
   for (EntryBase* entry : refile) {
     if (entry->isBody) {
       auto* b = static_cast<BodyEntry*>(entry);
-      if (b->inWorld) Wake(b->body.get());
+      if (b->inWorld) {
+        Wake(b->body.get());
+        broadphase->Restage(b->body->getBroadphaseHandle(), b->layer);
+      }
+    } else if (auto* e = static_cast<ColliderEntry*>(entry); e->objectInWorld) {
+      broadphase->Restage(e->object->getBroadphaseHandle(), e->layer);
     }
     cullPairs = true;
   }
@@ -1207,7 +1219,10 @@ struct ClosestHit : btCollisionWorld::ClosestRayResultCallback {
 };
 }  // namespace
 
-bool WorldImpl::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers) {
+// The ends by reference: PhysicsWorld::Raycast hands on in a tail call, and the web build's compiler
+// would pass a by-value copy from a stack frame it has already given back (see Template.cpp).
+bool WorldImpl::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit& hit,
+                        bool hitTriggers) {
   Vector3 dir = direction.normalized();
   if (dir.sqrMagnitude() == 0 || !(maxDistance > 0)) return false;
   SyncForQuery();

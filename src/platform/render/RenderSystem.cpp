@@ -5,11 +5,13 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ServiceSlot.h"
+#include "platform/engine/StartTrace.h"
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/HoleCut.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/NullRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Png.h"
 #include "platform/render/SpriteRenderer.h"
@@ -55,9 +57,21 @@ const std::vector<Camera*>& RenderSystem::Cameras() { return Registry<Camera>();
 const std::vector<Light*>& RenderSystem::Lights() { return Registry<Light>(); }
 
 RenderSystem::RenderSystem(Engine& engine, Renderer& renderer, Window* window)
-    : engine_(engine), renderer_(renderer), window_(window) {
+    : engine_(engine), renderer_(&renderer), window_(window) {
   ServiceSlot<RenderSystem>::Offer(this);
   engine_.AddSystem(this);
+}
+
+RenderSystem::RenderSystem(Engine& engine, Window* window)
+    : engine_(engine), renderer_(nullptr), placeholder_(std::make_unique<NullRenderer>()), window_(window) {
+  renderer_ = placeholder_.get();
+  ServiceSlot<RenderSystem>::Offer(this);
+  engine_.AddSystem(this);
+}
+
+void RenderSystem::UseRenderer(Renderer& renderer) {
+  renderer_ = &renderer;
+  placeholder_.reset();
 }
 
 RenderSystem::~RenderSystem() {
@@ -157,12 +171,27 @@ void RenderSystem::Fill(RenderFrame& frame, int width, int height) {
 }
 
 void RenderSystem::Render() {
+  // A frame that has asked for another scene is not drawn in the window: the next frame builds
+  // that scene and shows it, so this picture would only stand in for the last one while the
+  // build runs, and drawing and swapping it made the new scene's first frame that much later.
+  // Everything else of the frame runs as ever; a screenshot asked for it still draws it.
+  // Until its renderer comes, the window shows what it showed.
+  if (placeholder_ || (window_ && !engine_.scenes().pending.empty() && screenshotPath_.empty())) {
+    ++undrawnFrames_;
+    engine_.LeaveFrameUndrawn();
+    return;
+  }
+  Draw();
+}
+
+void RenderSystem::Draw() {
+  if (placeholder_) return;
   int w = window_ ? window_->drawableWidth() : Screen::width();
   int h = window_ ? window_->drawableHeight() : Screen::height();
   Fill(frame_, w, h);
   for (auto& overlay : overlays_) overlay(frame_);
-  renderer_.BeginFrame();
-  renderer_.Render(frame_);
+  renderer_->BeginFrame();
+  renderer_->Render(frame_);
   if (!window_) return;
   if (!screenshotPath_.empty()) {
     std::string path;
@@ -178,6 +207,7 @@ void RenderSystem::Render() {
     }
     if (done) done(ok);
   }
+  StartTrace::Mark("drawn; the swap next");
   window_->Swap();
 }
 

@@ -2,6 +2,7 @@
 // Fills the renderer's frame from the world's cameras, lights and renderers each frame and draws
 // it: the engine's render stage. With a window it also swaps and can take screenshots.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,19 @@ class RenderSystem : public EngineSystem {
  public:
   // Adds itself to `engine`; `window` may be null (headless or a renderer drawing elsewhere).
   RenderSystem(Engine& engine, Renderer& renderer, Window* window = nullptr);
+  // With `window`'s renderer still to come: frames are neither drawn nor swapped until
+  // UseRenderer gives it (until then renderer() is a null one).
+  RenderSystem(Engine& engine, Window* window);
   ~RenderSystem() override;
 
   // The RenderSystem most recently made and still alive, or null (the rule of ServiceSlot.h).
   static RenderSystem* Current();
 
+  // The engine's render stage: draws the frame (Draw), except one that has asked for another
+  // scene with a window open.
   void Render() override;
+  // Draws and, with a window, swaps (and saves an asked-for screenshot), whatever the frame.
+  void Draw();
 
   // Called each frame after the 3D lists are filled, to append overlay quads (the UI).
   void AddOverlay(std::function<void(RenderFrame&)> overlay);
@@ -38,8 +46,15 @@ class RenderSystem : public EngineSystem {
   void RequestScreenshot(std::string path, std::function<void(bool ok)> done = {});
 
   const RenderFrame& frame() const { return frame_; }
-  const RenderStats& stats() const { return renderer_.Stats(); }
-  Renderer& renderer() { return renderer_; }
+  // Frames left undrawn: they had asked for another scene (see Render), or came before the
+  // renderer (see UseRenderer).
+  long undrawnFrames() const { return undrawnFrames_; }
+  const RenderStats& stats() const { return renderer_->Stats(); }
+  Renderer& renderer() { return *renderer_; }
+  // The renderer that draws from now on, for a render system made without one; it must outlive
+  // the render system.
+  void UseRenderer(Renderer& renderer);
+  bool hasRenderer() const { return !placeholder_; }
 
   // Registries kept by the components themselves (OnEnable/OnDisable).
   static void Add(Camera* c);
@@ -65,12 +80,14 @@ class RenderSystem : public EngineSystem {
 
  private:
   Engine& engine_;
-  Renderer& renderer_;
+  Renderer* renderer_;
+  std::unique_ptr<Renderer> placeholder_;  // until UseRenderer, for a render system made without one
   Window* window_;
   RenderFrame frame_;
   std::vector<std::function<void(RenderFrame&)>> overlays_;
   std::string screenshotPath_;
   std::function<void(bool)> screenshotDone_;
+  long undrawnFrames_ = 0;
 };
 
 }  // namespace qb

@@ -2,6 +2,8 @@
 // The engine's one entry point into drawing, with a GL backend (GlRenderer) and a headless one
 // (NullRenderer) behind it.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/render/RenderFrame.h"
 
@@ -21,6 +23,20 @@ struct RenderStats {
   int trails = 0;
   int particles = 0;
   int uiQuads = 0;
+  int uploads = 0;         // textures (painted first, where they are) and meshes handed to the GL
+  double uploadCpuMs = 0;  // the main thread's CPU time those took
+  double cpuMs = 0;        // the main thread's CPU time Render took, uploads and drawing ahead included
+};
+
+// A draw state met for the first time in a run, in the frame just drawn: a software driver
+// compiles the state's shader variant at such a draw. `ahead`: drawn ahead of its use, on
+// nothing, rather than by the frame's own content. `again`: a state met before whose draw was
+// as slow as a compile (the driver told it apart by something the state does not hold).
+struct FirstDraw {
+  std::string state;
+  double cpuMs = 0;  // the main thread's CPU time the draw took
+  bool ahead = false;
+  bool again = false;
 };
 
 class Renderer {
@@ -34,6 +50,11 @@ class Renderer {
   virtual const RenderStats& Stats() const = 0;
   // True when nothing reaches a screen (headless runs).
   virtual bool IsNull() const = 0;
+  // The first draws of the last frame (none for a renderer that draws nothing).
+  virtual const std::vector<FirstDraw>& FirstDraws() const {
+    static const std::vector<FirstDraw> none;
+    return none;
+  }
 };
 
 }  // namespace qb

@@ -132,7 +132,12 @@ void Window::UpdateDrawableSize() { SDL_GL_GetDrawableSize(window_, &drawableWid
 void Window::PollEvents(const std::function<void(const SDL_Event&)>& handler) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    if (e.type == SDL_QUIT) quitRequested_ = true;
+    // SDL sends its quit only when the last of the process's windows closes, and a renderer may
+    // hold a hidden one of its own for a while.
+    if (e.type == SDL_QUIT ||
+        (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
+         e.window.windowID == SDL_GetWindowID(window_)))
+      quitRequested_ = true;
     if (e.type == SDL_WINDOWEVENT &&
         (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
       UpdateDrawableSize();
@@ -142,6 +147,10 @@ void Window::PollEvents(const std::function<void(const SDL_Event&)>& handler) {
 
 void Window::SetVsync(bool on) {
   if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0 && on) Log::Infof("Window: vsync not available: {}", SDL_GetError());
+}
+
+void Window::Hide() {
+  if (window_) SDL_HideWindow(window_);
 }
 
 void Window::Swap() {

@@ -54,6 +54,8 @@ class Window {
   SDL_Window* handle() const { return window_; }
 
   void SetVsync(bool on);
+  // Takes the window off the screen; its context stays usable (for work at the end of a run).
+  void Hide();
   // Shows the frame drawn. On the offscreen driver the frame is flushed to the rasteriser first.
   void Swap();
   // How many swaps flushed first (for tests).

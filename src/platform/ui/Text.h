@@ -9,6 +9,7 @@
 // it again every frame. The glyphs are white and the quad carries the colour, so recolouring is free.
 // The texture is laid out (sized) at once but painted only when a renderer first draws it or its
 // pixels are read (Texture::Painted), so a headless run renders no glyphs.
+// A text the start's opening frame showed last time may come painted ahead (TextsAhead.h).
 //
 // Without a font file (a bare headless machine) the text is kept and can be read back; it just
 // draws nothing, and the missing font is logged once.

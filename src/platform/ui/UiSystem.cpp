@@ -84,6 +84,9 @@ void UiSystem::HookRenderSystem() {
 void UiSystem::AfterLateUpdate() { HookRenderSystem(); }
 
 void UiSystem::OnSceneLoaded() {
+  // The first scene's opening frame comes before anything can be painted ahead of it; the second
+  // is the one a start's loader waits in front of.
+  if (!def_.keptTextsFile.empty() && engine_.scenes().loads == 2) noteOpening_ = true;
   tracking_ = dragging_ = eligibleForClick_ = false;
   press_.Reset();
   drag_.Reset();
@@ -249,6 +252,17 @@ void UiSystem::Collect(RenderFrame& frame) {
   ctx.frameScale = {frame.width > 0 ? static_cast<float>(frame.width) / sw : 1.0f,
                     frame.height > 0 ? static_cast<float>(frame.height) / sh : 1.0f};
   ctx.out = &frame.ui;
+  const bool noting = noteOpening_;
+  if (noting) {
+    noteOpening_ = false;
+    TextsAhead::BeginNoting();
+  } else if (keepOwed_) {
+    // A frame after the opening one: the file is for the next start, not this frame's picture.
+    keepOwed_ = false;
+    if (opening_ != TextsAhead::LastRead() && !TextsAhead::Write(def_.keptTextsFile, opening_))
+      Log::Infof("UI: the opening frame's texts could not be kept in {}", def_.keptTextsFile);
+    std::vector<KeptText>().swap(opening_);
+  }
   for (Canvas* canvas : Canvas::RootCanvasesInOrder()) {
     ctx.canvasScale = canvas->scaleFactor();
     ui_detail::WalkCanvas(canvas, [&](const ui_detail::UiNode& node) {
@@ -260,6 +274,10 @@ void UiSystem::Collect(RenderFrame& frame) {
         if (g->isActiveAndEnabled()) g->Draw(ctx);
       return true;
     });
+  }
+  if (noting) {
+    opening_ = TextsAhead::EndNoting();
+    keepOwed_ = true;
   }
 }
 

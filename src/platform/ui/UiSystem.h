@@ -15,6 +15,7 @@
 // in sibling order) to a frame. With a RenderSystem running, the UiSystem hands itself to it as an
 // overlay and the frame is filled at render time; otherwise call Collect() before rendering.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -22,6 +23,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/render/RenderFrame.h"
 #include "platform/ui/PointerEventData.h"
+#include "platform/ui/TextsAhead.h"
 
 namespace qb {
 
@@ -30,6 +32,10 @@ class RenderSystem;
 
 struct UiSystemDef {
   bool drawThroughRenderSystem = true;  // join the current RenderSystem as its overlay
+  // Where the texts laid out in the opening frame of the second scene loaded are kept for the
+  // next start to paint ahead (TextsAhead.h); written in the frame after, when they changed.
+  // Empty: not kept.
+  std::string keptTextsFile;
 };
 
 class UiSystem : public EngineSystem {
@@ -66,6 +72,9 @@ class UiSystem : public EngineSystem {
   std::shared_ptr<UiSystem*> self_;  // read by the overlay handed to a RenderSystem
   RenderSystem* hookedTo_ = nullptr;
   bool warnedNoEventSystem_ = false;
+  bool noteOpening_ = false;  // the coming Collect is the kept scene's opening frame
+  bool keepOwed_ = false;     // what it laid out is to be written
+  std::vector<KeptText> opening_;
 
   // The pointer's gesture in progress.
   bool tracking_ = false;

@@ -1,6 +1,7 @@
 // Delayed calls by name: timing in scaled time, cancelling, and their tie to the component.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,34 @@ class InvokeTest : public EngineTest {
     return GameObject::Create(std::move(name))->AddComponent<Bell>(&journal);
   }
 };
+
+Routine SleepFor(float seconds) { co_await WaitForSeconds(seconds); }
+
+TEST_F(InvokeTest, TheNextTimedWaitIsTheEarliestRoutineOrDelayedCallStillWaiting) {
+  EXPECT_TRUE(std::isinf(engine.SecondsToNextTimedWait())) << "nothing waits";
+  Frames(1);
+  Host* h = MakeHost("h");
+  h->StartCoroutine(SleepFor(1.0f));
+  h->StartCoroutine(EveryFrame(&journal, "h", "frame"));  // a frame's wait is not a timed one
+  EXPECT_NEAR(engine.SecondsToNextTimedWait(), 1.0, 1e-6);
+  Bell* b = MakeBell();
+  b->Invoke("Ring", 0.3f);
+  EXPECT_NEAR(engine.SecondsToNextTimedWait(), 0.3, 1e-6);
+  Frames(10);  // 0.2 s
+  EXPECT_NEAR(engine.SecondsToNextTimedWait(), 0.1, 1e-4);
+  Time::SetTimeScale(0.5f);
+  EXPECT_NEAR(engine.SecondsToNextTimedWait(), 0.2, 1e-4) << "in real seconds, at half speed";
+  Time::SetTimeScale(0);
+  EXPECT_TRUE(std::isinf(engine.SecondsToNextTimedWait())) << "time stands still";
+  Time::SetTimeScale(1);
+  b->CancelInvoke("Ring");
+  EXPECT_NEAR(engine.SecondsToNextTimedWait(), 0.8, 1e-4);
+  Frames(40);  // past the routine's second: it has ended
+  EXPECT_TRUE(std::isinf(engine.SecondsToNextTimedWait()));
+  h->StartCoroutine(SleepFor(2.0f));
+  h->StopAllCoroutines();
+  EXPECT_TRUE(std::isinf(engine.SecondsToNextTimedWait())) << "a stopped routine waits for nothing";
+}
 
 struct DelayCase {
   float timeScale;

@@ -245,6 +245,17 @@ const InactiveCase kInactiveCases[] = {
        Instantiate(t, {}, {}, parent->transform());
        return parent;
      }},
+    {"template copied switched off",
+     [](Journal* j) {
+       const Template* t = Template::Register("LifecycleTest.Off", [j](GameObject& root) {
+         GameObject::Create("p", root.transform())->AddComponent<Probe>(j);
+       });
+       GameObject* made = InstantiateInactive(t, {1, 2, 3});
+       EXPECT_FALSE(made->activeSelf());
+       EXPECT_FALSE(made->transform()->Find("p")->gameObject()->activeInHierarchy());
+       EXPECT_EQ(made->transform()->Find("p")->position(), (Vector3{1, 2, 3}));
+       return made;
+     }},
 };
 
 TEST_F(LifecycleTest, InactiveObjectsAwakeOnFirstActivation) {

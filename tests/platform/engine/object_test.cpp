@@ -366,6 +366,33 @@ TEST_F(FindTest, TagsFindEveryActiveHolderInCreationOrder) {
   EXPECT_TRUE(room->CompareTag("Zone"));
 }
 
+// The finders read activity from the world's own list before they visit an object: the list must
+// follow reparenting, objects made under an inactive parent, and destroys closing it up.
+TEST_F(FindTest, FindersFollowActivityThroughReparentingAndDestroys) {
+  using List = std::vector<GameObject*>;
+  attic->SetActive(false);
+  GameObject* early = GameObject::Create("Early");
+  GameObject* late = GameObject::Create("Late");
+  GameObject* born = GameObject::Create("Born", attic->transform());
+  for (GameObject* go : {early, late, born}) go->tag = "Seen";
+  EXPECT_EQ((List{early, late}), GameObject::FindGameObjectsWithTag("Seen"));
+  late->transform()->SetParent(attic->transform());
+  EXPECT_EQ((List{early}), GameObject::FindGameObjectsWithTag("Seen"));
+  Destroy(early);
+  Destroy(lamp);
+  engine.RunFrames(1);
+  EXPECT_EQ(nullptr, GameObject::FindWithTag("Seen"));
+  EXPECT_EQ(nullptr, FindObjectOfType<Marker>());
+  attic->SetActive(true);
+  EXPECT_EQ((List{late, born}), GameObject::FindGameObjectsWithTag("Seen"));
+  EXPECT_EQ(born, GameObject::Find("World/Attic/Born"));
+  born->transform()->SetParent(nullptr);
+  attic->SetActive(false);
+  EXPECT_EQ((List{born}), GameObject::FindGameObjectsWithTag("Seen"));
+  EXPECT_EQ(born, GameObject::Find("Born"));
+  EXPECT_EQ(nullptr, GameObject::Find("Late"));
+}
+
 TEST_F(FindTest, ChildrenByIndexIncludeInactiveOnesInOrder) {
   attic->SetActive(false);
   ASSERT_EQ(2, world->transform()->childCount());

@@ -190,6 +190,18 @@ bool WaitFor(const std::atomic<bool>& flag) {
   return flag;
 }
 
+// Runs `load` while another thread opens `gate` a moment after it began: a load that must wait
+// for the preparation the gate holds.
+template <typename F>
+void OpenWhile(Gate& gate, F&& load) {
+  std::thread opener([&gate] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    gate.Open();
+  });
+  load();
+  opener.join();
+}
+
 TEST_F(SceneTest, PreparationRunsOnAWorkerAndTheLoadWaitsForIt) {
   static Gate gate;  // the preparation lives for the process, as its content does
   bool builtAfterPreparation = false;
@@ -202,13 +214,10 @@ TEST_F(SceneTest, PreparationRunsOnAWorkerAndTheLoadWaitsForIt) {
   Frames(3);
   EXPECT_FALSE(SceneManager::Prepared("SceneTest.Prepared"));
   EXPECT_NE(nullptr, GameObject::Find("keeper"));
-  std::thread opener([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    gate.Open();
+  OpenWhile(gate, [&] {
+    SceneManager::LoadSceneAsync("SceneTest.Prepared");
+    Frames(1);
   });
-  SceneManager::LoadSceneAsync("SceneTest.Prepared");
-  Frames(1);
-  opener.join();
   EXPECT_EQ("SceneTest.Prepared", SceneManager::GetActiveScene().name);
   EXPECT_TRUE(builtAfterPreparation) << "the build ran before its preparation had finished";
   EXPECT_TRUE(SceneManager::Prepared("SceneTest.Prepared"));
@@ -219,6 +228,34 @@ TEST_F(SceneTest, PreparationRunsOnAWorkerAndTheLoadWaitsForIt) {
   SceneManager::LoadScene("SceneTest.Prepared");
   Frames(1);
   EXPECT_EQ(1, gate.runs.load());
+}
+
+TEST_F(SceneTest, MoreOfAPreparationAskedForLaterRunsAtOnceAndTheLoadWaitsForItToo) {
+  static Gate first, more;
+  bool builtAfterBoth = false;
+  SceneManager::Register(
+      "SceneTest.PreparedMore", [&] { builtAfterBoth = first.finished && more.finished; }, [] { first.Run(); });
+  SceneManager::Prepare("SceneTest.PreparedMore");
+  SceneManager::PrepareMore("SceneTest.PreparedMore", [] { more.Run(); });
+  ASSERT_TRUE(WaitFor(more.entered)) << "it runs beside the first part, not after it";
+  ASSERT_TRUE(WaitFor(first.entered));
+  first.Open();
+  Frames(2);
+  EXPECT_FALSE(SceneManager::Prepared("SceneTest.PreparedMore")) << "a part still runs";
+  OpenWhile(more, [&] {
+    SceneManager::LoadSceneAsync("SceneTest.PreparedMore");
+    Frames(1);
+  });
+  EXPECT_EQ("SceneTest.PreparedMore", SceneManager::GetActiveScene().name);
+  EXPECT_TRUE(builtAfterBoth) << "the build ran before every part of its preparation had finished";
+  EXPECT_TRUE(SceneManager::Prepared("SceneTest.PreparedMore"));
+  EXPECT_EQ(1, more.runs.load());
+  // An unknown scene, or no work: nothing runs.
+  static std::atomic<int> stray{0};
+  SceneManager::PrepareMore("SceneTest.Nowhere", [] { ++stray; });
+  SceneManager::PrepareMore("SceneTest.PreparedMore", nullptr);
+  Frames(1);
+  EXPECT_EQ(0, stray.load());
 }
 
 TEST_F(SceneTest, PreparationNotAskedForNeverRuns) {

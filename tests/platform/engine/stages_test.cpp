@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "EngineFixture.h"
@@ -172,6 +174,64 @@ TEST_F(StagesTest, WalksFollowActivationWithinTheFrame) {
                                       "2 FixedUpdate", "2 OnDisable", "4 OnEnable", "4 Update", "4 LateUpdate",
                                       "5 FixedUpdate", "5 Update", "5 LateUpdate"}));
   (void)leaf;
+}
+
+// Writes its number into a shared list at every Update.
+class Counted : public Component {
+ public:
+  Counted(std::vector<int>* log, int id) : log_(log), id_(id) {}
+  void Update() override { log_->push_back(id_); }
+
+ private:
+  std::vector<int>* log_;
+  int id_;
+};
+
+// A long track is mostly switched off: the walk steps over what waits, and still calls every
+// component in play once, in attach order, as objects go off and on, are destroyed and the list
+// is squeezed, across many words of its bookkeeping.
+TEST_F(StagesTest, AWalkOverAMostlySwitchedOffWorldCallsExactlyWhatIsInPlay) {
+  constexpr int kCount = 300;
+  std::vector<int> log;
+  std::vector<GameObject*> objects;
+  for (int i = 0; i < kCount; ++i) {
+    objects.push_back(GameObject::Create("n" + std::to_string(i)));
+    objects.back()->AddComponent<Counted>(&log, i);
+  }
+  std::vector<bool> gone(kCount, false);
+  auto expect = [&](const char* when) {
+    std::vector<int> want;
+    for (int i = 0; i < kCount; ++i)
+      if (!gone[static_cast<std::size_t>(i)] && objects[static_cast<std::size_t>(i)]->activeInHierarchy())
+        want.push_back(i);
+    log.clear();
+    Frames(1);
+    EXPECT_EQ(log, want) << when;
+  };
+  expect("all on");
+  for (int i = 0; i < kCount; ++i)
+    if (i % 7 != 0 && i != 63 && i != 64 && i != kCount - 1) objects[static_cast<std::size_t>(i)]->SetActive(false);
+  expect("most off");
+  for (int i = 0; i < kCount; i += 5) {
+    Destroy(objects[static_cast<std::size_t>(i)]);
+    gone[static_cast<std::size_t>(i)] = true;
+  }
+  Frames(1);  // destroyed at its end: a few holes, not yet squeezed out
+  expect("some destroyed");
+  for (int i = 1; i < kCount; i += 3)
+    if (!gone[static_cast<std::size_t>(i)]) {
+      Destroy(objects[static_cast<std::size_t>(i)]);
+      gone[static_cast<std::size_t>(i)] = true;
+    }
+  Frames(1);  // over a quarter of the list now: squeezed
+  expect("squeezed");
+  for (int i = 0; i < kCount; ++i)
+    if (!gone[static_cast<std::size_t>(i)] && i % 2 == 0) objects[static_cast<std::size_t>(i)]->SetActive(true);
+  expect("some back on");
+  objects[kCount - 1]->AddComponent<Counted>(&log, kCount);  // a latecomer joins at the end
+  log.clear();
+  Frames(2);
+  EXPECT_EQ(log.back(), kCount);
 }
 
 // Stage timing is off unless asked, and when on it puts a stage's time in that stage's slot.

@@ -90,6 +90,36 @@ TEST_F(LayeredTriggerTest, ChangingTheSettingActsOnPairsAlreadyThereEvenAfterLon
   EXPECT_EQ(stays + 1, Log(hole)->Count("stay"));
 }
 
+// What stands still is left out of the broadphase's per-step search: a layer change alone must
+// still end and begin its pairs with a neighbour that stands still too.
+TEST_F(LayeredTriggerTest, ALayerChangeAfterLongStandingStillEndsAndBeginsThePairWithAStillNeighbour) {
+  physics.IgnoreLayerCollision(0, kFalling);
+  Step(150);
+  ASSERT_EQ(1, Log(hole)->Count("enter"));
+  obstacle->layer = kFalling;
+  Step(150);
+  EXPECT_EQ(1, Log(hole)->Count("exit"));
+  EXPECT_EQ(1, Log(obstacle)->Count("exit"));
+  int stays = Log(hole)->Count("stay");
+  obstacle->layer = 0;
+  Step(2);
+  EXPECT_EQ(2, Log(hole)->Count("enter")) << "the two overlap still and meet again";
+  EXPECT_EQ(stays + 1, Log(hole)->Count("stay"));
+}
+
+TEST_F(PhysicsTest, AnObstacleLongStandingStillThatStartsMovingMeetsAStillTrigger) {
+  GameObject* obstacle = MakeBox("Obstacle", {0, 0.5f, 0}, {1, 1, 1}, BodyKind::Kinematic);
+  GameObject* zone = MakeBox("Zone", {3, 0.5f, 0}, {1, 1, 1}, BodyKind::None, true);
+  Step(150);
+  ASSERT_TRUE(Log(zone)->events.empty());
+  for (int i = 0; i < 30 && Log(zone)->Count("enter") == 0; ++i) {
+    obstacle->transform()->SetPosition(obstacle->transform()->position() + Vector3{0.2f, 0, 0});
+    Step();
+  }
+  EXPECT_EQ(1, Log(zone)->Count("enter"));
+  EXPECT_EQ(1, Log(obstacle)->Count("enter"));
+}
+
 TEST_F(PhysicsTest, LayersAllowedToMeetAgainPairABodyAsleepUnderAStillTrigger) {
   MakeFloor();
   GameObject* box = MakeBox("Box", {0, 0.5f, 0}, {1, 1, 1}, BodyKind::Dynamic);

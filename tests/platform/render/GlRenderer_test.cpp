@@ -2,11 +2,18 @@
 // would see in the pixels read back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <GLES3/gl3.h>
+#include <SDL2/SDL.h>
 
 #include "platform/log/Log.h"
 #include "platform/render/GlRenderer.h"
@@ -17,7 +24,9 @@
 #include "platform/render/Primitives.h"
 #include "platform/render/Texture.h"
 #include "platform/render/Window.h"
+#include "platform/render/internal/DrawState.h"
 #include "support/OffscreenGl.h"
+#include "support/TempFolder.h"
 
 namespace qb {
 namespace {
@@ -54,6 +63,27 @@ class GlRendererTest : public ::testing::Test {
     renderer_->Render(frame_);
     pixels_ = window_->ReadPixels();
     window_->Swap();
+  }
+
+  // How many bytes of the last frame drawn differ from the same frame drawn by a new renderer
+  // (one that has drawn nothing before it).
+  int DifferingFromAFreshRenderer() {
+    std::unique_ptr<GlRenderer> fresh = GlRenderer::Create();
+    if (!fresh) {
+      ADD_FAILURE() << "no renderer";
+      return -1;
+    }
+    fresh->BeginFrame();
+    fresh->Render(frame_);
+    const std::vector<uint8_t> plain = window_->ReadPixels();
+    window_->Swap();
+    if (plain.size() != pixels_.size()) {
+      ADD_FAILURE() << "frames of different sizes";
+      return -1;
+    }
+    int differing = 0;
+    for (size_t p = 0; p < plain.size(); ++p) differing += pixels_[p] != plain[p] ? 1 : 0;
+    return differing;
   }
 
   Rgb At(int x, int y) const {
@@ -204,9 +234,9 @@ TEST_F(SceneTest, SphereShadowDarkensTheFloorOnlyWhenShadowsAreOn) {
   }
 }
 
-// Before the first frame with meshes the renderer draws the play frame's states ahead, one a
-// frame. Those frames show only their own background, and the scene drawn after them is the
-// same, pixel for pixel, as a renderer that drew nothing ahead draws it.
+// Before the first frame with meshes the renderer draws the play frame's states ahead, as many a
+// frame as its budget allows. Those frames show only their own background, and the scene drawn
+// after them is the same, pixel for pixel, as a renderer that drew nothing ahead draws it.
 TEST_F(SceneTest, DrawingAheadShowsNothingAndLeavesTheNextFramesAsTheyWere) {
   QualitySettings::SetShadows(2);
   frame_.shadowQuality = 2;
@@ -225,17 +255,265 @@ TEST_F(SceneTest, DrawingAheadShowsNothingAndLeavesTheNextFramesAsTheyWere) {
   }
   EXPECT_EQ(stray, 0) << "pixels other than the background in the frames drawn ahead";
   Draw();
-  const std::vector<uint8_t> warmed = pixels_;
-  std::unique_ptr<GlRenderer> fresh = GlRenderer::Create();
-  ASSERT_NE(fresh, nullptr);
-  fresh->BeginFrame();
-  fresh->Render(frame_);
-  const std::vector<uint8_t> plain = window_->ReadPixels();
+  EXPECT_EQ(DifferingFromAFreshRenderer(), 0);
+}
+
+// Frames with no meshes (a loader's) on `r`: the states it drew ahead in them, and the pixels
+// they showed other than the background.
+struct AheadFrames {
+  std::set<std::string> states;
+  int stray = 0;
+};
+AheadFrames DrawEmptyFrames(GlRenderer& r, Window& w, const RenderFrame& like, int count) {
+  RenderFrame empty;
+  empty.width = like.width;
+  empty.height = like.height;
+  empty.background = Color::Hex(0x336699);
+  AheadFrames seen;
+  for (int i = 0; i < count; ++i) {
+    r.BeginFrame();
+    r.Render(empty);
+    for (const FirstDraw& d : r.FirstDraws())
+      if (d.ahead) seen.states.insert(d.state);
+    std::vector<uint8_t> shown = w.ReadPixels();
+    w.Swap();
+    for (size_t p = 0; p < shown.size(); p += 4)
+      if (shown[p] != 0x33 || shown[p + 1] != 0x66 || shown[p + 2] != 0x99) ++seen.stray;
+  }
+  return seen;
+}
+
+// The loader's empty frames on `r` draw exactly the `known` states ahead and show nothing of them;
+// then one frame of `frame` is drawn.
+void ExpectKnownAheadThenAFrame(GlRenderer& r, Window& w, const RenderFrame& frame, const std::set<std::string>& known) {
+  AheadFrames ahead = DrawEmptyFrames(r, w, frame, 60);
+  EXPECT_EQ(ahead.states, known);
+  EXPECT_EQ(ahead.stray, 0);
+  r.BeginFrame();
+  r.Render(frame);
+  w.Swap();
+}
+
+std::set<std::string> FirstDrawsOf(const GlRenderer& r) {
+  std::set<std::string> states;
+  for (const FirstDraw& d : r.FirstDraws())
+    if (!d.again) states.insert(d.state);
+  return states;
+}
+
+// A renderer given a file keeps there the states its frames drew; the next one, given the same
+// file, draws those ahead (and only those), so that the scene's own first frame meets none for the
+// first time.
+TEST_F(SceneTest, TheStatesAFrameDrewAreKeptAndDrawnAheadByTheNextRenderer) {
+  QualitySettings::SetShadows(2);
+  frame_.shadowQuality = 2;
+  TextureDef tiled;
+  tiled.wrap = TextureWrap::Repeat;
+  tiled.mipmaps = true;
+  // A texture of a sampling no known play state has: learnt only from this frame.
+  auto checker = Texture::FromPixels(64, 64, std::vector<uint8_t>(64 * 64 * 4, 200), tiled);
+  auto checkered = Material::Create(Color::white(), "checkered");
+  checkered->texture = checker;
+  AddMesh(Mesh::Shared(PrimitiveShape::Box), checkered, {0, 0.5f, 7});
+  quembly::test::TempFolder dir("quembly-drawstates");
+  ASSERT_FALSE(dir.path().empty());
+  GlRendererDef def;
+  def.drawStatesFile = (std::filesystem::path(dir.path()) / "draw-states.txt").string();
+
+  std::set<std::string> drawn;
+  {
+    std::unique_ptr<GlRenderer> first = GlRenderer::Create(def);
+    ASSERT_NE(first, nullptr);
+    DrawEmptyFrames(*first, *window_, frame_, 60);
+    first->BeginFrame();
+    first->Render(frame_);
+    window_->Swap();
+    drawn = FirstDrawsOf(*first);
+    EXPECT_TRUE(drawn.count("lit2 off rw cull noclip linear-mip-repeat-pot-pot"))
+        << "the checkered box is met by the scene's frame, not drawn ahead";
+  }
+  std::ifstream kept(def.drawStatesFile);
+  ASSERT_TRUE(kept.good()) << "the states met are kept when the renderer goes";
+  std::set<std::string> lines;
+  for (std::string line; std::getline(kept, line);) lines.insert(line);
+  for (const std::string& s : drawn) EXPECT_TRUE(lines.count(s)) << s;
+
+  std::unique_ptr<GlRenderer> next = GlRenderer::Create(def);
+  ASSERT_NE(next, nullptr);
+  AheadFrames ahead = DrawEmptyFrames(*next, *window_, frame_, 60);
+  EXPECT_EQ(ahead.stray, 0);
+  EXPECT_TRUE(ahead.states.count("lit2 off rw cull noclip linear-mip-repeat-pot-pot"));
+  EXPECT_FALSE(ahead.states.count("effects add r- nocull noclip linear-mip-clamp-pot-pot"))
+      << "a state of the known list that no frame drew is not drawn ahead once states are kept";
+  next->BeginFrame();
+  next->Render(frame_);
   window_->Swap();
-  ASSERT_EQ(warmed.size(), plain.size());
-  int differing = 0;
-  for (size_t p = 0; p < plain.size(); ++p) differing += warmed[p] != plain[p] ? 1 : 0;
-  EXPECT_EQ(differing, 0);
+  EXPECT_TRUE(FirstDrawsOf(*next).empty()) << "the scene's frame met a state for the first time";
+}
+
+// A file that is missing, empty or not a list of states at all leaves the renderer drawing ahead
+// what it draws ahead with no file, and showing nothing while it does; the file is written anew
+// with the states the frames drew.
+TEST_F(SceneTest, AMissingEmptyOrDamagedStatesFileFallsBackToTheKnownPlayStates) {
+  QualitySettings::SetShadows(2);
+  frame_.shadowQuality = 2;
+  std::set<std::string> known;
+  {
+    std::unique_ptr<GlRenderer> plain = GlRenderer::Create();
+    ASSERT_NE(plain, nullptr);
+    known = DrawEmptyFrames(*plain, *window_, frame_, 60).states;
+  }
+  EXPECT_TRUE(known.count("depth off rw cull noclip -"));
+  EXPECT_TRUE(known.count("lit2 off rw cull noclip nearest-nomip-clamp-pot-pot"));
+  EXPECT_TRUE(known.count("effects add r- nocull noclip linear-nomip-clamp-pot-pot"));
+
+  struct Case {
+    const char* name;
+    const char* text;  // null: no file
+  };
+  const Case cases[] = {
+      {"missing", nullptr},
+      {"empty", ""},
+      {"garbage", "\x89PNG\r\n\x1a\n\xff\xfe lit2 over\nnot a state at all\n\x01\x02\x03"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    quembly::test::TempFolder dir("quembly-drawstates");
+    ASSERT_FALSE(dir.path().empty());
+    GlRendererDef def;
+    def.drawStatesFile = (std::filesystem::path(dir.path()) / "draw-states.txt").string();
+    if (c.text) std::ofstream(def.drawStatesFile, std::ios::binary) << c.text;
+    {
+      std::unique_ptr<GlRenderer> r = GlRenderer::Create(def);
+      ASSERT_NE(r, nullptr);
+      ExpectKnownAheadThenAFrame(*r, *window_, frame_, known);
+    }
+    std::ifstream kept(def.drawStatesFile);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(kept, line);) lines.push_back(line);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "lit2 off rw cull noclip nearest-nomip-clamp-pot-pot"), lines.end());
+    for (const std::string& line : lines) EXPECT_TRUE(DrawState::Parse(line).has_value()) << line;
+  }
+}
+
+// Frames with no meshes on `r` until it has drawn `want` ahead, or a generous bound has passed
+// (the renderer waits for its worker, whose compiles take their time on a loaded machine).
+AheadFrames DrawEmptyFramesUntil(GlRenderer& r, Window& w, const RenderFrame& like, const std::set<std::string>& want) {
+  AheadFrames seen;
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (seen.states != want && std::chrono::steady_clock::now() < bound) {
+    AheadFrames more = DrawEmptyFrames(r, w, like, 1);
+    seen.states.insert(more.states.begin(), more.states.end());
+    seen.stray += more.stray;
+    if (more.states.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return seen;
+}
+
+// What a renderer without a worker draws ahead over a loader's frames.
+std::set<std::string> KnownAheadStates(Window& w, const RenderFrame& like) {
+  std::unique_ptr<GlRenderer> plain = GlRenderer::Create();
+  if (!plain) {
+    ADD_FAILURE() << "no renderer";
+    return {};
+  }
+  return DrawEmptyFrames(*plain, w, like, 60).states;
+}
+
+int ThreadsOfThisProcess() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& t : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// A renderer whose worker draws the states first draws the same ones ahead itself, once the worker
+// has, showing nothing meanwhile; and the scene after them is the picture a renderer without a
+// worker draws.
+TEST_F(SceneTest, AWorkerDrawingFirstLeavesThePictureAsARendererWithoutOneDrawsIt) {
+  QualitySettings::SetShadows(2);
+  frame_.shadowQuality = 2;
+  const std::set<std::string> known = KnownAheadStates(*window_, frame_);
+  LogCapture log;
+  GlRendererDef def;
+  def.aheadOnWorker = true;
+  std::unique_ptr<GlRenderer> r = GlRenderer::Create(def);
+  ASSERT_NE(r, nullptr);
+  AheadFrames ahead = DrawEmptyFramesUntil(*r, *window_, frame_, known);
+  EXPECT_EQ(ahead.states, known);
+  EXPECT_EQ(ahead.stray, 0);
+  EXPECT_FALSE(log.Contains("draws every state ahead itself")) << "the worker did not run";
+  r->BeginFrame();
+  r->Render(frame_);
+  pixels_ = window_->ReadPixels();
+  window_->Swap();
+  EXPECT_EQ(DifferingFromAFreshRenderer(), 0);
+}
+
+// A worker that cannot make its GL context (here: asked for a GL ES version no driver has) says so
+// once, and the renderer draws every state ahead itself, as one without a worker does.
+TEST_F(SceneTest, AWorkerWithNoContextLeavesTheDrawingAheadToTheRenderer) {
+  QualitySettings::SetShadows(2);
+  frame_.shadowQuality = 2;
+  const std::set<std::string> known = KnownAheadStates(*window_, frame_);
+  int major = 0;
+  ASSERT_EQ(SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major), 0);
+  LogCapture log;
+  GlRendererDef def;
+  def.aheadOnWorker = true;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 9);
+  {
+    std::unique_ptr<GlRenderer> r = GlRenderer::Create(def);
+    ASSERT_NE(r, nullptr);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+    ExpectKnownAheadThenAFrame(*r, *window_, frame_, known);
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+  EXPECT_EQ(log.Count("no second GL context"), 1);
+  EXPECT_EQ(log.Count("draws every state ahead itself"), 1);
+}
+
+// A renderer that goes while its worker draws (a window closed in the loader) stops the worker
+// after the draw it is in, and leaves no thread of it behind.
+TEST_F(SceneTest, ARendererGoingWhileItsWorkerDrawsStopsIt) {
+  QualitySettings::SetShadows(2);
+  const int threads = ThreadsOfThisProcess();
+  LogCapture log;
+  {
+    GlRendererDef def;
+    def.aheadOnWorker = true;
+    std::unique_ptr<GlRenderer> r = GlRenderer::Create(def);
+    ASSERT_NE(r, nullptr);
+    DrawEmptyFrames(*r, *window_, frame_, 1);
+  }
+  EXPECT_EQ(ThreadsOfThisProcess(), threads);
+  EXPECT_TRUE(log.Contains("the worker drew")) << "the worker ended before its renderer went";
+}
+
+// Meshes of one program drawn in several states (opaque and blended, a linear texture, a hole
+// cut) are drawn by a program object for each state, each given the frame's light and openings:
+// a frame after a change of light and openings shows what a renderer that never saw the first
+// light shows, pixel for pixel.
+TEST_F(SceneTest, EveryDrawStateOfAProgramFollowsTheFramesLight) {
+  QualitySettings::SetShadows(2);
+  frame_.shadowQuality = 2;
+  auto glass = Material::Create(Color(0.9f, 0.8f, 0.3f, 0.6f), "glass");
+  glass->transparent = true;
+  auto painted = Material::Create(Color::white(), "painted");
+  painted->texture = Texture::FromPixels(4, 4, std::vector<uint8_t>(4 * 4 * 4, 180), TextureDef{});
+  auto cut = Material::Create(Color::Hex(0x80c080), "cut");
+  cut->cutByHole = true;
+  AddMesh(Mesh::Shared(PrimitiveShape::Box), glass, {0.5f, 0.5f, 3});
+  AddMesh(Mesh::Shared(PrimitiveShape::Box), painted, {-1, 0.5f, 2});
+  AddMesh(Mesh::Shared(PrimitiveShape::Plane), cut, {0, 0.05f, 6}, {0.4f, 1, 0.4f});
+  Draw();
+
+  frame_.light.direction = Vector3(0.5f, -0.6f, 0.3f);
+  frame_.light.color = Color::Hex(0xffd0a0);
+  frame_.light.ambient = Color(0.2f, 0.25f, 0.3f);
+  frame_.holeCutCount = 1;
+  frame_.holeCuts[0] = {0.5f, 6, 0.8f, 0.05f, 0};
+  Draw();
+  EXPECT_EQ(DifferingFromAFreshRenderer(), 0);
 }
 
 TEST_F(SceneTest, ReceiveShadowsOffKeepsTheFloorLit) {

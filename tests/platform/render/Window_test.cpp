@@ -7,20 +7,12 @@
 #include <GLES3/gl3.h>
 
 #include "platform/render/Window.h"
+#include "support/OffscreenGl.h"
 
 namespace qb {
 namespace {
 
-std::unique_ptr<Window> OpenOffscreen(int samples) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  WindowDef def;
-  def.width = 120;
-  def.height = 200;
-  def.offscreen = true;
-  def.vsync = false;
-  def.msaaSamples = samples;
-  return Window::Create(def);
-}
+std::unique_ptr<Window> OpenOffscreen(int samples) { return quembly::test::OffscreenWindow(120, 200, samples); }
 
 TEST(WindowTest, OffscreenWindowHasTheAskedSizeAndSamples) {
   for (int samples : {0, 4}) {
@@ -60,6 +52,28 @@ TEST(WindowTest, PollEventsHandsOverEveryEventAndNotesQuit) {
   EXPECT_NE(std::find(seen.begin(), seen.end(), static_cast<Uint32>(SDL_USEREVENT)), seen.end());
   EXPECT_EQ(code, 42);
   EXPECT_TRUE(w->quitRequested());
+}
+
+// SDL sends its quit only when the last window of the process closes; a renderer may hold a
+// hidden one of its own (a worker's), and the shown window's close still ends the game.
+TEST(WindowTest, ItsOwnCloseIsAQuitWhileAnotherWindowIsOpen) {
+  auto w = OpenOffscreen(0);
+  if (!w) GTEST_SKIP() << "no OpenGL ES 3.0 context can be created here (SDL offscreen/EGL)";
+  SDL_Window* hidden = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  ASSERT_NE(hidden, nullptr) << SDL_GetError();
+  w->PollEvents(nullptr);
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  close.window.windowID = SDL_GetWindowID(hidden);
+  SDL_PushEvent(&close);
+  w->PollEvents(nullptr);
+  EXPECT_FALSE(w->quitRequested()) << "another window's close is not this one's";
+  close.window.windowID = SDL_GetWindowID(w->handle());
+  SDL_PushEvent(&close);
+  w->PollEvents(nullptr);
+  EXPECT_TRUE(w->quitRequested());
+  SDL_DestroyWindow(hidden);
 }
 
 // Resident memory of this process now, in MB.

@@ -24,6 +24,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -78,6 +79,77 @@ struct EntryBase {
 struct LayerFilter final : btOverlapFilterCallback {
   const std::array<std::uint32_t, 32>* ignored = nullptr;  // bit b of [a]: layers a and b do not meet
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
+// The broadphase: Bullet's bounding-volume trees, two for each layer, one of what has moved since
+// the step before (moving) and one of what has not (resting). A step pairs each layer's moving
+// tree with its own resting tree, with itself, and with both trees of every other layer it meets,
+// and walks no tree whose layer it ignores: obstacles falling through one another on a layer that
+// ignores itself never walk one another, and what has sunk below the track walks only the score
+// volume's layer. A box set to what it already was is no move, so what stands still rests after
+// its first step and is only met by what moves. Pairs depend on nothing but the exact boxes and
+// the pair cache's filter: found when one side moves, let go of when their boxes part. An object
+// whose layer or filter answer may have changed is filed again, among the moving, with Restage.
+// A tree that has taken in, one by one, more leaves than half it holds is built anew: leaves put
+// in one at a time in the order a track is laid make inner boxes that span the whole track, and a
+// walk against them looks at nearly every node.
+class LayeredBroadphase final : public btBroadphaseInterface {
+ public:
+  // `ignored`: bit b of [a] set when layers a and b do not meet; read at every step.
+  LayeredBroadphase(const std::array<std::uint32_t, 32>* ignored, btOverlapFilterCallback* filter);
+  ~LayeredBroadphase() override;
+  LayeredBroadphase(const LayeredBroadphase&) = delete;
+  LayeredBroadphase& operator=(const LayeredBroadphase&) = delete;
+
+  btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                 int collisionFilterGroup, int collisionFilterMask, btDispatcher* dispatcher) override;
+  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+               btDispatcher* dispatcher) override;
+  void getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const override;
+  void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
+               const btVector3& aabbMin, const btVector3& aabbMax) override;
+  void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) override;
+  void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+  btOverlappingPairCache* getOverlappingPairCache() override { return pairs_.get(); }
+  const btOverlappingPairCache* getOverlappingPairCache() const override { return pairs_.get(); }
+  void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
+  void printStats() override {}
+
+  // Files the object under `layer` (0-31) among the moving: it is paired afresh at the next step,
+  // as if it had moved.
+  void Restage(btBroadphaseProxy* proxy, int layer);
+
+ public:
+  struct Proxy;
+
+ private:
+  struct Trees {
+    btDbvt moving, resting;
+    int filedSinceBuilt = 0;   // leaves put among the moving since that tree was last built whole
+    int restedSinceBuilt = 0;  // leaves put to rest since the resting tree was last built whole
+  };
+  void File(Proxy& p, int layer);  // among the layer's moving, out of wherever it was
+  void Unfile(Proxy& p);
+  void PlaceArrivals();  // what was filed since into the moving trees
+
+  const std::array<std::uint32_t, 32>* ignored_;
+  std::unique_ptr<btHashedOverlappingPairCache> pairs_;
+  std::array<Trees, 32> layers_;
+  // Every proxy in a moving tree, in no order, with the step it last moved in: read each step
+  // without touching the proxies themselves.
+  struct Mover {
+    Proxy* proxy;
+    std::uint32_t movedStep;
+  };
+  std::vector<Mover> moving_;
+  std::vector<Proxy*> arrivals_;         // filed since the last pairing, in no tree yet
+  std::vector<Proxy*> resting_, batch_;  // a pairing's scratch
+  std::array<int, 32> filed_{};          // proxies filed under each layer
+  std::uint32_t occupied_ = 0;  // bit l: layer l holds a proxy
+  std::uint32_t step_ = 1;
+  int nextId_ = 1;
+  btAlignedObjectArray<const btDbvtNode*> rayStack_;
 };
 
 struct ColliderEntry : EntryBase {
@@ -162,7 +234,7 @@ struct WorldImpl {
 
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
-  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<LayeredBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
   btVector3 gravity;
@@ -249,7 +321,8 @@ struct WorldImpl {
   void Refile();
   void SetLayersMeet(int a, int b, bool meet);
   void DeliverExitsFor(std::uint64_t colliderId, bool deliver);
-  bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers);
+  bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit& hit,
+               bool hitTriggers);
 };
 
 // Builds the Bullet shape of a collider at the given lossy scale; `volume` receives its volume.

@@ -5,6 +5,7 @@
 
 #include <GLES3/gl3.h>
 
+#include "platform/engine/StartTrace.h"
 #include "platform/log/Log.h"
 
 namespace qb::GlShaders {
@@ -293,6 +294,7 @@ uint32_t BuildProgram(const char* name, const std::string& defines, const char* 
     glDeleteProgram(p);
     return 0;
   }
+  if (StartTrace::On()) StartTrace::Mark(fmt::format("program '{}' built", name));
   return p;
 }
 

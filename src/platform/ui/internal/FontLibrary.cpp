@@ -1,6 +1,7 @@
 #include "platform/ui/internal/FontLibrary.h"
 
 #include <filesystem>
+#include <mutex>
 
 #include <SDL2/SDL_ttf.h>
 
@@ -21,6 +22,13 @@ std::string FindIn(const std::vector<std::string>& dirs, const char* file) {
   return {};
 }
 
+// SDL_ttf's start and end, and faces opened or closed, by one library at a time. Never destroyed:
+// the process's own library closes its faces at exit, after function statics made later are gone.
+std::mutex& FaceLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+
 }  // namespace
 
 FontLibrary& FontLibrary::Get() {
@@ -28,8 +36,11 @@ FontLibrary& FontLibrary::Get() {
   return library;
 }
 
+FontLibrary::FontLibrary(std::vector<std::string> directories) : directories_(std::move(directories)) {}
+
 FontLibrary::~FontLibrary() {
   Close();
+  std::lock_guard<std::mutex> lock(FaceLock());
   if (ttfReady_) TTF_Quit();
 }
 
@@ -45,6 +56,7 @@ void FontLibrary::SetDirectories(std::vector<std::string> directories) {
 }
 
 void FontLibrary::Close() {
+  std::lock_guard<std::mutex> lock(FaceLock());
   if (bold_ && bold_ != regular_) TTF_CloseFont(bold_);
   if (regular_) TTF_CloseFont(regular_);
   regular_ = bold_ = nullptr;
@@ -55,6 +67,7 @@ void FontLibrary::Close() {
 
 void FontLibrary::Open() {
   searched_ = true;
+  std::lock_guard<std::mutex> lock(FaceLock());
   if (!ttfReady_) {
     if (TTF_Init() != 0) {
       Log::Errorf("UI text: SDL_ttf does not start ({}); texts will not be drawn", TTF_GetError());

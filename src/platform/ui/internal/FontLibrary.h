@@ -3,6 +3,11 @@
 // only. The files are looked for once, on first use; when none is found that is logged once and
 // every request returns null, so a headless run without fonts still runs (texts keep their
 // strings, they just draw nothing).
+//
+// A worker that paints texts makes a library of its own (a face is not safe to share across
+// threads) from the same folders: its faces are opened the same way, so they give the same pixels.
+// Faces are opened and closed one library at a time (FreeType asks that of faces made from its
+// one library object); glyphs of different faces may be drawn at once.
 #include <string>
 #include <vector>
 
@@ -13,7 +18,11 @@ namespace qb {
 class FontLibrary {
  public:
   static FontLibrary& Get();
+  // A library of the calling thread's own, looking in `directories` (Get().directories()).
+  explicit FontLibrary(std::vector<std::string> directories);
   ~FontLibrary();
+  FontLibrary(const FontLibrary&) = delete;
+  FontLibrary& operator=(const FontLibrary&) = delete;
 
   // The font set to `pixelSize` and the outline width (0 = none); null when there is no font
   // file. With no bold file, the regular face is emboldened.
@@ -27,6 +36,7 @@ class FontLibrary {
   // the system's DejaVu folder). Closes the fonts open now: the next request searches again.
   void SetDirectories(std::vector<std::string> directories);
   static std::vector<std::string> DefaultDirectories();
+  const std::vector<std::string>& directories() const { return directories_; }
 
  private:
   FontLibrary() = default;
