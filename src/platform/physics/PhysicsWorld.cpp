@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Prefetch.h"
 #include "platform/engine/ServiceSlot.h"
 #include "platform/engine/World.h"
 #include "platform/log/Log.h"
@@ -173,6 +174,20 @@ int LayerOf(const Transform* t) {
   int layer = t->gameObject()->layer;
   assert(layer >= 0 && layer < 32);
   return layer & 31;
+}
+
+// The passes over every entry below follow pointers into objects spread over the heap; with
+// thousands of bodies falling at once they no longer fit the cache, so each asks for the entry a
+// few places ahead, and half as far ahead for what that entry's step will read (Prefetch.h).
+template <typename Entry>
+void PrefetchAhead(const std::vector<std::unique_ptr<Entry>>& entries, std::size_t i) {
+  if (i + kPrefetchAhead < entries.size()) Prefetch(entries[i + kPrefetchAhead].get(), sizeof(Entry));
+  if (i + kPrefetchAhead / 2 >= entries.size()) return;
+  const Entry& next = *entries[i + kPrefetchAhead / 2];
+  if (next.removed) return;  // its transform may be gone
+  Prefetch(next.transform, sizeof(Transform));
+  Prefetch(next.transform->gameObject());  // its layer
+  if constexpr (std::is_same_v<Entry, BodyEntry>) Prefetch(next.body.get(), 256);
 }
 
 const EntryBase* EntryOf(const btBroadphaseProxy* proxy) {
@@ -701,8 +716,9 @@ void WorldImpl::ApplyStructure() {
 // --- WorldImpl: per-step synchronisation ---
 
 void WorldImpl::SyncColliders() {
-  for (auto& ep : colliders) {
-    ColliderEntry& e = *ep;
+  for (std::size_t i = 0; i < colliders.size(); ++i) {
+    PrefetchAhead(colliders, i);
+    ColliderEntry& e = *colliders[i];
     if (e.removed) continue;
     Transform* t = e.transform;
     if (e.objectInWorld) {
@@ -749,8 +765,9 @@ void WorldImpl::SyncColliders() {
 
 void WorldImpl::SyncBodies() {
   freeFalling.clear();
-  for (auto& bp : bodies) {
-    BodyEntry& b = *bp;
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    PrefetchAhead(bodies, i);
+    BodyEntry& b = *bodies[i];
     if (!b.inWorld) continue;
     Transform* t = b.transform;
     if (int layer = LayerOf(t); layer != b.layer || ((relayered >> layer) & 1u)) {
@@ -897,8 +914,9 @@ void WorldImpl::SyncForQuery() {
 }
 
 void WorldImpl::WriteBack() {
-  for (auto& bp : bodies) {
-    BodyEntry& b = *bp;
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    PrefetchAhead(bodies, i);
+    BodyEntry& b = *bodies[i];
     if (!b.inWorld || b.kinematic) continue;
     Rigidbody* rb = b.rigidbody.get();
     btRigidBody* body = b.body.get();
