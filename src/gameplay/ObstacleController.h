@@ -2,6 +2,8 @@
 // Every obstacle: holds it still on the track (a kinematic body without gravity) until the hole,
 // a pull-down zone or its own variant releases it, and remembers whether it has bumped into a
 // boundary, after which the hole lets it fall without a push.
+#include <limits>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 
@@ -28,6 +30,8 @@ class ObstacleController : public qb::Component {
 
  private:
   qb::Ref<qb::Collider> collider_;  // its own, looked up once at set-up
+  // How far from its origin its collider reached when it last sank.
+  float sunkReach_ = std::numeric_limits<float>::infinity();
 };
 
 }  // namespace quembly

@@ -175,5 +175,43 @@ TEST(Swallow, ASunkBlockPutBackAboveTheTrackFallsAgainAndStillScores) {
   EXPECT_EQ(0, physics.freeFallingCount()) << "every sunk block left with its object";
 }
 
+// A sunk block is let be while no turn of it could reach back over the line; one brought back up
+// until only its top is over the line, its origin still under it, is falling again.
+TEST(Swallow, ASunkBlockWhoseTopIsBackOverTheLineIsFallingThoughItsOriginIsBelow) {
+  GameHarness game;
+  qb::PlayerPrefs::SetInt(keys::tutorial, 3);
+  game.OpenPlay("title\n" + std::to_string(content::PieceIndex(0, 1)), 1);
+  game.Frames(3);
+  GameManager::Instance->GamePlay();
+  qb::Ref<qb::GameObject> block;
+  auto firstSunk = [&] {
+    for (qb::GameObject* o : qb::GameObject::FindGameObjectsWithTag(tags::Obstacle))
+      if (o->layer == layers::Sunk) {
+        block = o;
+        return true;
+      }
+    return false;
+  };
+  ASSERT_TRUE(game.RunUntil(firstSunk, 800));
+  game.Frames(3);
+  ASSERT_TRUE(block);
+  ASSERT_EQ(block->layer, layers::Sunk) << "still sinking";
+  qb::Transform* t = block->transform();
+  auto* rb = block->GetComponent<qb::Rigidbody>();
+  rb->SetUseGravity(false);
+  rb->SetVelocity({0, 0, 0});
+  rb->SetAngularVelocity({0, 0, 0});
+  t->SetRotation(qb::Quaternion::identity());
+  const qb::Bounds upright = block->GetComponent<qb::Collider>()->bounds();
+  const float top = upright.max().y - t->position().y;  // its top over its origin, upright
+  ASSERT_GT(top, 0.05f);
+  t->SetPosition({t->position().x, layers::kSunkBelow - top / 2, t->position().z});
+  game.Frames(2);
+  ASSERT_TRUE(block);
+  EXPECT_LT(t->position().y, layers::kSunkBelow);
+  EXPECT_GT(block->GetComponent<qb::Collider>()->bounds().max().y, layers::kSunkBelow);
+  EXPECT_EQ(block->layer, layers::Falling) << "its top is over the line";
+}
+
 }  // namespace
 }  // namespace quembly
