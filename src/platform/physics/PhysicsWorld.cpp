@@ -178,12 +178,14 @@ int LayerOf(const Transform* t) {
 
 // The passes over every entry below follow pointers into objects spread over the heap; with
 // thousands of bodies falling at once they no longer fit the cache, so each asks for the entry a
-// few places ahead, and half as far ahead for what that entry's step will read (Prefetch.h).
-template <typename Entry>
+// few places ahead, and half as far ahead for what that entry's step will read (Prefetch.h). A
+// pass that does next to nothing for most entries asks twice as far ahead, or the memory would
+// not be there in time.
+template <std::size_t Ahead = kPrefetchAhead, typename Entry>
 void PrefetchAhead(const std::vector<std::unique_ptr<Entry>>& entries, std::size_t i) {
-  if (i + kPrefetchAhead < entries.size()) Prefetch(entries[i + kPrefetchAhead].get(), sizeof(Entry));
-  if (i + kPrefetchAhead / 2 >= entries.size()) return;
-  const Entry& next = *entries[i + kPrefetchAhead / 2];
+  if (i + Ahead < entries.size()) Prefetch(entries[i + Ahead].get(), sizeof(Entry));
+  if (i + Ahead / 2 >= entries.size()) return;
+  const Entry& next = *entries[i + Ahead / 2];
   if (next.removed) return;  // its transform may be gone
   Prefetch(next.transform, sizeof(Transform));
   Prefetch(next.transform->gameObject());  // its layer
@@ -717,7 +719,7 @@ void WorldImpl::ApplyStructure() {
 
 void WorldImpl::SyncColliders() {
   for (std::size_t i = 0; i < colliders.size(); ++i) {
-    PrefetchAhead(colliders, i);
+    PrefetchAhead<2 * kPrefetchAhead>(colliders, i);
     ColliderEntry& e = *colliders[i];
     if (e.removed) continue;
     Transform* t = e.transform;
@@ -766,7 +768,7 @@ void WorldImpl::SyncColliders() {
 void WorldImpl::SyncBodies() {
   freeFalling.clear();
   for (std::size_t i = 0; i < bodies.size(); ++i) {
-    PrefetchAhead(bodies, i);
+    PrefetchAhead<2 * kPrefetchAhead>(bodies, i);
     BodyEntry& b = *bodies[i];
     if (!b.inWorld) continue;
     Transform* t = b.transform;
