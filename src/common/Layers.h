@@ -3,7 +3,9 @@
 // trigger is falling: it passes through everything, and nothing that hears a falling obstacle is
 // another falling one, so the falling ones do not meet each other. Once it has dropped wholly
 // below `kSunkBelow` (half a unit under the track surface, under the hole, its throat and the
-// boundary triggers) it has sunk: nothing is left to meet on its way down but the score volume.
+// boundary triggers) it has sunk: nothing is left to meet on its way down but the score volume,
+// and the physics world moves it outside Bullet (free fall, PhysicsWorld.h), at the same cost
+// however many go down at once.
 // The track's floor is on a layer of its own that falling obstacles pass through unmet: nothing
 // on either side listens to the pair, so it is left out of the pairing altogether (what rolls or
 // is pushed along the track still stands on it).

@@ -28,6 +28,9 @@ void ScoreCheck::Awake() {
     qb::Physics::IgnoreLayerCollision(layers::Sunk, layer, layer != layers::ScoreVolume);
   qb::Physics::IgnoreLayerCollision(layers::Falling, layers::Falling);
   qb::Physics::IgnoreLayerCollision(layers::Falling, layers::Track);
+  // With nothing but this volume left to meet, a sunk obstacle needs no broadphase: the world
+  // moves it and tests it against the volume itself.
+  qb::Physics::SetFreeFallLayer(layers::Sunk);
 }
 
 void ScoreCheck::Start() {

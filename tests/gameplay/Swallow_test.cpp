@@ -132,8 +132,9 @@ TEST(Swallow, FallingBlocksPassTheFloorUnmetAndNothingOnTheFloorsLayerListens) {
   EXPECT_LT(block->transform()->position().y, -1.5f) << "a falling block passes through it";
 }
 
-// A sunk block taken back up above the track falls again, through to the score volume, and
-// still scores: the volume meets it after a teleport as after a fall.
+// A sunk block falls outside Bullet; taken back up above the track it is a falling block again,
+// falls through to the score volume and still scores (the volume meets it after a teleport as
+// after a fall), and it leaves the free fall with its object.
 TEST(Swallow, ASunkBlockPutBackAboveTheTrackFallsAgainAndStillScores) {
   GameHarness game;
   qb::PlayerPrefs::SetInt(keys::tutorial, 3);
@@ -150,6 +151,9 @@ TEST(Swallow, ASunkBlockPutBackAboveTheTrackFallsAgainAndStillScores) {
     return false;
   };
   ASSERT_TRUE(game.RunUntil(firstSunk, 800));
+  qb::PhysicsWorld& physics = game.physics();
+  game.Frames(1);  // the step after it sank takes it out of Bullet
+  EXPECT_GE(physics.freeFallingCount(), 1);
   const int before = ScoreCheck::Score;
   qb::Transform* t = block->transform();
   t->SetPosition({t->position().x, 3.0f, t->position().z});
@@ -157,8 +161,56 @@ TEST(Swallow, ASunkBlockPutBackAboveTheTrackFallsAgainAndStillScores) {
   game.Frames(2);
   ASSERT_TRUE(block);
   EXPECT_GT(t->position().y, 2.5f);
+  EXPECT_EQ(block->layer, layers::Falling) << "above the line again";
   EXPECT_EQ(before, ScoreCheck::Score) << "taken back up before it reached the score volume";
   ASSERT_TRUE(game.RunUntil([&] { return ScoreCheck::Score > before; }, 300)) << "falls again and scores";
+  ASSERT_TRUE(game.RunUntil([&] { return !block; }, 200)) << "removed after scoring";
+  auto anySunk = [] {
+    for (qb::GameObject* o : qb::GameObject::FindGameObjectsWithTag(tags::Obstacle))
+      if (o->layer == layers::Sunk) return true;
+    return false;
+  };
+  ASSERT_TRUE(game.RunUntil([&] { return !anySunk(); }, 400));
+  game.Frames(1);
+  EXPECT_EQ(0, physics.freeFallingCount()) << "every sunk block left with its object";
+}
+
+// A sunk block is let be while no turn of it could reach back over the line; one brought back up
+// until only its top is over the line, its origin still under it, is falling again.
+TEST(Swallow, ASunkBlockWhoseTopIsBackOverTheLineIsFallingThoughItsOriginIsBelow) {
+  GameHarness game;
+  qb::PlayerPrefs::SetInt(keys::tutorial, 3);
+  game.OpenPlay("title\n" + std::to_string(content::PieceIndex(0, 1)), 1);
+  game.Frames(3);
+  GameManager::Instance->GamePlay();
+  qb::Ref<qb::GameObject> block;
+  auto firstSunk = [&] {
+    for (qb::GameObject* o : qb::GameObject::FindGameObjectsWithTag(tags::Obstacle))
+      if (o->layer == layers::Sunk) {
+        block = o;
+        return true;
+      }
+    return false;
+  };
+  ASSERT_TRUE(game.RunUntil(firstSunk, 800));
+  game.Frames(3);
+  ASSERT_TRUE(block);
+  ASSERT_EQ(block->layer, layers::Sunk) << "still sinking";
+  qb::Transform* t = block->transform();
+  auto* rb = block->GetComponent<qb::Rigidbody>();
+  rb->SetUseGravity(false);
+  rb->SetVelocity({0, 0, 0});
+  rb->SetAngularVelocity({0, 0, 0});
+  t->SetRotation(qb::Quaternion::identity());
+  const qb::Bounds upright = block->GetComponent<qb::Collider>()->bounds();
+  const float top = upright.max().y - t->position().y;  // its top over its origin, upright
+  ASSERT_GT(top, 0.05f);
+  t->SetPosition({t->position().x, layers::kSunkBelow - top / 2, t->position().z});
+  game.Frames(2);
+  ASSERT_TRUE(block);
+  EXPECT_LT(t->position().y, layers::kSunkBelow);
+  EXPECT_GT(block->GetComponent<qb::Collider>()->bounds().max().y, layers::kSunkBelow);
+  EXPECT_EQ(block->layer, layers::Falling) << "its top is over the line";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ const LifeToken& Transform::Life() const { return owner_->Life(); }
 void Transform::MarkDirty() {
   // Children inherit the change; a subtree already dirty still needs its version bumped.
   dirty_ = true;
+  inverseDirty_ = true;
   ++version_;
   for (Transform* c : children_) c->MarkDirty();
 }
@@ -42,6 +43,14 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
   return world_;
 }
 
+const Matrix4x4& Transform::worldToLocalMatrix() const {
+  if (inverseDirty_) {
+    inverse_ = localToWorldMatrix().inverse();
+    inverseDirty_ = false;
+  }
+  return inverse_;
+}
+
 Vector3 Transform::position() const {
   const Matrix4x4& m = localToWorldMatrix();
   return {m.m[12], m.m[13], m.m[14]};
@@ -58,8 +67,10 @@ Quaternion Transform::rotation() const {
 void Transform::SetRotation(const Quaternion& q) { SetLocalRotation(parent_ ? parent_->rotation().inverse() * q : q); }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
-  SetPosition(p);
-  SetRotation(q);
+  // As SetPosition then SetRotation, with one walk of the subtree instead of two.
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  localRotation_ = (parent_ ? parent_->rotation().inverse() * q : q).normalized();
+  MarkDirty();
 }
 
 Vector3 Transform::lossyScale() const {

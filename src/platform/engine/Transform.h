@@ -53,7 +53,9 @@ class Transform {
   void Rotate(float x, float y, float z, Space space = Space::Self) { Rotate({x, y, z}, space); }
 
   const Matrix4x4& localToWorldMatrix() const;
-  Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+  // Kept until the transform or one above it moves: a parent's is asked for by every child that
+  // is placed in world space (a falling obstacle on its piece, every physics step).
+  const Matrix4x4& worldToLocalMatrix() const;
   Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
   Vector3 InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
   Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
@@ -92,7 +94,9 @@ class Transform {
   Quaternion localRotation_{};
   Vector3 localScale_{1, 1, 1};
   mutable Matrix4x4 world_{};
+  mutable Matrix4x4 inverse_{};
   mutable bool dirty_ = true;
+  mutable bool inverseDirty_ = true;
   unsigned version_ = 1;
 };
 

@@ -8,6 +8,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Prefetch.h"
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 
@@ -299,6 +300,10 @@ void World::RunStage(Walk& walk) {
   // seen as it was before they were kept as bits.
   const std::size_t n = walk.items.size();
   for (std::size_t i = walk.NextActive(0, n); i < n; i = walk.NextActive(i + 1, n)) {
+    if (i + kPrefetchAhead < n) Prefetch(walk.items[i + kPrefetchAhead]);
+    if (i + kPrefetchAhead / 2 < n) {
+      if (const Component* next = walk.items[i + kPrefetchAhead / 2]) Prefetch(next->gameObject_, sizeof(GameObject));
+    }
     Component* c = walk.items[i];
     if (c && c->started_ && c->enabled_ && !c->destroying_ && c->gameObject_->activeInHierarchy()) (c->*Stage)();
   }

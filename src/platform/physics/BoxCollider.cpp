@@ -1,6 +1,6 @@
 #include "platform/physics/BoxCollider.h"
 
-#include <algorithm>
+#include <cmath>
 
 #include "platform/engine/Transform.h"
 
@@ -15,14 +15,16 @@ void BoxCollider::SetSize(Vector3 size) {
 }
 
 Bounds BoxCollider::bounds() const {
+  // The box's centre taken to the world, and along each world axis the reach of its three turned
+  // and scaled half sides: the same box as around its eight corners, in a fraction of the work
+  // (every falling obstacle asks for it every step).
   const Matrix4x4& m = transform()->localToWorldMatrix();
-  Vector3 h = size_ * 0.5f;
-  Vector3 first = m.MultiplyPoint3x4(center() - h);
-  Bounds b(first, {});
-  for (int i = 1; i < 8; ++i) {
-    Vector3 corner{i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z};
-    b.Encapsulate(m.MultiplyPoint3x4(center() + corner));
-  }
+  const Vector3 h = size_ * 0.5f;
+  Bounds b;
+  b.center = m.MultiplyPoint3x4(center());
+  b.extents = {std::abs(m.at(0, 0)) * h.x + std::abs(m.at(0, 1)) * h.y + std::abs(m.at(0, 2)) * h.z,
+               std::abs(m.at(1, 0)) * h.x + std::abs(m.at(1, 1)) * h.y + std::abs(m.at(1, 2)) * h.z,
+               std::abs(m.at(2, 0)) * h.x + std::abs(m.at(2, 1)) * h.y + std::abs(m.at(2, 2)) * h.z};
   return b;
 }
 

@@ -34,6 +34,8 @@ class Physics {
   // Which layers meet in the current PhysicsWorld (PhysicsWorld.h); nothing when there is none.
   static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
   static bool GetIgnoreLayerCollision(int layer1, int layer2);
+  // Free fall on a layer of the current PhysicsWorld (PhysicsWorld.h); nothing when there is none.
+  static void SetFreeFallLayer(int layer, bool freeFall = true);
 };
 
 }  // namespace qb

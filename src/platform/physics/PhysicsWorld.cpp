@@ -1,10 +1,14 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Prefetch.h"
 #include "platform/engine/ServiceSlot.h"
 #include "platform/engine/World.h"
 #include "platform/log/Log.h"
@@ -52,8 +56,10 @@ void PhysicsWorld::PhysicsStep(float dt) {
   for (auto& b : w.bodies)
     if (b->inWorld && !b->kinematic && !b->carriesTriggers)
       b->stepVelocity = physics_detail::FromBt(b->body->getLinearVelocity());
+  w.TouchFreeFalling();
   // Bullet's own accumulator is off: the engine owns the fixed step.
   w.world->stepSimulation(dt, 0);
+  w.MoveFreeFalling(dt);
   w.WriteBack();
   w.GatherTouches();
   w.UpdatePairs();
@@ -79,6 +85,22 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
 }
 
 int PhysicsWorld::simulatedObjectCount() const { return impl_->world->getNumCollisionObjects(); }
+
+int PhysicsWorld::freeFallingCount() const { return static_cast<int>(impl_->freeFalling.size()); }
+
+void PhysicsWorld::SetFreeFallLayer(int layer, bool freeFall) {
+  assert(layer >= 0 && layer < 32);
+  if (freeFall) {
+    impl_->freeFallLayers |= 1u << layer;
+  } else {
+    impl_->freeFallLayers &= ~(1u << layer);
+  }
+}
+
+bool PhysicsWorld::IsFreeFallLayer(int layer) const {
+  assert(layer >= 0 && layer < 32);
+  return (impl_->freeFallLayers >> layer) & 1u;
+}
 
 void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
   impl_->SetLayersMeet(layer1, layer2, !ignore);
@@ -112,6 +134,10 @@ void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
 bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
   PhysicsWorld* w = PhysicsWorld::Current();
   return w && w->GetIgnoreLayerCollision(layer1, layer2);
+}
+
+void Physics::SetFreeFallLayer(int layer, bool freeFall) {
+  if (PhysicsWorld* w = PhysicsWorld::Current()) w->SetFreeFallLayer(layer, freeFall);
 }
 
 namespace physics_detail {
@@ -148,6 +174,22 @@ int LayerOf(const Transform* t) {
   int layer = t->gameObject()->layer;
   assert(layer >= 0 && layer < 32);
   return layer & 31;
+}
+
+// The passes over every entry below follow pointers into objects spread over the heap; with
+// thousands of bodies falling at once they no longer fit the cache, so each asks for the entry a
+// few places ahead, and half as far ahead for what that entry's step will read (Prefetch.h). A
+// pass that does next to nothing for most entries asks twice as far ahead, or the memory would
+// not be there in time.
+template <std::size_t Ahead = kPrefetchAhead, typename Entry>
+void PrefetchAhead(const std::vector<std::unique_ptr<Entry>>& entries, std::size_t i) {
+  if (i + Ahead < entries.size()) Prefetch(entries[i + Ahead].get(), sizeof(Entry));
+  if (i + Ahead / 2 >= entries.size()) return;
+  const Entry& next = *entries[i + Ahead / 2];
+  if (next.removed) return;  // its transform may be gone
+  Prefetch(next.transform, sizeof(Transform));
+  Prefetch(next.transform->gameObject());  // its layer
+  if constexpr (std::is_same_v<Entry, BodyEntry>) Prefetch(next.body.get(), 256);
 }
 
 const EntryBase* EntryOf(const btBroadphaseProxy* proxy) {
@@ -381,8 +423,33 @@ void WorldImpl::RemoveObject(ColliderEntry& e) {
 }
 
 void WorldImpl::RemoveRigidBody(BodyEntry& b) {
-  if (b.inWorld) world->removeRigidBody(b.body.get());
+  if (b.inWorld && !b.freeFall) world->removeRigidBody(b.body.get());
   b.inWorld = false;
+  b.freeFall = false;
+}
+
+bool WorldImpl::FallsFreely(const BodyEntry& b) const {
+  auto layer = static_cast<std::size_t>(b.layer);
+  return b.inWorld && !b.kinematic && b.carriesTriggers && ((freeFallLayers >> layer) & 1u) &&
+         ((ignoredLayers[layer] >> layer) & 1u);
+}
+
+void WorldImpl::SetFreeFall(BodyEntry& b, bool freeFall) {
+  btRigidBody* body = b.body.get();
+  if (freeFall) {
+    // Its pairs leave with it, their manifolds with them; exits follow in this step's events.
+    world->removeRigidBody(body);
+  } else {
+    assert(b.carriesTriggers && !b.kinematic);  // any other change rebuilds the body
+    world->addRigidBody(body, kBodyTrigger, kBodyTriggerMask);
+    Rigidbody* rb = b.rigidbody.get();
+    body->setGravity(rb && rb->useGravity() ? gravity : btVector3(0, 0, 0));
+  }
+  b.freeFall = freeFall;
+}
+
+btTransform WorldImpl::ObjectPose(const BodyEntry& b) const {
+  return b.body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), b.centerOfMass).inverse();
 }
 
 void WorldImpl::RebuildShape(ColliderEntry& e) {
@@ -651,8 +718,9 @@ void WorldImpl::ApplyStructure() {
 // --- WorldImpl: per-step synchronisation ---
 
 void WorldImpl::SyncColliders() {
-  for (auto& ep : colliders) {
-    ColliderEntry& e = *ep;
+  for (std::size_t i = 0; i < colliders.size(); ++i) {
+    PrefetchAhead<2 * kPrefetchAhead>(colliders, i);
+    ColliderEntry& e = *colliders[i];
     if (e.removed) continue;
     Transform* t = e.transform;
     if (e.objectInWorld) {
@@ -698,8 +766,10 @@ void WorldImpl::SyncColliders() {
 }
 
 void WorldImpl::SyncBodies() {
-  for (auto& bp : bodies) {
-    BodyEntry& b = *bp;
+  freeFalling.clear();
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    PrefetchAhead<2 * kPrefetchAhead>(bodies, i);
+    BodyEntry& b = *bodies[i];
     if (!b.inWorld) continue;
     Transform* t = b.transform;
     if (int layer = LayerOf(t); layer != b.layer || ((relayered >> layer) & 1u)) {
@@ -724,6 +794,8 @@ void WorldImpl::SyncBodies() {
       PlaceTriggerProxies(b);
       b.proxiesDirty = false;
     }
+    if (bool fall = FallsFreely(b); fall != b.freeFall) SetFreeFall(b, fall);
+    if (b.freeFall) freeFalling.push_back(&b);
   }
   relayered = 0;
 }
@@ -844,8 +916,9 @@ void WorldImpl::SyncForQuery() {
 }
 
 void WorldImpl::WriteBack() {
-  for (auto& bp : bodies) {
-    BodyEntry& b = *bp;
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    PrefetchAhead(bodies, i);
+    BodyEntry& b = *bodies[i];
     if (!b.inWorld || b.kinematic) continue;
     Rigidbody* rb = b.rigidbody.get();
     btRigidBody* body = b.body.get();
@@ -858,6 +931,143 @@ void WorldImpl::WriteBack() {
     b.syncedVersion = t->version();
     for (ColliderEntry* e : b.colliders) e->syncedVersion = e->transform->version();
     PlaceTriggerProxies(b);
+  }
+}
+
+// --- WorldImpl: free fall ---
+
+namespace {
+
+// The world box around a shape at a pose, and whether it is tight: boxes with their corners (Bullet
+// meets a box with another box or a sphere as a sharp one), spheres and capsules are; for any
+// other shape it is Bullet's own box, which may be wider.
+bool TightBox(const btCollisionShape& shape, const btTransform& pose, btVector3& min, btVector3& max) {
+  const btMatrix3x3& basis = pose.getBasis();
+  btVector3 extent;
+  switch (shape.getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE:
+      extent = basis.absolute() * static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+      break;
+    case SPHERE_SHAPE_PROXYTYPE: {
+      btScalar r = static_cast<const btSphereShape&>(shape).getRadius();
+      extent = btVector3(r, r, r);
+      break;
+    }
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+      btScalar r = capsule.getRadius();
+      extent = basis.getColumn(capsule.getUpAxis()).absolute() * capsule.getHalfHeight() + btVector3(r, r, r);
+      break;
+    }
+    default:
+      shape.getAabb(pose, min, max);
+      return false;
+  }
+  min = pose.getOrigin() - extent;
+  max = pose.getOrigin() + extent;
+  return true;
+}
+
+bool Apart(const btVector3& minA, const btVector3& maxA, const btVector3& minB, const btVector3& maxB) {
+  return minA.x() > maxB.x() || maxA.x() < minB.x() || minA.y() > maxB.y() || maxA.y() < minB.y() ||
+         minA.z() > maxB.z() || maxA.z() < minB.z();
+}
+
+bool Within(const btVector3& min, const btVector3& max, const btVector3& outerMin, const btVector3& outerMax, int axis) {
+  return min[axis] >= outerMin[axis] && max[axis] <= outerMax[axis];
+}
+
+// The distance of the closest contact point Bullet's test of a pair of shapes reports.
+struct ClosestPoint final : btManifoldResult {
+  using btManifoldResult::btManifoldResult;
+  btScalar distance = BT_LARGE_FLOAT;
+  void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
+    distance = std::min(distance, depth);
+  }
+};
+
+}  // namespace
+
+void WorldImpl::TouchFreeFalling() {
+  fallTouches.clear();
+  if (freeFalling.empty()) return;
+  std::uint32_t met = 0;
+  for (const BodyEntry* b : freeFalling) met |= ~ignoredLayers[static_cast<std::size_t>(b->layer)];
+  // What they may meet, where it stands as the step starts.
+  fallPartners.clear();
+  for (auto& ep : colliders) {
+    ColliderEntry& e = *ep;
+    if (e.removed || !e.shape) continue;
+    FallPartner p;
+    p.entry = &e;
+    if (e.objectInWorld) {  // a static collider, or a trigger following its body
+      p.object = e.object.get();
+      p.layer = e.layer;
+      p.pose = e.object->getWorldTransform();
+    } else if (e.body && e.body->inWorld && !e.body->freeFall) {  // a part of a body's own shape
+      p.object = e.body->body.get();
+      p.layer = e.body->layer;
+      p.pose = ObjectPose(*e.body) * e.shapePose;
+    } else {
+      continue;
+    }
+    if (!((met >> p.layer) & 1u)) continue;
+    bool tight = TightBox(*e.shape, p.pose, p.min, p.max);
+    p.slab = tight && e.shape->getShapeType() == BOX_SHAPE_PROXYTYPE && p.pose.getBasis() == btMatrix3x3::getIdentity();
+    fallPartners.push_back(p);
+  }
+  if (fallPartners.empty()) return;
+  const btDispatcherInfo& info = world->getDispatchInfo();
+  for (BodyEntry* b : freeFalling) {
+    const std::uint32_t meets = ~ignoredLayers[static_cast<std::size_t>(b->layer)];
+    const btTransform objectPose = ObjectPose(*b);
+    for (ColliderEntry* e : b->triggers) {
+      const btTransform pose = objectPose * e->shapePose;
+      btVector3 min, max;
+      const bool tight = TightBox(*e->shape, pose, min, max);
+      for (const FallPartner& p : fallPartners) {
+        if (!((meets >> p.layer) & 1u) || Apart(min, max, p.min, p.max)) continue;
+        Touch touch{e, p.entry, true, 0, pose.getOrigin(), p.pose.getOrigin(), btVector3(0, 1, 0), 0};
+        // Wholly within an unturned box's x and z range, a shape meets it when their heights
+        // overlap, which the boxes already do; anywhere else Bullet's own test of the two shapes decides.
+        if (!(p.slab && tight && Within(min, max, p.min, p.max, 0) && Within(min, max, p.min, p.max, 2))) {
+          btCollisionObjectWrapper a(nullptr, e->shape.get(), b->body.get(), pose, -1, -1);
+          btCollisionObjectWrapper other(nullptr, p.entry->shape.get(), p.object, p.pose, -1, -1);
+          btCollisionAlgorithm* algorithm = dispatcher->findAlgorithm(&a, &other, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+          if (!algorithm) continue;
+          ClosestPoint closest(&a, &other);
+          algorithm->processCollision(&a, &other, info, &closest);
+          // Its own manifold, the last made, goes with it: the others keep their order.
+          algorithm->~btCollisionAlgorithm();
+          dispatcher->freeCollisionAlgorithm(algorithm);
+          if (closest.distance > 0) continue;
+          touch.distance = closest.distance;
+        }
+        PairKey key = e->id < p.entry->id ? PairKey{e->id, p.entry->id} : PairKey{p.entry->id, e->id};
+        fallTouches.emplace_back(key, touch);
+      }
+    }
+  }
+}
+
+void WorldImpl::MoveFreeFalling(float dt) {
+  // What Bullet's step does to a dynamic body that meets nothing, in its order: gravity joins the
+  // forces; damping; the forces' and torques' impulses (and the gyroscopic one) as its solver adds
+  // them; the move; the forces cleared.
+  for (BodyEntry* b : freeFalling) {
+    btRigidBody* body = b->body.get();
+    body->applyGravity();
+    body->applyDamping(dt);
+    btVector3 linear = body->getTotalForce() * body->getInvMass() * dt;
+    btVector3 angular = body->getTotalTorque() * body->getInvInertiaTensorWorld() * dt;
+    if ((body->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY) && body->getInvMass() != 0)
+      angular += body->computeGyroscopicImpulseImplicit_Body(dt);
+    body->setLinearVelocity(body->getLinearVelocity() + linear);
+    body->setAngularVelocity(body->getAngularVelocity() + angular);
+    btTransform next;
+    body->predictIntegratedTransform(dt, next);
+    body->proceedToTransform(next);
+    body->clearForces();
   }
 }
 
@@ -909,6 +1119,10 @@ void WorldImpl::GatherTouches() {
       touching.emplace_back(key, Touch{a, b, trigger, d, p.getPositionWorldOnA(), p.getPositionWorldOnB(),
                                        p.m_normalWorldOnB, touching.size()});
     }
+  }
+  for (auto& [key, touch] : fallTouches) {
+    touch.order = touching.size();
+    touching.emplace_back(key, touch);
   }
   std::sort(touching.begin(), touching.end(), [](const auto& x, const auto& y) {
     return x.first < y.first || (x.first == y.first && x.second.order < y.second.order);
@@ -1037,6 +1251,13 @@ bool WorldImpl::Raycast(const Vector3& origin, const Vector3& direction, float m
   cb.m_collisionFilterGroup = kDynamic;
   cb.m_collisionFilterMask = kDynamic | kStatic | kKinematic | (hitTriggers ? kBodyTrigger | kStaticTrigger : 0);
   world->rayTest(from, to, cb);
+  if (hitTriggers) {  // bodies in free fall are triggers only, outside Bullet's world
+    btTransform fromPose(btQuaternion::getIdentity(), from), toPose(btQuaternion::getIdentity(), to);
+    for (auto& b : bodies)
+      if (b->freeFall)
+        btCollisionWorld::rayTestSingle(fromPose, toPose, b->body.get(), b->body->getCollisionShape(),
+                                        b->body->getWorldTransform(), cb);
+  }
   if (!cb.hasHit()) return false;
   ColliderEntry* e = Resolve(cb.m_collisionObject, cb.childIndex);
   Collider* c = e ? e->collider.get() : nullptr;

@@ -38,6 +38,16 @@
 // changed layer or a changed setting takes effect at the next step: pairs it ends give
 // OnTriggerExit then (as a trigger turned solid does), pairs it allows begin with OnTriggerEnter
 // or OnCollisionEnter.
+//
+// Free fall. On a layer marked for it, a body that nothing can stop (dynamic, every collider a
+// trigger, its layer ignoring itself) leaves Bullet: the world moves it itself, with the same
+// gravity, damping, velocities, spin and pushes Bullet would give it, and tests each of its
+// triggers against every collider of the layers it meets, shape by shape. Its events, its
+// transform, teleports and rays that see triggers are what they would be in Bullet; it costs a
+// step the same however many bodies fall. A layer for bodies that have a handful of colliders
+// left to meet (every free-falling body is tested against all of them, every step). A body that
+// stops qualifying (made kinematic, given a solid collider, moved to another layer, its layer set
+// to meet itself or no longer marked) goes back into Bullet at the next step.
 #include <memory>
 
 #include "platform/engine/Engine.h"
@@ -76,9 +86,15 @@ class PhysicsWorld : public EngineSystem {
   void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
   bool GetIgnoreLayerCollision(int layer1, int layer2) const;
 
+  // Whether bodies on the layer fall freely outside Bullet when nothing can stop them (Free fall above).
+  void SetFreeFallLayer(int layer, bool freeFall = true);
+  bool IsFreeFallLayer(int layer) const;
+
   // Bullet collision objects in the simulation (bodies, static colliders, trigger
-  // shapes of bodies), for tests and diagnostics.
+  // shapes of bodies), for tests and diagnostics; bodies in free fall are not among them.
   int simulatedObjectCount() const;
+  // Bodies the world moves itself, as of the last step.
+  int freeFallingCount() const;
 
   struct Impl;
 

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Prefetch.h"
 #include "platform/engine/ServiceSlot.h"
 #include "platform/engine/StartTrace.h"
 #include "platform/log/Log.h"
@@ -105,7 +106,11 @@ void RenderSystem::Fill(RenderFrame& frame, int width, int height) {
   } else {
     frame.shadowQuality = 0;
   }
-  for (MeshRenderer* r : Registry<MeshRenderer>()) {
+  const std::vector<MeshRenderer*>& meshes = Registry<MeshRenderer>();
+  for (std::size_t i = 0; i < meshes.size(); ++i) {
+    if (i + kPrefetchAhead < meshes.size()) Prefetch(meshes[i + kPrefetchAhead], sizeof(MeshRenderer));
+    if (i + kPrefetchAhead / 2 < meshes.size()) Prefetch(meshes[i + kPrefetchAhead / 2]->transform(), sizeof(Transform));
+    MeshRenderer* r = meshes[i];
     if (!r->mesh || !r->sharedMaterial) continue;
     MeshDraw d;
     d.mesh = r->mesh.get();

@@ -13,7 +13,9 @@
 //   - a trigger collider of a body is a separate collision object that follows the body
 //     (Bullet's no-contact-response flag is per object, not per shape), except on a body of
 //     triggers only: that body carries them as its own shape and responds to no contact;
-//   - a collider without a body is a static collision object.
+//   - a collider without a body is a static collision object;
+//   - a body in free fall keeps its btRigidBody out of Bullet's world: the world integrates it
+//     and tests its triggers against the few colliders its layer meets (StepFreeFall).
 // Each Bullet object is filed under a layer (its entry's `layer`), which the pair cache's filter
 // reads beside the groups below.
 #include <array>
@@ -187,7 +189,8 @@ struct BodyEntry : EntryBase {
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btEmptyShape> empty;
   std::unique_ptr<btRigidBody> body;
-  bool inWorld = false;
+  bool inWorld = false;             // built and simulated, by Bullet or in free fall
+  bool freeFall = false;            // taken out of Bullet's world; moved by the world itself
   bool kinematic = false;           // as built
   btVector3 centerOfMass{0, 0, 0};  // in the object's frame
   unsigned syncedVersion = 0;
@@ -250,6 +253,21 @@ struct WorldImpl {
   bool cullPairs = false;
   std::unordered_set<const btCollisionObject*> disturbed;  // their resting partners wake
 
+  // Free fall: the layers marked for it, the bodies in it as of the last sync, and a step's
+  // scratch: what they may meet (the colliders of the layers theirs meets) and their touches.
+  struct FallPartner {
+    ColliderEntry* entry = nullptr;
+    const btCollisionObject* object = nullptr;
+    int layer = 0;
+    btTransform pose;
+    btVector3 min, max;
+    bool slab = false;  // an unturned box: what lies inside its x and z range meets it by y alone
+  };
+  std::uint32_t freeFallLayers = 0;
+  std::vector<BodyEntry*> freeFalling;
+  std::vector<FallPartner> fallPartners;
+  std::vector<std::pair<PairKey, Touch>> fallTouches;
+
   // The pairs in contact, in key order.
   std::vector<std::pair<PairKey, PairState>> pairs;
   // Scratch of a step's contact stages, kept so that a step allocates only when it meets more
@@ -274,6 +292,10 @@ struct WorldImpl {
   void SyncColliders();
   void SyncBodies();
   void ApplyMotion(float dt);
+  // Free fall, around Bullet's step: the touches of the bodies in it at the poses the step starts
+  // from (where Bullet tests its own), then their motion over the step.
+  void TouchFreeFalling();
+  void MoveFreeFalling(float dt);
   void WriteBack();
   // After Bullet's step: the closest contact of each touching pair (GatherTouches), the pair
   // table brought up to date with the step's enters, stays, exits and collisions (UpdatePairs),
@@ -290,6 +312,9 @@ struct WorldImpl {
   void BuildStatic(ColliderEntry& e);
   void RemoveObject(ColliderEntry& e);
   void RemoveRigidBody(BodyEntry& b);
+  bool FallsFreely(const BodyEntry& b) const;
+  void SetFreeFall(BodyEntry& b, bool freeFall);
+  btTransform ObjectPose(const BodyEntry& b) const;  // the body's object, from Bullet's centre-of-mass pose
   void PlaceTriggerProxies(BodyEntry& b);
   btTransform ShapePoseInBody(const ColliderEntry& e, const BodyEntry& b) const;
   void WakeDisturbed();
