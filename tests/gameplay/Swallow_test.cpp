@@ -90,6 +90,26 @@ TEST(Swallow, BlocksSunkBelowTheTrackMeetOnlyTheScoreVolumeAndStillScore) {
   ASSERT_TRUE(game.RunUntil([&] { return ScoreCheck::Score > before; }, 200)) << "the sunk block still scores";
 }
 
+// Plays the row of five until the hole has taken one of its blocks down below the track: that block.
+qb::Ref<qb::GameObject> PlayUntilABlockSinks(GameHarness& game) {
+  qb::PlayerPrefs::SetInt(keys::tutorial, 3);
+  game.OpenPlay("title\n" + std::to_string(content::PieceIndex(0, 1)), 1);
+  game.Frames(3);
+  GameManager::Instance->GamePlay();
+  qb::Ref<qb::GameObject> block;
+  game.RunUntil(
+      [&] {
+        for (qb::GameObject* o : qb::GameObject::FindGameObjectsWithTag(tags::Obstacle))
+          if (o->layer == layers::Sunk) {
+            block = o;
+            return true;
+          }
+        return false;
+      },
+      800);
+  return block;
+}
+
 // The floor is on a layer falling blocks pass through unmet: nothing on it listens, so no call is
 // lost; what is still solid on the track (standing, rolling or pushed) meets it as before.
 TEST(Swallow, FallingBlocksPassTheFloorUnmetAndNothingOnTheFloorsLayerListens) {
@@ -137,20 +157,8 @@ TEST(Swallow, FallingBlocksPassTheFloorUnmetAndNothingOnTheFloorsLayerListens) {
 // after a fall), and it leaves the free fall with its object.
 TEST(Swallow, ASunkBlockPutBackAboveTheTrackFallsAgainAndStillScores) {
   GameHarness game;
-  qb::PlayerPrefs::SetInt(keys::tutorial, 3);
-  game.OpenPlay("title\n" + std::to_string(content::PieceIndex(0, 1)), 1);
-  game.Frames(3);
-  GameManager::Instance->GamePlay();
-  qb::Ref<qb::GameObject> block;
-  auto firstSunk = [&] {
-    for (qb::GameObject* o : qb::GameObject::FindGameObjectsWithTag(tags::Obstacle))
-      if (o->layer == layers::Sunk) {
-        block = o;
-        return true;
-      }
-    return false;
-  };
-  ASSERT_TRUE(game.RunUntil(firstSunk, 800));
+  qb::Ref<qb::GameObject> block = PlayUntilABlockSinks(game);
+  ASSERT_TRUE(block) << "a block sank";
   qb::PhysicsWorld& physics = game.physics();
   game.Frames(1);  // the step after it sank takes it out of Bullet
   EXPECT_GE(physics.freeFallingCount(), 1);
@@ -179,20 +187,8 @@ TEST(Swallow, ASunkBlockPutBackAboveTheTrackFallsAgainAndStillScores) {
 // until only its top is over the line, its origin still under it, is falling again.
 TEST(Swallow, ASunkBlockWhoseTopIsBackOverTheLineIsFallingThoughItsOriginIsBelow) {
   GameHarness game;
-  qb::PlayerPrefs::SetInt(keys::tutorial, 3);
-  game.OpenPlay("title\n" + std::to_string(content::PieceIndex(0, 1)), 1);
-  game.Frames(3);
-  GameManager::Instance->GamePlay();
-  qb::Ref<qb::GameObject> block;
-  auto firstSunk = [&] {
-    for (qb::GameObject* o : qb::GameObject::FindGameObjectsWithTag(tags::Obstacle))
-      if (o->layer == layers::Sunk) {
-        block = o;
-        return true;
-      }
-    return false;
-  };
-  ASSERT_TRUE(game.RunUntil(firstSunk, 800));
+  qb::Ref<qb::GameObject> block = PlayUntilABlockSinks(game);
+  ASSERT_TRUE(block) << "a block sank";
   game.Frames(3);
   ASSERT_TRUE(block);
   ASSERT_EQ(block->layer, layers::Sunk) << "still sinking";
