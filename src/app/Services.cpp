@@ -357,7 +357,8 @@ void Services::FinishReminders() {
 
 void Services::OpenAudio() {
   BeginAudio();
-  FinishAudio();
+  // Without speakers or a window BeginAudio has finished it already.
+  if (!audioReady()) FinishAudio();
 }
 
 void Services::BeginAudio() {
