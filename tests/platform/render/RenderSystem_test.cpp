@@ -113,12 +113,13 @@ TEST_F(RenderSystemTest, TheFrameThatAsksForASceneIsNotDrawnAndTheNextShowsTheNe
     EXPECT_EQ(SceneManager::GetActiveScene().name, "RenderSystemTest.First");
     EXPECT_EQ(log.Count(kNextFirstDrawn), async ? 0 : 1);
 
+    const int askedIn = asker_->askInFrame;  // the asker goes with the old scene
     engine_.Frame(0.02f);  // builds the next scene and draws it
     EXPECT_EQ(SceneManager::GetActiveScene().name, "RenderSystemTest.Next");
     EXPECT_EQ(renderer_.framesRendered(), drawn + 1);
     EXPECT_EQ(swaps(), swapped + 1);
     EXPECT_EQ(system_->frame().background, kNextSky) << "the frame drawn is the new scene's";
-    EXPECT_EQ(notes_.back(), std::to_string(asker_->askInFrame + 1) + " OnDestroy");
+    EXPECT_EQ(notes_.back(), std::to_string(askedIn + 1) + " OnDestroy");
     EXPECT_EQ(log.Count(kNextFirstDrawn), 1) << "told once, by the frame that drew it";
   }
 }
