@@ -179,8 +179,8 @@ template <typename Pred>
 GameObject* FirstObjectInPlay(Pred&& pred) {
   const World& world = World::Current();
   const std::vector<GameObject*>& all = world.Objects();
-  for (std::size_t i = 0; i < all.size(); ++i)
-    if (world.ObjectActiveAt(i) && !all[i]->destroyed() && pred(all[i])) return all[i];
+  for (std::size_t i = world.NextActiveObject(0); i < all.size(); i = world.NextActiveObject(i + 1))
+    if (!all[i]->destroyed() && pred(all[i])) return all[i];
   return nullptr;
 }
 template <typename T>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -307,6 +308,20 @@ void World::RunStage(Walk& walk) {
     Component* c = walk.items[i];
     if (c && c->started_ && c->enabled_ && !c->destroying_ && c->gameObject_->activeInHierarchy()) (c->*Stage)();
   }
+}
+
+std::size_t World::NextActiveObject(std::size_t i) const {
+  const std::size_t n = objectActive_.size();
+  const std::uint8_t* active = objectActive_.data();
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, active + i, sizeof word);
+      if (word != 0) return i + static_cast<std::size_t>(std::countr_zero(word) / 8);
+    }
+  }
+  while (i < n && active[i] == 0) ++i;
+  return i;
 }
 
 void World::RunFixedUpdate() { RunStage<&Component::FixedUpdate>(fixedUpdaters_); }

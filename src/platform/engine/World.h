@@ -39,6 +39,9 @@ class World {
   // by tag, name or type skip the thousands of objects of a long track that wait switched off
   // at the cost of a byte each, not of a visit to each.
   bool ObjectActiveAt(std::size_t i) const { return objectActive_[i] != 0; }
+  // The first index at or after `i` whose object is active in the hierarchy, or the number of
+  // objects when none is: eight of those bytes at a time, as most of a long track's are off.
+  std::size_t NextActiveObject(std::size_t i) const;
   std::size_t ComponentCount() const { return all_.size(); }
   // How many components a stage walks (those whose class overrides it), for diagnostics.
   std::size_t StageWalkSize(ComponentStage stage) const;

@@ -366,6 +366,32 @@ TEST_F(FindTest, TagsFindEveryActiveHolderInCreationOrder) {
   EXPECT_TRUE(room->CompareTag("Zone"));
 }
 
+// The finders step over switched-off objects eight at a time: whichever of a long row are on,
+// at either side of each step, at the ends or none at all, they are found, in creation order.
+TEST_F(FindTest, TagsFindTheActiveAmongManySwitchedOffWhereverTheyStand) {
+  std::vector<GameObject*> row;
+  for (int i = 0; i < 37; ++i) {
+    row.push_back(GameObject::Create("Piece " + std::to_string(i)));
+    row.back()->tag = "Piece";
+  }
+  // The fixture's five objects come first: a step of eight ends between the row's 2 and 3, 10
+  // and 11, 18 and 19, 26 and 27, 34 and 35.
+  const std::vector<std::vector<int>> cases = {
+      {}, {0}, {36}, {2}, {3}, {2, 3}, {10, 11, 12}, {0, 4, 18, 26, 27, 36}, {29, 30, 31, 32, 33, 34, 35, 36}};
+  for (const std::vector<int>& on : cases) {
+    std::vector<GameObject*> expected;
+    for (int i = 0; i < 37; ++i) {
+      const bool active = std::find(on.begin(), on.end(), i) != on.end();
+      row[static_cast<std::size_t>(i)]->SetActive(active);
+      if (active) expected.push_back(row[static_cast<std::size_t>(i)]);
+    }
+    std::string name = "on:";
+    for (int i : on) name += " " + std::to_string(i);
+    EXPECT_EQ(expected, GameObject::FindGameObjectsWithTag("Piece")) << name;
+    EXPECT_EQ(expected.empty() ? nullptr : expected.front(), GameObject::FindWithTag("Piece")) << name;
+  }
+}
+
 // The finders read activity from the world's own list before they visit an object: the list must
 // follow reparenting, objects made under an inactive parent, and destroys closing it up.
 TEST_F(FindTest, FindersFollowActivityThroughReparentingAndDestroys) {
