@@ -5,8 +5,10 @@
 //                            while every obstacle falls, from the release to a second later
 //     ms_per_frame, cpu_ms_per_frame  the falling frames, on the wall clock and the main thread's CPU
 //     rest_ms_per_frame      as many frames of the same scene just before the release
-//     per_body_us            what one falling body adds to a frame: (falling - rest) / falling, from
-//                            the median run's falling and rest frames
+//     per_body_us            what one falling body adds to a frame: (falling - rest) / falling, the
+//                            median over the runs of each run's own difference (a run's rest frames
+//                            are timed just before its falling ones, so what the machine's load does
+//                            to both cancels out)
 //     frame_per_body_us      the median run's falling frame over the falling bodies
 //   BM_AllObstaclesSunk      the same release, timed only from 0.9 s on, when the obstacles have
 //                            dropped wholly below the track and nothing is left for them to meet
@@ -88,7 +90,7 @@ void BM_AllObstaclesFalling(benchmark::State& state) {
   long long timed = 0;
   // Each run's own figures, for medians: one run that another process's burst of cache traffic
   // lands on moves a mean far more than the difference between the two sizes.
-  std::vector<double> fallingRuns, restRuns;
+  std::vector<double> fallingRuns, addedRuns;
   for (auto _ : state) {
     state.PauseTiming();
     game.engine().world().DestroyAll();
@@ -104,16 +106,15 @@ void BM_AllObstaclesFalling(benchmark::State& state) {
     cpu += cpuRun;
     timed += frames;
     fallingRuns.push_back(cpuRun / frames);
-    restRuns.push_back(restRun / frames);
+    addedRuns.push_back((cpuRun - restRun) / frames);
   }
   const double n = static_cast<double>(timed);
   state.counters["ms_per_frame"] = wall / n;
   state.counters["cpu_ms_per_frame"] = cpu / n;
   state.counters["rest_ms_per_frame"] = rest / n;
   if (released > 0) {
-    const double falling = Median(fallingRuns), still = Median(restRuns);
-    state.counters["per_body_us"] = (falling - still) * 1e3 / released;
-    state.counters["frame_per_body_us"] = falling * 1e3 / released;
+    state.counters["per_body_us"] = Median(addedRuns) * 1e3 / released;
+    state.counters["frame_per_body_us"] = Median(fallingRuns) * 1e3 / released;
   }
   state.counters["falling"] = released;
   state.counters["bodies"] = game.physics().simulatedObjectCount();
@@ -160,10 +161,18 @@ void BM_AllObstaclesSunk(benchmark::State& state) {
 // dynamic; 50: a second of falling), on levels of 12 and 200 pieces.
 // QUEMBLY_BENCH_QUICK (scripts/bench quick): the second of falling only, fewer times (but enough
 // that another process's burst on a loaded machine moves neither median: the ratio of the two
-// sizes is the figure read).
+// sizes is the figure read). The small level is timed three times as often: what its 117 bodies
+// add to a frame is a tenth of a millisecond or less, so the noise of a run weighs far more on it,
+// and its runs are short.
 const bool kQuick = std::getenv("QUEMBLY_BENCH_QUICK") != nullptr;
+const std::vector<std::int64_t> kFallingFrames = kQuick ? std::vector<std::int64_t>{50} : std::vector<std::int64_t>{5, 50};
 BENCHMARK(BM_AllObstaclesFalling)
-    ->ArgsProduct({kQuick ? std::vector<std::int64_t>{50} : std::vector<std::int64_t>{5, 50}, {12, 200}})
+    ->ArgsProduct({kFallingFrames, {12}})
+    ->ArgNames({"frames", "pieces"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kQuick ? 45 : 60);
+BENCHMARK(BM_AllObstaclesFalling)
+    ->ArgsProduct({kFallingFrames, {200}})
     ->ArgNames({"frames", "pieces"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kQuick ? 15 : 20);
