@@ -165,7 +165,8 @@ void BM_AllObstaclesSunk(benchmark::State& state) {
 // add to a frame is a tenth of a millisecond or less, so the noise of a run weighs far more on it,
 // and its runs are short.
 const bool kQuick = std::getenv("QUEMBLY_BENCH_QUICK") != nullptr;
-const std::vector<std::int64_t> kFallingFrames = kQuick ? std::vector<std::int64_t>{50} : std::vector<std::int64_t>{5, 50};
+const std::vector<std::int64_t> kFallingFrames =
+    kQuick ? std::vector<std::int64_t>{50} : std::vector<std::int64_t>{5, 50};
 BENCHMARK(BM_AllObstaclesFalling)
     ->ArgsProduct({kFallingFrames, {12}})
     ->ArgNames({"frames", "pieces"})

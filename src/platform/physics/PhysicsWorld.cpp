@@ -973,7 +973,8 @@ bool Apart(const btVector3& minA, const btVector3& maxA, const btVector3& minB, 
          minA.z() > maxB.z() || maxA.z() < minB.z();
 }
 
-bool Within(const btVector3& min, const btVector3& max, const btVector3& outerMin, const btVector3& outerMax, int axis) {
+bool Within(const btVector3& min, const btVector3& max, const btVector3& outerMin, const btVector3& outerMax,
+            int axis) {
   return min[axis] >= outerMin[axis] && max[axis] <= outerMax[axis];
 }
 

@@ -109,7 +109,8 @@ void RenderSystem::Fill(RenderFrame& frame, int width, int height) {
   const std::vector<MeshRenderer*>& meshes = Registry<MeshRenderer>();
   for (std::size_t i = 0; i < meshes.size(); ++i) {
     if (i + kPrefetchAhead < meshes.size()) Prefetch(meshes[i + kPrefetchAhead], sizeof(MeshRenderer));
-    if (i + kPrefetchAhead / 2 < meshes.size()) Prefetch(meshes[i + kPrefetchAhead / 2]->transform(), sizeof(Transform));
+    if (i + kPrefetchAhead / 2 < meshes.size())
+      Prefetch(meshes[i + kPrefetchAhead / 2]->transform(), sizeof(Transform));
     MeshRenderer* r = meshes[i];
     if (!r->mesh || !r->sharedMaterial) continue;
     MeshDraw d;

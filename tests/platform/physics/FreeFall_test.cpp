@@ -30,8 +30,8 @@ class FreeFallTest : public PhysicsTest {
   }
 
   // A body let go of as the hole lets go of an obstacle: dynamic, mass 20, a trigger collider.
-  GameObject* MakeFalling(const std::string& name, Vector3 position, int layer, Collider::Shape shape = Collider::Shape::Box,
-                          Quaternion rotation = Quaternion::identity()) {
+  GameObject* MakeFalling(const std::string& name, Vector3 position, int layer,
+                          Collider::Shape shape = Collider::Shape::Box, Quaternion rotation = Quaternion::identity()) {
     GameObject* go = GameObject::Create(name);
     go->transform()->SetPositionAndRotation(position, rotation);
     Collider* c = nullptr;
@@ -134,10 +134,17 @@ TEST_F(FreeFallTest, ItMeetsTheVolumeOnTheSameStepsAsABodyInBullet) {
       {"box, across the side", Collider::Shape::Box, {15.3f, -1, 0}, tilted},
       // Turned 45 degrees and not spinning, it reaches 0.5 toward the volume's corner and 0.71 along
       // its sides.
-      {"box, turned, past the corner by a little", Collider::Shape::Box, {-15.3f, -1, 30.3f}, Quaternion::Euler(0, 45, 0),
+      {"box, turned, past the corner by a little",
+       Collider::Shape::Box,
+       {-15.3f, -1, 30.3f},
+       Quaternion::Euler(0, 45, 0),
        {}},
-      {"box, turned, boxes overlap beside the corner", Collider::Shape::Box, {-15.4f, -1, 30.4f},
-       Quaternion::Euler(0, 45, 0), {}, false},
+      {"box, turned, boxes overlap beside the corner",
+       Collider::Shape::Box,
+       {-15.4f, -1, 30.4f},
+       Quaternion::Euler(0, 45, 0),
+       {},
+       false},
       {"sphere", Collider::Shape::Sphere, {0, -1, 0}, Quaternion::identity()},
       {"sphere, across the side", Collider::Shape::Sphere, {15.2f, -1, 0}, Quaternion::identity()},
       {"capsule, tilted", Collider::Shape::Capsule, {1, -0.5f, -2}, tilted},
@@ -213,12 +220,11 @@ TEST_F(FreeFallTest, ABodyThatNoLongerQualifiesGoesBackToBulletWhereItWas) {
        true},
       {"its layer set to meet itself",
        [](PhysicsWorld& w, GameObject*) { w.IgnoreLayerCollision(kSunk, kSunk, false); }, true},
-      {"its layer no longer marked", [](PhysicsWorld& w, GameObject*) { w.SetFreeFallLayer(kSunk, false); },
-       true},
+      {"its layer no longer marked", [](PhysicsWorld& w, GameObject*) { w.SetFreeFallLayer(kSunk, false); }, true},
       {"made kinematic", [](PhysicsWorld&, GameObject* go) { go->GetComponent<Rigidbody>()->SetKinematic(true); },
        false},
-      {"its collider made solid", [](PhysicsWorld&, GameObject* go) { go->GetComponent<Collider>()->SetTrigger(false); },
-       true},
+      {"its collider made solid",
+       [](PhysicsWorld&, GameObject* go) { go->GetComponent<Collider>()->SetTrigger(false); }, true},
   };
   for (const LeaveCase& c : cases) {
     SCOPED_TRACE(c.name);

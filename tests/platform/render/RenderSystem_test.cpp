@@ -114,7 +114,7 @@ TEST_F(RenderSystemTest, TheFrameThatAsksForASceneIsNotDrawnAndTheNextShowsTheNe
     EXPECT_EQ(log.Count(kNextFirstDrawn), async ? 0 : 1);
 
     const int askedIn = asker_->askInFrame;  // the asker goes with the old scene
-    engine_.Frame(0.02f);  // builds the next scene and draws it
+    engine_.Frame(0.02f);                    // builds the next scene and draws it
     EXPECT_EQ(SceneManager::GetActiveScene().name, "RenderSystemTest.Next");
     EXPECT_EQ(renderer_.framesRendered(), drawn + 1);
     EXPECT_EQ(swaps(), swapped + 1);
