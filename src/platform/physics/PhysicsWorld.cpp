@@ -995,24 +995,32 @@ void WorldImpl::TouchFreeFalling() {
   std::uint32_t met = 0;
   for (const BodyEntry* b : freeFalling) met |= ~ignoredLayers[static_cast<std::size_t>(b->layer)];
   // What they may meet, where it stands as the step starts.
+  // Every collider is looked at, most of them on layers the falling ones never meet: the layer is
+  // read from the entry (or its body's) first, and the Bullet object only of those they may meet.
   fallPartners.clear();
-  for (auto& ep : colliders) {
-    ColliderEntry& e = *ep;
+  for (std::size_t i = 0; i < colliders.size(); ++i) {
+    if (i + 2 * kPrefetchAhead < colliders.size())
+      Prefetch(colliders[i + 2 * kPrefetchAhead].get(), sizeof(ColliderEntry));
+    if (i + kPrefetchAhead < colliders.size()) Prefetch(colliders[i + kPrefetchAhead]->body, sizeof(BodyEntry));
+    ColliderEntry& e = *colliders[i];
     if (e.removed || !e.shape) continue;
     FallPartner p;
     p.entry = &e;
     if (e.objectInWorld) {  // a static collider, or a trigger following its body
-      p.object = e.object.get();
       p.layer = e.layer;
-      p.pose = e.object->getWorldTransform();
     } else if (e.body && e.body->inWorld && !e.body->freeFall) {  // a part of a body's own shape
-      p.object = e.body->body.get();
       p.layer = e.body->layer;
-      p.pose = ObjectPose(*e.body) * e.shapePose;
     } else {
       continue;
     }
     if (!((met >> p.layer) & 1u)) continue;
+    if (e.objectInWorld) {
+      p.object = e.object.get();
+      p.pose = e.object->getWorldTransform();
+    } else {
+      p.object = e.body->body.get();
+      p.pose = ObjectPose(*e.body) * e.shapePose;
+    }
     bool tight = TightBox(*e.shape, p.pose, p.min, p.max);
     p.slab = tight && e.shape->getShapeType() == BOX_SHAPE_PROXYTYPE && p.pose.getBasis() == btMatrix3x3::getIdentity();
     fallPartners.push_back(p);
@@ -1055,7 +1063,10 @@ void WorldImpl::MoveFreeFalling(float dt) {
   // What Bullet's step does to a dynamic body that meets nothing, in its order: gravity joins the
   // forces; damping; the forces' and torques' impulses (and the gyroscopic one) as its solver adds
   // them; the move; the forces cleared.
-  for (BodyEntry* b : freeFalling) {
+  for (std::size_t i = 0; i < freeFalling.size(); ++i) {
+    if (i + kPrefetchAhead < freeFalling.size())
+      Prefetch(freeFalling[i + kPrefetchAhead]->body.get(), sizeof(btRigidBody));
+    BodyEntry* b = freeFalling[i];
     btRigidBody* body = b->body.get();
     body->applyGravity();
     body->applyDamping(dt);
