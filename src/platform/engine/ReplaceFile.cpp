@@ -31,4 +31,15 @@ bool ReplaceFile(const std::string& path, const std::function<void(std::ostream&
   return true;
 }
 
+std::string ReadFileStart(const std::string& path, std::size_t most) {
+  std::string text;
+  if (path.empty()) return text;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return text;
+  text.resize(most);
+  in.read(text.data(), static_cast<std::streamsize>(most));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return text;
+}
+
 }  // namespace qb

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <fstream>
 #include <mutex>
 #include <string_view>
 
@@ -163,19 +162,14 @@ void PaintAll(const std::vector<KeptText>& texts, FontLibrary& fonts, int genera
 
 std::vector<KeptText> Read(const std::string& path) {
   std::vector<KeptText> texts;
-  if (path.empty()) return texts;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return texts;
-  // A few dozen short lines; what lies past this is not read at all.
-  constexpr std::streamsize kMostRead = 16 * 1024;
-  std::string all(static_cast<size_t>(kMostRead), '\0');
-  in.read(all.data(), kMostRead);
-  all.resize(static_cast<size_t>(in.gcount()));
+  // A few dozen short lines.
+  constexpr std::size_t kMostRead = 16 * 1024;
+  const std::string all = ReadFileStart(path, kMostRead);
   std::string_view rest = all;
   bool first = true;
   while (!rest.empty() && texts.size() < kMostTexts) {
     const size_t end = rest.find('\n');
-    if (end == std::string_view::npos && static_cast<std::streamsize>(all.size()) == kMostRead) break;  // cut short
+    if (end == std::string_view::npos && all.size() == kMostRead) break;  // cut short
     std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     if (first) {

@@ -1,7 +1,6 @@
 #include "platform/render/internal/DrawState.h"
 
 #include <array>
-#include <fstream>
 #include <unordered_set>
 
 #include "platform/engine/ReplaceFile.h"
@@ -148,14 +147,8 @@ std::optional<DrawState> DrawState::Parse(std::string_view line) {
 
 std::vector<DrawState> ReadDrawStates(const std::string& path, std::size_t limit) {
   std::vector<DrawState> states;
-  if (path.empty()) return states;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return states;
-  // A list of a few dozen states is a few kilobytes; what lies past this is not read at all.
-  constexpr std::streamsize kMostRead = 16 * 1024;
-  std::string text(static_cast<size_t>(kMostRead), '\0');
-  in.read(text.data(), kMostRead);
-  text.resize(static_cast<size_t>(in.gcount()));
+  // A list of a few dozen states is a few kilobytes.
+  const std::string text = ReadFileStart(path, 16 * 1024);
   std::unordered_set<uint32_t> seen;
   std::string_view rest = text;
   while (!rest.empty() && states.size() < limit) {
